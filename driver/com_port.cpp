@@ -1,0 +1,103 @@
+#include "driver/com_port.h"
+
+namespace driver {
+namespace {
+// A write may take the line time of its bytes (ten bit times each, with start and
+// stop bit) and one second more; a device that takes no more bytes must not hang the till.
+uint32_t WriteBoundMs(size_t count, int32_t baud) {
+  uint64_t lineMs = baud > 0 ? (uint64_t{count} * 10 * 1000 + baud - 1) / static_cast<uint64_t>(baud) : 0;
+  return static_cast<uint32_t>(lineMs + 1000);
+}
+}  // namespace
+
+COMPort::~COMPort() {
+  if (device_) device_->Close();
+}
+
+void COMPort::Open(const std::string& deviceName) {
+  device_ = platform::SerialDevice::Open(deviceName);
+  if (!device_) throw COMPortError("COMPort: failed to open.");
+  try {
+    ReadSettings();
+    SetTimeouts(platform::kMaxDword, 0, 0);
+    SetByteSize(8);
+    SetHandshake(false);
+    SetParity(0);
+    SetStopBits(0);
+    SetXonXoff(false);
+  } catch (...) {
+    // A failed open leaves the device free.
+    device_->Close();
+    device_.reset();
+    throw;
+  }
+}
+
+void COMPort::ReadSettings() {
+  if (!device_ || !device_->GetSettings(settings_))
+    throw COMPortError("COMPort: could not retrieve serial port state.");
+}
+
+void COMPort::WriteSettings() {
+  if (!device_ || !device_->SetSettings(settings_))
+    throw COMPortError("COMPort: could not modify serial port state.");
+}
+
+void COMPort::SetBaudRate(int32_t baud) {
+  settings_.baudRate = baud;
+  WriteSettings();
+}
+
+void COMPort::SetParity(uint8_t parity) {
+  settings_.parity = parity;
+  WriteSettings();
+}
+
+void COMPort::SetByteSize(uint8_t bits) {
+  settings_.byteSize = bits;
+  WriteSettings();
+}
+
+void COMPort::SetStopBits(uint8_t stopBits) {
+  settings_.stopBits = stopBits;
+  WriteSettings();
+}
+
+void COMPort::SetXonXoff(bool on) {
+  settings_.xonXoffOut = on;
+  settings_.xonXoffIn = on;
+  WriteSettings();
+}
+
+void COMPort::SetHandshake(bool on) {
+  settings_.ctsOutFlow = on;
+  settings_.dsrOutFlow = false;
+  settings_.rtsControl = on ? platform::RtsControl::Handshake : platform::RtsControl::Enable;
+  WriteSettings();
+}
+
+void COMPort::SetTimeouts(uint32_t interval, uint32_t multiplier, uint32_t constant) {
+  platform::SerialTimeouts t;
+  if (!device_ || !device_->GetTimeouts(t)) throw COMPortError("COMPort: failed to retrieve timeouts.");
+  t.readInterval = interval;
+  t.readTotalMultiplier = interval == platform::kMaxDword ? 0 : multiplier;
+  t.readTotalConstant = interval == platform::kMaxDword ? 0 : constant;
+  if (!device_->SetTimeouts(t)) throw COMPortError("COMPort: failed to modify timeouts.");
+}
+
+size_t COMPort::Write(const void* bytes, size_t count) {
+  size_t written = 0;
+  if (!device_ || !device_->Write(bytes, count, WriteBoundMs(count, settings_.baudRate), written))
+    throw COMPortError("COMPort: write failed.");
+  return written;
+}
+
+void COMPort::Close() {
+  if (!device_) return;
+  bool closed = device_->Close();
+  device_.reset();
+  settings_ = {};
+  if (!closed) throw COMPortError("COMPort: failed to close.");
+}
+
+}  // namespace driver

@@ -1,0 +1,47 @@
+#pragma once
+// COMPort owns one open serial device. Every failure raises COMPortError with an
+// English text beginning "COMPort: "; the port object above catches all of them.
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "platform/serial.h"
+
+namespace driver {
+
+class COMPortError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class COMPort {
+ public:
+  COMPort() = default;
+  ~COMPort();
+  COMPort(const COMPort&) = delete;
+  COMPort& operator=(const COMPort&) = delete;
+
+  void Open(const std::string& deviceName);
+  void SetBaudRate(int32_t baud);
+  void SetParity(uint8_t parity);
+  void SetByteSize(uint8_t bits);
+  void SetStopBits(uint8_t stopBits);
+  void SetXonXoff(bool on);
+  void SetHandshake(bool on);
+  void SetTimeouts(uint32_t interval, uint32_t multiplier, uint32_t constant);
+  // One write of all bytes; returns how many were written.
+  size_t Write(const void* bytes, size_t count);
+  void Close();
+
+  bool IsOpen() const { return device_ != nullptr; }
+
+ private:
+  void ReadSettings();
+  void WriteSettings();
+
+  std::unique_ptr<platform::SerialDevice> device_;
+  platform::SerialSettings settings_{};
+};
+
+}  // namespace driver

@@ -1,0 +1,34 @@
+#pragma once
+// CDisplayTable: the driver's list of up to 100 configured displays. It owns them,
+// finds one by a key (logical number, serial device name or host) and hands it texts.
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "driver/display_device.h"
+
+namespace driver {
+
+class CDisplayTable {
+ public:
+  static constexpr size_t kSlots = 100;
+
+  CDisplayTable() = default;
+  ~CDisplayTable();
+  CDisplayTable(const CDisplayTable&) = delete;
+  CDisplayTable& operator=(const CDisplayTable&) = delete;
+
+  void CloseAll();
+  IScalesObject* Find(const char* key) const;
+  void RemoveMatching(const char* key);
+  int32_t Add(const char* connectionName, int32_t connectionValue, int32_t model, bool useTcp,
+              const char* number, bool keepConnection);
+  int32_t Send(const char* key, const char* text);
+
+  size_t Count() const;
+
+ private:
+  std::array<std::unique_ptr<IScalesObject>, kSlots> slots_;
+};
+
+}  // namespace driver

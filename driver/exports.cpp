@@ -1,0 +1,55 @@
+#include "driver/exports.h"
+
+#include <cstring>
+#include <string>
+
+#include "driver/display_table.h"
+#include "driver/process_table.h"
+#include "driver/result_codes.h"
+#include "driver/version.h"
+#include "platform/socket.h"
+
+namespace driver {
+
+CDisplayTable& ProcessTable() {
+  static CDisplayTable table;
+  return table;
+}
+
+namespace {
+// The module's lifetime: sockets start when it is loaded; when it is unloaded every
+// port of the process-wide table is closed first, then sockets stop.
+struct ModuleLifetime {
+  ModuleLifetime() {
+    ProcessTable();
+    platform::SocketLibraryStart();
+  }
+  ~ModuleLifetime() {
+    ProcessTable().CloseAll();
+    platform::SocketLibraryStop();
+  }
+} moduleLifetime;
+}  // namespace
+
+}  // namespace driver
+
+int32_t VORLAN_CALL gw1(int32_t number, const char* text) {
+  return driver::ProcessTable().Send(std::to_string(number).c_str(), text);
+}
+
+int32_t VORLAN_CALL aso1(const char* connectionName, int32_t connectionValue, int32_t model, int32_t useTcp,
+                         const char* number, int32_t keepConnection) {
+  return driver::ProcessTable().Add(connectionName, connectionValue, model, useTcp != 0, number, keepConnection != 0);
+}
+
+int32_t VORLAN_CALL GetVersionScalesDLL(char* buffer, int32_t size) {
+  if (buffer == nullptr) return driver::kPortFailed;
+  constexpr int32_t needed = sizeof driver::kVersionText;
+  if (size < needed) {
+    // A cut version reported as success would be wrong; leave an empty text where one fits.
+    if (size > 0) buffer[0] = '\0';
+    return driver::kPortFailed;
+  }
+  std::memcpy(buffer, driver::kVersionText, needed);
+  return driver::kDone;
+}

@@ -1,0 +1,17 @@
+#pragma once
+// The functions the driver module exports by name. Plain C, 8-bit texts in the
+// ANSI code page owned by the caller; on Windows they use the __stdcall convention.
+#include <cstdint>
+
+#ifdef _WIN32
+#define VORLAN_CALL __stdcall
+#define VORLAN_EXPORT extern "C"
+#else
+#define VORLAN_CALL
+#define VORLAN_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
+
+VORLAN_EXPORT int32_t VORLAN_CALL gw1(int32_t number, const char* text);
+VORLAN_EXPORT int32_t VORLAN_CALL aso1(const char* connectionName, int32_t connectionValue, int32_t model,
+                                       int32_t useTcp, const char* number, int32_t keepConnection);
+VORLAN_EXPORT int32_t VORLAN_CALL GetVersionScalesDLL(char* buffer, int32_t size);

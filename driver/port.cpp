@@ -1,0 +1,91 @@
+#include "driver/port.h"
+
+namespace driver {
+
+CZetComLanPort::~CZetComLanPort() { Close(); }
+
+int32_t CZetComLanPort::OpenComPort(const char* deviceName) {
+  Close();
+  if (deviceName == nullptr) return 1;
+  auto port = std::make_unique<COMPort>();
+  try {
+    port->Open(deviceName);
+  } catch (const COMPortError&) {
+    return 1;
+  }
+  serial_ = std::move(port);
+  return 0;
+}
+
+int32_t CZetComLanPort::OpenTcpConnection(const char* host, int32_t port) {
+  Close();
+  socket_ = std::make_unique<CZetClientSocket>();
+  if (socket_->Connect(host, port) != 0) {
+    Close();
+    return 1;
+  }
+  return 0;
+}
+
+int32_t CZetComLanPort::Close() {
+  socket_.reset();
+  if (serial_) {
+    // The handle is gone whatever the system said about closing it.
+    try {
+      serial_->Close();
+    } catch (const COMPortError&) {
+    }
+    serial_.reset();
+  }
+  return 0;
+}
+
+int32_t CZetComLanPort::Write(const void* bytes, int32_t count) {
+  if (socket_) {
+    int32_t r = socket_->SendAll(bytes, count, 0);
+    if (r >= 0) return r;
+    Close();
+    return 0;
+  }
+  if (serial_) {
+    try {
+      return static_cast<int32_t>(serial_->Write(bytes, count > 0 ? static_cast<size_t>(count) : 0));
+    } catch (const COMPortError&) {
+      Close();
+      return -2;
+    }
+  }
+  return -1;
+}
+
+template <typename Apply>
+int32_t CZetComLanPort::ApplyLineSetting(Apply apply) {
+  if (!serial_) return -1;
+  try {
+    apply(*serial_);
+  } catch (const COMPortError&) {
+    Close();
+    return -2;
+  }
+  return 0;
+}
+
+int32_t CZetComLanPort::SetBaudRate(int32_t baud) {
+  return ApplyLineSetting([baud](COMPort& p) { p.SetBaudRate(baud); });
+}
+int32_t CZetComLanPort::SetParity(uint8_t parity) {
+  return ApplyLineSetting([parity](COMPort& p) { p.SetParity(parity); });
+}
+int32_t CZetComLanPort::SetByteSize(uint8_t bits) {
+  return ApplyLineSetting([bits](COMPort& p) { p.SetByteSize(bits); });
+}
+int32_t CZetComLanPort::SetStopBits(uint8_t stopBits) {
+  return ApplyLineSetting([stopBits](COMPort& p) { p.SetStopBits(stopBits); });
+}
+
+int32_t CZetComLanPort::GetState() const {
+  if (socket_) return socket_->IsValid() ? 0 : 2;
+  return serial_ ? 0 : 2;
+}
+
+}  // namespace driver

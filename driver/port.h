@@ -1,0 +1,40 @@
+#pragma once
+// CZetComLanPort: a display's way to its hardware, either a serial device or a TCP
+// connection to an Ethernet-to-serial converter, behind one set of operations.
+#include <cstdint>
+#include <memory>
+
+#include "driver/com_port.h"
+#include "driver/zet_socket.h"
+
+namespace driver {
+
+class CZetComLanPort {
+ public:
+  CZetComLanPort() = default;
+  virtual ~CZetComLanPort();
+  CZetComLanPort(const CZetComLanPort&) = delete;
+  CZetComLanPort& operator=(const CZetComLanPort&) = delete;
+
+  int32_t OpenComPort(const char* deviceName);            // 0 opened, 1 not
+  int32_t OpenTcpConnection(const char* host, int32_t port);  // 0 opened, 1 not
+  int32_t Close();                                         // always 0
+  // Bytes written or sent; TCP: 0 after a failed send that closed the connection;
+  // serial: -2 after a failed write that closed the port; -1 when nothing is open.
+  int32_t Write(const void* bytes, int32_t count);
+  // 0 applied; -1 no serial device open; -2 refused, and the port is closed.
+  int32_t SetBaudRate(int32_t baud);
+  int32_t SetParity(uint8_t parity);
+  int32_t SetByteSize(uint8_t bits);
+  int32_t SetStopBits(uint8_t stopBits);
+  int32_t GetState() const;  // 0 open, 2 not open
+
+ private:
+  template <typename Apply>
+  int32_t ApplyLineSetting(Apply apply);
+
+  std::unique_ptr<CZetClientSocket> socket_;
+  std::unique_ptr<COMPort> serial_;
+};
+
+}  // namespace driver

@@ -1,0 +1,152 @@
+#include "platform/ansi.h"
+
+#include <iconv.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <mutex>
+#include <unordered_map>
+
+namespace platform::ansi {
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+// A single-byte code page as two tables, built once through iconv.
+struct CodePage {
+  std::string name;
+  std::array<char32_t, 256> toUnicode{};
+  std::unordered_map<char32_t, unsigned char> fromUnicode;
+};
+
+CodePage BuildCodePage(const std::string& name) {
+  CodePage page;
+  page.name = name;
+  iconv_t cd = iconv_open("UTF-32LE", name.c_str());
+  if (cd == reinterpret_cast<iconv_t>(-1)) {
+    // An unknown page falls back to windows-1251 rather than failing every text.
+    return name == "CP1251" ? page : BuildCodePage("CP1251");
+  }
+  for (int b = 0; b < 256; ++b) {
+    char in = static_cast<char>(b);
+    char out[8] = {};
+    char* inp = &in;
+    char* outp = out;
+    size_t inLeft = 1, outLeft = sizeof out;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    size_t r = iconv(cd, &inp, &inLeft, &outp, &outLeft);
+    char32_t cp = kReplacement;
+    if (r != static_cast<size_t>(-1) && outLeft == 4) {
+      cp = static_cast<char32_t>(static_cast<unsigned char>(out[0]) |
+                                 static_cast<unsigned char>(out[1]) << 8 |
+                                 static_cast<unsigned char>(out[2]) << 16 |
+                                 static_cast<unsigned char>(out[3]) << 24);
+    }
+    page.toUnicode[b] = cp;
+    if (cp != kReplacement) page.fromUnicode.emplace(cp, static_cast<unsigned char>(b));
+  }
+  iconv_close(cd);
+  return page;
+}
+
+const CodePage& Current() {
+  static std::once_flag once;
+  static CodePage page;
+  std::call_once(once, [] {
+    const char* env = std::getenv("VORLANCD_CODEPAGE");
+    page = BuildCodePage(env && *env ? env : "CP1251");
+  });
+  return page;
+}
+
+unsigned char Encode(const CodePage& page, char32_t cp) {
+  auto it = page.fromUnicode.find(cp);
+  return it == page.fromUnicode.end() ? '?' : it->second;
+}
+
+// Decodes one UTF-8 sequence; malformed input yields U+FFFD and advances one byte.
+char32_t NextUtf8(std::string_view s, size_t& i) {
+  unsigned char c = static_cast<unsigned char>(s[i]);
+  int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+  if (len == 0 || i + len > s.size()) {
+    ++i;
+    return kReplacement;
+  }
+  char32_t cp = len == 1 ? c : c & (0x7F >> len);
+  for (int k = 1; k < len; ++k) {
+    unsigned char cc = static_cast<unsigned char>(s[i + k]);
+    if ((cc & 0xC0) != 0x80) {
+      ++i;
+      return kReplacement;
+    }
+    cp = cp << 6 | (cc & 0x3F);
+  }
+  i += len;
+  return cp;
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | cp >> 6);
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | cp >> 12);
+    out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | cp >> 18);
+    out += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
+    out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+}  // namespace
+
+std::string FromUtf8(std::string_view utf8, Page) {
+  const CodePage& page = Current();
+  std::string out;
+  out.reserve(utf8.size());
+  for (size_t i = 0; i < utf8.size();) out += static_cast<char>(Encode(page, NextUtf8(utf8, i)));
+  return out;
+}
+
+std::string ToUtf8(std::string_view ansi, Page) {
+  const CodePage& page = Current();
+  std::string out;
+  out.reserve(ansi.size() * 2);
+  for (char c : ansi) AppendUtf8(out, page.toUnicode[static_cast<unsigned char>(c)]);
+  return out;
+}
+
+std::string FromUtf16(std::u16string_view utf16, Page) {
+  const CodePage& page = Current();
+  std::string out;
+  out.reserve(utf16.size());
+  for (size_t i = 0; i < utf16.size(); ++i) {
+    char32_t cp = utf16[i];
+    if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 &&
+        utf16[i + 1] < 0xE000) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (utf16[i + 1] - 0xDC00);
+      ++i;
+    }
+    out += static_cast<char>(Encode(page, cp));
+  }
+  return out;
+}
+
+std::u16string ToUtf16(std::string_view ansi, Page) {
+  const CodePage& page = Current();
+  std::u16string out;
+  out.reserve(ansi.size());
+  for (char c : ansi) out += static_cast<char16_t>(page.toUnicode[static_cast<unsigned char>(c)]);
+  return out;
+}
+
+std::string CodePageName() { return Current().name; }
+
+}  // namespace platform::ansi

@@ -1,0 +1,61 @@
+#pragma once
+// Serial devices, shaped after what the Windows serial API offers the driver:
+// open by name for exclusive use, a device control block, timeouts, write, read, close.
+//
+// Names: the Windows device prefix "\\.\" is dropped; "COMn" is the n-th port of the
+// system (/dev/ttyS<n-1> on Linux); any other name is a path.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace platform {
+
+enum class RtsControl : uint8_t { Disable, Enable, Handshake };
+
+// The device control block: the line settings of an open device.
+struct SerialSettings {
+  int32_t baudRate = 9600;
+  uint8_t byteSize = 8;  // 5 to 8
+  uint8_t parity = 0;    // 0 none, 1 odd, 2 even, 3 mark, 4 space
+  uint8_t stopBits = 0;  // 0 one, 1 one and a half, 2 two
+  bool ctsOutFlow = false;
+  bool dsrOutFlow = false;
+  RtsControl rtsControl = RtsControl::Enable;
+  bool xonXoffOut = false;
+  bool xonXoffIn = false;
+};
+
+constexpr uint32_t kMaxDword = 0xFFFFFFFFu;
+
+struct SerialTimeouts {
+  uint32_t readInterval = 0;  // kMaxDword with both totals 0: reads return at once
+  uint32_t readTotalMultiplier = 0;
+  uint32_t readTotalConstant = 0;
+  uint32_t writeTotalMultiplier = 0;
+  uint32_t writeTotalConstant = 0;
+};
+
+// The path a device name stands for on this system.
+std::string SerialDevicePath(const std::string& name);
+
+class SerialDevice {
+ public:
+  // Opens an existing device for exclusive use by this process; nullptr on failure.
+  static std::unique_ptr<SerialDevice> Open(const std::string& name);
+  virtual ~SerialDevice() = default;
+
+  virtual bool GetSettings(SerialSettings& settings) = 0;
+  virtual bool SetSettings(const SerialSettings& settings) = 0;
+  virtual bool GetTimeouts(SerialTimeouts& timeouts) = 0;
+  virtual bool SetTimeouts(const SerialTimeouts& timeouts) = 0;
+  // Writes all bytes, waiting at most timeoutMs in all; false when the device
+  // fails or takes fewer bytes in that time. `written` says how many went out.
+  virtual bool Write(const void* bytes, size_t count, uint32_t timeoutMs, size_t& written) = 0;
+  // Reads what has arrived, at most `capacity` bytes, honouring the timeouts.
+  virtual bool Read(void* buffer, size_t capacity, size_t& received) = 0;
+  // Releases the device; false when the system reports a failure.
+  virtual bool Close() = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,242 @@
+#include "platform/serial.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+
+#include "platform/serial_custom_speed_posix.h"
+#include "platform/serial_termios_posix.h"
+
+namespace platform {
+namespace {
+
+struct SpeedCode {
+  int32_t baud;
+  speed_t code;
+};
+
+constexpr SpeedCode kSpeeds[] = {
+    {50, B50},         {75, B75},         {110, B110},       {134, B134},
+    {150, B150},       {200, B200},       {300, B300},       {600, B600},
+    {1200, B1200},     {1800, B1800},     {2400, B2400},     {4800, B4800},
+    {9600, B9600},     {19200, B19200},   {38400, B38400},   {57600, B57600},
+    {115200, B115200}, {230400, B230400}, {460800, B460800}, {921600, B921600},
+};
+
+bool StandardSpeed(int32_t baud, speed_t& code) {
+  for (const auto& s : kSpeeds)
+    if (s.baud == baud) return code = s.code, true;
+  return false;
+}
+
+using Clock = std::chrono::steady_clock;
+
+int RemainingMs(Clock::time_point deadline) {
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return left > 0 ? static_cast<int>(left) : 0;
+}
+
+class PosixSerialDevice final : public SerialDevice {
+ public:
+  explicit PosixSerialDevice(int fd) : fd_(fd) {}
+  ~PosixSerialDevice() override { Close(); }
+
+  bool GetSettings(SerialSettings& s) override {
+    termios tio{};
+    if (fd_ < 0 || tcgetattr(fd_, &tio) != 0) return false;
+    s = SettingsFromTermios(tio);
+    if (s.baudRate == 0) ReadCustomSpeed(fd_, s.baudRate);
+    return true;
+  }
+
+  bool SetSettings(const SerialSettings& s) override {
+    termios tio{};
+    if (fd_ < 0 || tcgetattr(fd_, &tio) != 0) return false;
+    if (!SettingsToTermios(s, tio)) return false;
+    if (tcsetattr(fd_, TCSANOW, &tio) != 0) return false;
+    speed_t code;
+    if (!StandardSpeed(s.baudRate, code) && !WriteCustomSpeed(fd_, s.baudRate)) return false;
+    // Modem lines: not every device has them (a pseudo-terminal has none).
+    int rts = TIOCM_RTS;
+    if (s.rtsControl == RtsControl::Enable) ioctl(fd_, TIOCMBIS, &rts);
+    if (s.rtsControl == RtsControl::Disable) ioctl(fd_, TIOCMBIC, &rts);
+    return true;
+  }
+
+  bool GetTimeouts(SerialTimeouts& t) override {
+    if (fd_ < 0) return false;
+    t = timeouts_;
+    return true;
+  }
+
+  bool SetTimeouts(const SerialTimeouts& t) override {
+    if (fd_ < 0) return false;
+    timeouts_ = t;
+    return true;
+  }
+
+  bool Write(const void* bytes, size_t count, uint32_t timeoutMs, size_t& written) override {
+    written = 0;
+    if (fd_ < 0) return false;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    const char* p = static_cast<const char*>(bytes);
+    while (written < count) {
+      ssize_t n = ::write(fd_, p + written, count - written);
+      if (n > 0) {
+        written += static_cast<size_t>(n);
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno != EAGAIN) return false;
+      pollfd pfd{fd_, POLLOUT, 0};
+      int left = RemainingMs(deadline);
+      if (left == 0) return false;
+      int r = poll(&pfd, 1, left);
+      if (r < 0 && errno == EINTR) continue;
+      if (r <= 0 || (pfd.revents & (POLLERR | POLLHUP | POLLNVAL))) return false;
+    }
+    return true;
+  }
+
+  bool Read(void* buffer, size_t capacity, size_t& received) override {
+    received = 0;
+    if (fd_ < 0) return false;
+    const bool atOnce = timeouts_.readInterval == kMaxDword && timeouts_.readTotalMultiplier == 0 &&
+                        timeouts_.readTotalConstant == 0;
+    const uint64_t totalMs =
+        uint64_t{timeouts_.readTotalMultiplier} * capacity + timeouts_.readTotalConstant;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(totalMs);
+    char* p = static_cast<char*>(buffer);
+    while (received < capacity) {
+      ssize_t n = ::read(fd_, p + received, capacity - received);
+      if (n > 0) {
+        received += static_cast<size_t>(n);
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      // A raw terminal answers 0 (or EAGAIN) when nothing has arrived; a hang-up is an error.
+      if (n < 0 && errno != EAGAIN) return received > 0;
+      if (atOnce) return true;
+      int wait = -1;
+      if (totalMs > 0) wait = RemainingMs(deadline);
+      if (received > 0 && timeouts_.readInterval > 0 && timeouts_.readInterval != kMaxDword &&
+          (wait < 0 || static_cast<uint32_t>(wait) > timeouts_.readInterval))
+        wait = static_cast<int>(timeouts_.readInterval);
+      if (wait == 0) return true;
+      pollfd pfd{fd_, POLLIN, 0};
+      int r = poll(&pfd, 1, wait);
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0) return false;
+      if (r == 0) return true;
+      if (pfd.revents & (POLLERR | POLLHUP | POLLNVAL)) return received > 0;
+    }
+    return true;
+  }
+
+  bool Close() override {
+    if (fd_ < 0) return true;
+    // Lift the exclusive mark so that a user who is not root can open the device again.
+    ioctl(fd_, TIOCNXCL);
+    int r = ::close(fd_);
+    fd_ = -1;
+    return r == 0;
+  }
+
+ private:
+  int fd_;
+  SerialTimeouts timeouts_{};
+};
+
+}  // namespace
+
+SerialSettings SettingsFromTermios(const termios& tio) {
+  SerialSettings s;
+  speed_t code = cfgetospeed(&tio);
+  s.baudRate = 0;
+  for (const auto& sp : kSpeeds)
+    if (sp.code == code) s.baudRate = sp.baud;
+  switch (tio.c_cflag & CSIZE) {
+    case CS5: s.byteSize = 5; break;
+    case CS6: s.byteSize = 6; break;
+    case CS7: s.byteSize = 7; break;
+    default: s.byteSize = 8; break;
+  }
+  if (!(tio.c_cflag & PARENB)) {
+    s.parity = 0;
+  } else if (tio.c_cflag & CMSPAR) {
+    s.parity = (tio.c_cflag & PARODD) ? 3 : 4;
+  } else {
+    s.parity = (tio.c_cflag & PARODD) ? 1 : 2;
+  }
+  s.stopBits = (tio.c_cflag & CSTOPB) ? 2 : 0;
+  s.ctsOutFlow = (tio.c_cflag & CRTSCTS) != 0;
+  s.dsrOutFlow = false;
+  s.rtsControl = s.ctsOutFlow ? RtsControl::Handshake : RtsControl::Enable;
+  s.xonXoffOut = (tio.c_iflag & IXON) != 0;
+  s.xonXoffIn = (tio.c_iflag & IXOFF) != 0;
+  return s;
+}
+
+bool SettingsToTermios(const SerialSettings& s, termios& tio) {
+  if (s.byteSize < 5 || s.byteSize > 8 || s.parity > 4 || s.baudRate <= 0) return false;
+  if (s.stopBits != 0 && s.stopBits != 2) return false;  // no 1.5 stop bits here
+  // A Windows serial device has no line discipline: bytes go out and come in unchanged.
+  cfmakeraw(&tio);
+  tio.c_cflag |= CLOCAL | CREAD;
+  tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
+  tio.c_cflag |= s.byteSize == 5 ? CS5 : s.byteSize == 6 ? CS6 : s.byteSize == 7 ? CS7 : CS8;
+  if (s.parity != 0) {
+    tio.c_cflag |= PARENB;
+    if (s.parity == 1 || s.parity == 3) tio.c_cflag |= PARODD;
+    if (s.parity >= 3) tio.c_cflag |= CMSPAR;
+  }
+  if (s.stopBits == 2) tio.c_cflag |= CSTOPB;
+  if (s.ctsOutFlow || s.rtsControl == RtsControl::Handshake) tio.c_cflag |= CRTSCTS;
+  tio.c_iflag &= ~(IXON | IXOFF | IXANY);
+  if (s.xonXoffOut) tio.c_iflag |= IXON;
+  if (s.xonXoffIn) tio.c_iflag |= IXOFF;
+  tio.c_cc[VMIN] = 0;
+  tio.c_cc[VTIME] = 0;
+  speed_t code;
+  // A speed outside the table is set afterwards through the kernel's own record.
+  if (StandardSpeed(s.baudRate, code) && (cfsetispeed(&tio, code) != 0 || cfsetospeed(&tio, code) != 0)) return false;
+  return true;
+}
+
+std::string SerialDevicePath(const std::string& name) {
+  std::string n = name;
+  if (n.rfind("\\\\.\\", 0) == 0) n = n.substr(4);
+  if (n.size() > 3 && (n[0] == 'C' || n[0] == 'c') && (n[1] == 'O' || n[1] == 'o') &&
+      (n[2] == 'M' || n[2] == 'm')) {
+    bool digits = true;
+    for (size_t i = 3; i < n.size(); ++i) digits = digits && std::isdigit(static_cast<unsigned char>(n[i]));
+    if (digits && n.size() <= 6) {
+      int index = std::stoi(n.substr(3));
+      if (index >= 1) return "/dev/ttyS" + std::to_string(index - 1);
+    }
+  }
+  return n;
+}
+
+std::unique_ptr<SerialDevice> SerialDevice::Open(const std::string& name) {
+  const std::string path = SerialDevicePath(name);
+  if (path.empty()) return nullptr;
+  // Never create a file; exclusive between processes through the lock (root ignores TIOCEXCL).
+  int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd);
+    return nullptr;
+  }
+  ioctl(fd, TIOCEXCL);  // fails on a non-terminal, which then fails at reading its settings
+  return std::make_unique<PosixSerialDevice>(fd);
+}
+
+}  // namespace platform

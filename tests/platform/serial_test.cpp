@@ -1,0 +1,206 @@
+#include "platform/serial.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "platform/serial_termios_posix.h"
+#include "tests/support/net_namespace.h"
+#include "tests/support/pseudo_terminal.h"
+#include "tests/support/temp_dir.h"
+
+using platform::SerialDevice;
+using platform::SerialSettings;
+using testing_support::PseudoTerminal;
+
+TEST(SerialDevicePath, MapsWindowsNames) {
+  struct Case {
+    const char* name;
+    const char* path;
+  } cases[] = {
+      {"COM1", "/dev/ttyS0"},          {"com10", "/dev/ttyS9"},      {"\\\\.\\COM3", "/dev/ttyS2"},
+      {"\\\\.\\/dev/pts/4", "/dev/pts/4"}, {"/dev/ttyUSB0", "/dev/ttyUSB0"}, {"COM0", "COM0"},
+      {"COMX", "COMX"},                {"COM", "COM"},              {"COM1234567", "COM1234567"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::SerialDevicePath(c.name), c.path) << c.name;
+}
+
+TEST(SerialTermios, MapsFramingFlowControlAndRawMode) {
+  struct Case {
+    uint8_t byteSize, parity, stopBits;
+    tcflag_t size, parityFlags;
+  } cases[] = {
+      {8, 0, 0, CS8, 0},
+      {7, 2, 2, CS7, PARENB},
+      {5, 1, 0, CS5, PARENB | PARODD},
+      {6, 3, 0, CS6, PARENB | PARODD | CMSPAR},
+      {8, 4, 2, CS8, PARENB | CMSPAR},
+  };
+  for (const auto& c : cases) {
+    termios tio{};
+    tio.c_lflag = ICANON | ECHO;
+    tio.c_oflag = OPOST | ONLCR;
+    SerialSettings s;
+    s.baudRate = 4800;
+    s.byteSize = c.byteSize;
+    s.parity = c.parity;
+    s.stopBits = c.stopBits;
+    ASSERT_TRUE(platform::SettingsToTermios(s, tio));
+    EXPECT_EQ(tio.c_cflag & CSIZE, c.size);
+    EXPECT_EQ(tio.c_cflag & (PARENB | PARODD | CMSPAR), c.parityFlags);
+    EXPECT_EQ((tio.c_cflag & CSTOPB) != 0, c.stopBits == 2);
+    EXPECT_EQ(tio.c_lflag & (ICANON | ECHO), 0u) << "the line must be raw";
+    EXPECT_EQ(tio.c_oflag & OPOST, 0u) << "no output processing";
+    EXPECT_EQ(cfgetospeed(&tio), B4800);
+    SerialSettings back = platform::SettingsFromTermios(tio);
+    EXPECT_EQ(back.byteSize, c.byteSize);
+    EXPECT_EQ(back.parity, c.parity);
+    EXPECT_EQ(back.stopBits, c.stopBits);
+    EXPECT_EQ(back.baudRate, 4800);
+  }
+  SerialSettings flow;
+  flow.ctsOutFlow = true;
+  flow.rtsControl = platform::RtsControl::Handshake;
+  flow.xonXoffIn = flow.xonXoffOut = true;
+  termios tio{};
+  ASSERT_TRUE(platform::SettingsToTermios(flow, tio));
+  EXPECT_NE(tio.c_cflag & CRTSCTS, 0u);
+  EXPECT_EQ(tio.c_iflag & (IXON | IXOFF), tcflag_t(IXON | IXOFF));
+  for (auto bad : {SerialSettings{.byteSize = 9}, SerialSettings{.byteSize = 4}, SerialSettings{.parity = 5},
+                   SerialSettings{.stopBits = 1}, SerialSettings{.baudRate = 0}}) {
+    termios t{};
+    EXPECT_FALSE(platform::SettingsToTermios(bad, t));
+  }
+}
+
+TEST(SerialDevice, SpeedAndStopBitsReachTheLine) {
+  PseudoTerminal pty;
+  auto dev = SerialDevice::Open(pty.SlavePath());
+  ASSERT_NE(dev, nullptr);
+  SerialSettings s;
+  ASSERT_TRUE(dev->GetSettings(s));
+  s.baudRate = 19200;
+  s.stopBits = 2;
+  ASSERT_TRUE(dev->SetSettings(s));
+  termios seen = pty.LineSettings();
+  EXPECT_EQ(cfgetospeed(&seen), B19200);
+  EXPECT_NE(seen.c_cflag & CSTOPB, 0u);
+  // A speed outside the standard table goes through the kernel's own record.
+  s.baudRate = 14400;
+  ASSERT_TRUE(dev->SetSettings(s));
+  SerialSettings back;
+  ASSERT_TRUE(dev->GetSettings(back));
+  EXPECT_EQ(back.baudRate, 14400);
+}
+
+TEST(SerialDevice, BytesPassUnchangedBothWays) {
+  PseudoTerminal pty;
+  auto dev = SerialDevice::Open(pty.SlavePath());
+  ASSERT_NE(dev, nullptr);
+  SerialSettings s;
+  ASSERT_TRUE(dev->GetSettings(s));
+  ASSERT_TRUE(dev->SetSettings(s));
+  std::string all;
+  for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+  size_t written = 0;
+  ASSERT_TRUE(dev->Write(all.data(), all.size(), 1000, written));
+  EXPECT_EQ(written, 256u);
+  EXPECT_EQ(pty.Read(256), all);
+
+  platform::SerialTimeouts t;
+  t.readInterval = platform::kMaxDword;
+  ASSERT_TRUE(dev->SetTimeouts(t));
+  char buf[300];
+  size_t got = 99;
+  ASSERT_TRUE(dev->Read(buf, sizeof buf, got));
+  EXPECT_EQ(got, 0u) << "nothing arrived, and the read returns at once";
+  pty.Write(all);
+  std::string in;
+  for (int i = 0; i < 50 && in.size() < 256; ++i) {
+    ASSERT_TRUE(dev->Read(buf, sizeof buf, got));
+    in.append(buf, got);
+    usleep(10000);
+  }
+  EXPECT_EQ(in, all);
+}
+
+TEST(SerialDevice, IsExclusiveAndFreeAgainAfterClose) {
+  PseudoTerminal pty;
+  auto first = SerialDevice::Open(pty.SlavePath());
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(SerialDevice::Open(pty.SlavePath()), nullptr) << "a held device must not open twice";
+  EXPECT_TRUE(first->Close());
+  auto again = SerialDevice::Open(pty.SlavePath());
+  EXPECT_NE(again, nullptr);
+}
+
+TEST(SerialDevice, NeverCreatesAFileAndAFileIsNoTerminal) {
+  testing_support::TempDir dir;
+  EXPECT_EQ(SerialDevice::Open(dir.File("nothing")), nullptr);
+  EXPECT_FALSE(std::filesystem::exists(dir.File("nothing")));
+
+  testing_support::WriteFile(dir.File("plain"), "x");
+  auto dev = SerialDevice::Open(dir.File("plain"));
+  ASSERT_NE(dev, nullptr);
+  SerialSettings s;
+  EXPECT_FALSE(dev->GetSettings(s));
+  dev->Close();
+  int fd = open(dir.File("plain").c_str(), O_RDONLY);
+  EXPECT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0) << "the file is free again";
+  close(fd);
+}
+
+TEST(SerialDevice, AStalledWriteEndsWithinItsBound) {
+  PseudoTerminal pty;  // nobody reads the master: the line fills up
+  auto dev = SerialDevice::Open(pty.SlavePath());
+  ASSERT_NE(dev, nullptr);
+  SerialSettings s;
+  ASSERT_TRUE(dev->GetSettings(s));
+  ASSERT_TRUE(dev->SetSettings(s));
+  std::string big(4 << 20, 'x');
+  size_t written = 0;
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(dev->Write(big.data(), big.size(), 300, written));
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(ms, 2000);
+  EXPECT_LT(written, big.size());
+}
+
+TEST(SerialDevice, AWriteToAVanishedDeviceFails) {
+  PseudoTerminal pty;
+  auto dev = SerialDevice::Open(pty.SlavePath());
+  ASSERT_NE(dev, nullptr);
+  pty.CloseMaster();
+  size_t written = 0;
+  EXPECT_FALSE(dev->Write("abc", 3, 1000, written));
+}
+
+// Root ignores the exclusive mark, so these run the other side as an unprivileged user.
+class SerialAsOtherUser : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!testing_support::RunningAsRoot()) GTEST_SKIP() << "needs root to switch users";
+    if (std::system("command -v setpriv >/dev/null") != 0) GTEST_SKIP() << "setpriv missing";
+    chmod(pty_.SlavePath().c_str(), 0666);
+  }
+  int OpenAsNobody() {
+    std::string cmd = "setpriv --reuid=65534 --regid=65534 --clear-groups -- sh -c ': <> " + pty_.SlavePath() +
+                      "' 2>/dev/null";
+    return std::system(cmd.c_str());
+  }
+  PseudoTerminal pty_;
+};
+
+TEST_F(SerialAsOtherUser, HeldDeviceIsRefusedAndReleasedDeviceOpens) {
+  auto dev = SerialDevice::Open(pty_.SlavePath());
+  ASSERT_NE(dev, nullptr);
+  EXPECT_NE(OpenAsNobody(), 0) << "the exclusive mark keeps others out while held";
+  ASSERT_TRUE(dev->Close());
+  EXPECT_EQ(OpenAsNobody(), 0) << "the mark is lifted before closing";
+}

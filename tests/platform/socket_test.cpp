@@ -1,0 +1,81 @@
+#include "platform/socket.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "tests/support/loopback_listener.h"
+
+using namespace platform;
+
+TEST(Resolve, DottedAddressesAndHostsFile) {
+  struct Case {
+    const char* host;
+    uint32_t address;
+  } cases[] = {
+      {"127.0.0.1", 0x7F000001}, {"127.1", 0x7F000001}, {"10.1.2.3", 0x0A010203}, {"localhost", 0x7F000001},
+  };
+  for (const auto& c : cases) {
+    uint32_t a = 0;
+    ASSERT_TRUE(ResolveIPv4(c.host, a)) << c.host;
+    EXPECT_EQ(a, c.address) << c.host;
+  }
+  uint32_t a = 0;
+  EXPECT_FALSE(ResolveIPv4("", a));
+}
+
+TEST(SocketConnect, ConnectsToAListenerAndSends) {
+  testing_support::LoopbackListener listener;
+  SocketHandle s = SocketCreate(true);
+  ASSERT_NE(s, kInvalidSocket);
+  ASSERT_TRUE(SocketSetBlocking(s, false));
+  ConnectStart start = SocketConnectStart(s, 0x7F000001, listener.Port());
+  ASSERT_NE(start, ConnectStart::Failed);
+  if (start == ConnectStart::InProgress) ASSERT_TRUE(SocketWaitConnected(s, 3000));
+  int peer = listener.Accept();
+  ASSERT_GE(peer, 0);
+  EXPECT_EQ(SocketWaitWritable(s, 1000), WaitResult::Ready);
+  EXPECT_EQ(SocketSend(s, "hello", 5), 5);
+  EXPECT_EQ(testing_support::ReadSocket(peer, 5), "hello");
+  SocketClose(s);
+  close(peer);
+}
+
+TEST(SocketConnect, RefusedConnectionIsNotConnected) {
+  SocketHandle s = SocketCreate(true);
+  ASSERT_TRUE(SocketSetBlocking(s, false));
+  auto t0 = std::chrono::steady_clock::now();
+  ConnectStart start = SocketConnectStart(s, 0x7F000001, testing_support::RefusedPort());
+  if (start == ConnectStart::InProgress) {
+    EXPECT_FALSE(SocketWaitConnected(s, 3000));
+  } else {
+    EXPECT_EQ(start, ConnectStart::Failed);
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
+  SocketClose(s);
+}
+
+TEST(SocketSend, APeerThatResetsMakesTheSendFailWithoutSignal) {
+  testing_support::LoopbackListener listener;
+  SocketHandle s = SocketCreate(true);
+  SocketConnectStart(s, 0x7F000001, listener.Port());
+  int peer = listener.Accept();
+  ASSERT_GE(peer, 0);
+  close(peer);
+  // The first send may still be taken; the reset it provokes fails a later one.
+  long r = 0;
+  for (int i = 0; i < 50 && r >= 0; ++i) {
+    r = SocketSend(s, "x", 1);
+    usleep(10000);
+  }
+  EXPECT_EQ(r, -1);
+  SocketClose(s);
+}
+
+TEST(SocketLibrary, StartAndStopAreCounted) {
+  int before = SocketLibraryStarts();
+  SocketLibraryStart();
+  EXPECT_EQ(SocketLibraryStarts(), before + 1);
+  SocketLibraryStop();
+  EXPECT_EQ(SocketLibraryStarts(), before);
+}

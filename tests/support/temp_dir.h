@@ -1,0 +1,27 @@
+#pragma once
+#include <string>
+
+namespace testing_support {
+
+// A fresh directory under /tmp, removed with everything in it.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& Path() const { return path_; }
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& content);
+// The directory of the running test executable.
+std::string ExecutableDir();
+// The build's bin/ directory (beside the tests/ directory of the executables).
+std::string BinDir();
+
+}  // namespace testing_support
