@@ -16,3 +16,28 @@ function(vorlan_add_test name)
     PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT}
     EXTRA_ARGS --gtest_color=no)
 endfunction()
+
+# vorlan_add_test_folder(LIBS ...): every *_test.cpp of the calling folder becomes a test
+# executable of its own. The label follows the name: *_integration_test.cpp -> integration,
+# *_gui_test.cpp -> gui, *_windows_test.cpp -> windows, anything else -> unit.
+function(vorlan_add_test_folder)
+  cmake_parse_arguments(F "" "TIMEOUT" "LIBS" ${ARGN})
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  get_filename_component(area ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  foreach(src ${tests})
+    get_filename_component(base ${src} NAME_WE)
+    set(label unit)
+    if(base MATCHES "_integration_test$")
+      set(label integration)
+    elseif(base MATCHES "_gui_test$")
+      set(label gui)
+    elseif(base MATCHES "_windows_test$")
+      set(label windows)
+    endif()
+    set(timeout 120)
+    if(F_TIMEOUT)
+      set(timeout ${F_TIMEOUT})
+    endif()
+    vorlan_add_test(${area}_${base} LABEL ${label} TIMEOUT ${timeout} SOURCES ${src} LIBS ${F_LIBS})
+  endforeach()
+endfunction()
