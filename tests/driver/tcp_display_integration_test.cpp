@@ -1,0 +1,147 @@
+// Displays behind an Ethernet-to-serial converter, played by loopback listeners.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "driver/display_table.h"
+#include "driver/result_codes.h"
+#include "tests/support/loopback_listener.h"
+#include "tests/support/net_namespace.h"
+#include "tests/support/temp_dir.h"
+
+using driver::CDisplayTable;
+using testing_support::LoopbackListener;
+using testing_support::ReadSocket;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+const std::string kText = "Hello\nworld";
+const std::string kFrame = std::string(7, ' ') + "Hello" + std::string(8, ' ') + std::string(7, ' ') + "world" +
+                           std::string(8, ' ');
+
+double SecondsSince(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+}  // namespace
+
+TEST(TcpDisplay, EveryTextIsExactlyFortyBytesOnItsOwnConnection) {
+  LoopbackListener listener;
+  CDisplayTable table;
+  ASSERT_EQ(table.Add("127.0.0.1", listener.Port(), 0, true, "6", false), driver::kDone);
+  int probe = listener.Accept();
+  ASSERT_GE(probe, 0) << "the add opens the connection once as a test";
+  EXPECT_EQ(ReadSocket(probe, 1, 1000), "") << "and closes it without sending";
+  close(probe);
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(table.Send("6", kText.c_str()), driver::kDone);
+    int peer = listener.Accept();
+    ASSERT_GE(peer, 0);
+    EXPECT_EQ(ReadSocket(peer, 100, 1000), kFrame) << "40 bytes, then the connection closes";
+    close(peer);
+  }
+}
+
+TEST(TcpDisplay, HostNamesResolveFromTheHostsFile) {
+  LoopbackListener listener;
+  CDisplayTable table;
+  ASSERT_EQ(table.Add("localhost", listener.Port(), 0, true, "6", true), driver::kDone);
+  int peer = listener.Accept();
+  ASSERT_GE(peer, 0);
+  ASSERT_EQ(table.Send("localhost", kText.c_str()), driver::kDone) << "found by its host too";
+  EXPECT_EQ(ReadSocket(peer, 40), kFrame);
+  close(peer);
+}
+
+TEST(TcpDisplay, ARefusedConnectionAnswersOneAtOnce) {
+  CDisplayTable table;
+  auto t0 = Clock::now();
+  EXPECT_EQ(table.Add("127.0.0.1", testing_support::RefusedPort(), 0, true, "6", false), driver::kPortFailed);
+  EXPECT_EQ(table.Send("6", "x"), driver::kPortFailed);
+  EXPECT_LT(SecondsSince(t0), 1.0);
+}
+
+TEST(TcpDisplay, BadPortNumbersNeverConnectElsewhere) {
+  LoopbackListener listener;
+  CDisplayTable table;
+  // A port above 65535 would land on another port if it were cut to 16 bits.
+  EXPECT_EQ(table.Add("127.0.0.1", listener.Port() + 65536, 0, true, "6", false), driver::kPortFailed);
+  EXPECT_EQ(listener.Accept(200), -1);
+  // Port 0 or less makes the host a serial device name, which does not open.
+  EXPECT_EQ(table.Add("127.0.0.1", 0, 0, true, "7", false), driver::kPortFailed);
+}
+
+TEST(TcpDisplay, AConverterThatNeverAnswersGivesUpAfterThreeSeconds) {
+  // A listener whose accept queue is full drops new connection attempts.
+  LoopbackListener listener(0);
+  std::vector<int> fillers;
+  for (int i = 0; i < 16; ++i) {
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(listener.Port());
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+    fillers.push_back(fd);
+    pollfd pfd{fd, POLLOUT, 0};
+    if (poll(&pfd, 1, 300) == 0) break;  // this one hangs: the queue is full
+  }
+  CDisplayTable table;
+  auto t0 = Clock::now();
+  EXPECT_EQ(table.Add("127.0.0.1", listener.Port(), 0, true, "6", false), driver::kPortFailed);
+  double took = SecondsSince(t0);
+  EXPECT_GT(took, 2.5);
+  EXPECT_LT(took, 5.0);
+  for (int fd : fillers) close(fd);
+}
+
+TEST(TcpDisplay, AClosedConnectionLosesATextAndTheNextOneReconnects) {
+  LoopbackListener listener;
+  CDisplayTable table;
+  ASSERT_EQ(table.Add("127.0.0.1", listener.Port(), 0, true, "6", true), driver::kDone);
+  int first = listener.Accept();
+  ASSERT_GE(first, 0);
+  ASSERT_EQ(table.Send("6", kText.c_str()), driver::kDone);
+  EXPECT_EQ(ReadSocket(first, 40), kFrame);
+  close(first);  // the converter drops the connection
+
+  // The drop is noticed only when a send fails; every text still answers 0,
+  // and after the failure the next text opens a new connection.
+  int second = -1;
+  for (int i = 0; i < 5 && second < 0; ++i) {
+    ASSERT_EQ(table.Send("6", kText.c_str()), driver::kDone);
+    second = listener.Accept(200);
+  }
+  ASSERT_GE(second, 0) << "no new connection after the failed send";
+  EXPECT_EQ(ReadSocket(second, 40), kFrame);
+  close(second);
+}
+
+TEST(TcpDisplay, AnUnresolvableHostAnswersOne) {
+  if (const char* marker = std::getenv("VORLANCD_INSIDE_NETNS")) {
+    // Inside a namespace with only loopback and an empty resolver configuration.
+    CDisplayTable table;
+    EXPECT_EQ(table.Add("no-such-display.invalid", 20108, 0, true, "6", false), driver::kPortFailed);
+    EXPECT_EQ(table.Send("6", "x"), driver::kPortFailed);
+    EXPECT_EQ(table.Send("no-such-display.invalid", "x"), driver::kPortFailed);
+    testing_support::WriteFile(marker, "ran");
+    return;
+  }
+  if (!testing_support::RunningAsRoot()) GTEST_SKIP() << "needs root to make a network namespace";
+  // Resolving a name must not send a query off this machine: do it where nothing leads out.
+  testing_support::NetNamespace ns("vorlancd-dns");
+  ASSERT_TRUE(ns.Ok());
+  testing_support::TempDir dir;
+  std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  EXPECT_EQ(ns.Run("env VORLANCD_INSIDE_NETNS=" + dir.File("ran") + " " + self +
+                   " --gtest_filter=TcpDisplay.AnUnresolvableHostAnswersOne >/dev/null"),
+            0);
+  EXPECT_EQ(testing_support::ReadFile(dir.File("ran")), "ran") << "the test did not run inside the namespace";
+}
