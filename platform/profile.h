@@ -33,12 +33,35 @@ class Profile {
   // "0x" or "$"; anything else gives the fallback.
   int32_t GetIntTool(std::string_view section, std::string_view key, int32_t fallback) const;
 
+  // A name that is empty or could not be read back as itself (a line break, "=" in a key,
+  // "]" in a section, a key starting with "[" or ";") changes nothing. A value is cut at
+  // its first line break or zero byte, so it cannot add lines of its own.
   void Set(std::string_view section, std::string_view key, std::string_view value);
   void DeleteKey(std::string_view section, std::string_view key);
+  // Removes the section's header, keys and other lines; comment lines inside it stay.
   void EraseSection(std::string_view section);
 
  private:
+  enum class Kind { Other, Comment, Section, Key };
+  struct Line {
+    size_t begin = 0;       // first byte of the line
+    size_t end = 0;         // end of its text, before the line ending
+    size_t next = 0;        // first byte after the line ending
+    Kind kind = Kind::Other;
+    std::string name;       // section or key name, lower case, trimmed
+    size_t valueBegin = 0;  // a key's value, trimmed, quotes still on
+    size_t valueEnd = 0;
+  };
+
+  void Index();
+  // Calls f(line index) for every key line of the named section(s) with the given key.
+  template <typename F>
+  void ForEachKey(const std::string& section, const std::string& key, F f) const;
+  std::string LineEnding() const;
+  void Replace(size_t begin, size_t end, std::string_view with);
+
   std::string bytes_;
+  std::vector<Line> lines_;
 };
 
 // A profile file on disk. Reading a missing file gives an empty profile; every Save
@@ -46,12 +69,14 @@ class Profile {
 class ProfileFile {
  public:
   explicit ProfileFile(std::string path);
-  // Rereads the file; false (with the system's text) when it exists but cannot be read.
+  // Rereads the file; false (with the system's text) when it exists but cannot be read,
+  // and then the content stays as it was.
   bool Reload(std::string& error);
   const std::string& Path() const { return path_; }
   Profile& Content() { return content_; }
   const Profile& Content() const { return content_; }
   // False, with the system's text, when the file could not be written; the old file stays whole.
+  // A path that is a symbolic link is written through to the file it names.
   bool Save(std::string& error);
 
  private:
