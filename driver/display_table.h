@@ -19,6 +19,8 @@ class CDisplayTable {
   CDisplayTable& operator=(const CDisplayTable&) = delete;
 
   void CloseAll();
+  // Rereads settings.ini beside the driver module: CloseAll, then Add for every display section.
+  int32_t Load();
   IScalesObject* Find(const char* key) const;
   void RemoveMatching(const char* key);
   int32_t Add(const char* connectionName, int32_t connectionValue, int32_t model, bool useTcp,

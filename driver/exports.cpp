@@ -33,6 +33,11 @@ struct ModuleLifetime {
 
 }  // namespace driver
 
+int32_t VORLAN_CALL vr1(void) {
+  driver::ProcessTable().Load();
+  return driver::kDone;
+}
+
 int32_t VORLAN_CALL gw1(int32_t number, const char* text) {
   return driver::ProcessTable().Send(std::to_string(number).c_str(), text);
 }

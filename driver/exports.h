@@ -11,6 +11,8 @@
 #define VORLAN_EXPORT extern "C" __attribute__((visibility("default")))
 #endif
 
+// Rereads settings.ini into the process-wide table; always 0.
+VORLAN_EXPORT int32_t VORLAN_CALL vr1(void);
 VORLAN_EXPORT int32_t VORLAN_CALL gw1(int32_t number, const char* text);
 VORLAN_EXPORT int32_t VORLAN_CALL aso1(const char* connectionName, int32_t connectionValue, int32_t model,
                                        int32_t useTcp, const char* number, int32_t keepConnection);

@@ -10,6 +10,8 @@
 namespace platform {
 namespace {
 
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
 std::string_view Trim(std::string_view s) {
@@ -113,7 +115,10 @@ void Profile::Index() {
     line.next = nl == std::string::npos ? bytes_.size() : nl + 1;
     line.end = nl == std::string::npos ? bytes_.size() : nl;
     if (line.end > line.begin && bytes_[line.end - 1] == '\r') --line.end;
-    std::string_view text = Trim(std::string_view(bytes_).substr(line.begin, line.end - line.begin));
+    std::string_view text = std::string_view(bytes_).substr(line.begin, line.end - line.begin);
+    // An editor may have put a UTF-8 byte order mark before the first section.
+    if (line.begin == 0 && text.starts_with(kUtf8Bom)) text.remove_prefix(kUtf8Bom.size());
+    text = Trim(text);
     if (!text.empty() && text.front() == ';') {
       line.kind = Kind::Comment;
     } else if (!text.empty() && text.front() == '[') {

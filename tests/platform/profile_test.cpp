@@ -81,6 +81,8 @@ TEST(ProfileRead, FollowsTheWindowsRules) {
   };
   for (const auto& c : cases) EXPECT_EQ(p.Get(c.section, c.key), c.value) << c.section << "/" << c.key;
   EXPECT_EQ(p.GetString("VORLANCD0", "missing", "127.0.0.1"), "127.0.0.1");
+  EXPECT_EQ(Profile::Parse("\xEF\xBB\xBF[VORLANCD0]\r\nfNum=1\r\n").Get("VORLANCD0", "fNum"), "1")
+      << "a byte order mark does not hide the first section";
   EXPECT_EQ(p.GetString("VORLANCD0", "empty", "127.0.0.1"), "");
 }
 

@@ -1,0 +1,55 @@
+#include "driver/config.h"
+
+#include "driver/display_table.h"
+#include "platform/module_path.h"
+
+namespace driver {
+
+std::string DisplaySectionName(int32_t index) { return kDisplaySectionPrefix + std::to_string(index); }
+
+std::vector<DisplaySection> ReadDisplaySections(const platform::Profile& settings) {
+  std::vector<DisplaySection> sections;
+  for (int32_t i = 0; i < kMaxDisplaySections; ++i) {
+    const std::string name = DisplaySectionName(i);
+    const int32_t number = settings.GetIntDriver(name, "fNum", kEndOfList);
+    if (number == kEndOfList) break;
+    DisplaySection s;
+    s.index = i;
+    s.number = std::to_string(number);
+    s.model = settings.GetIntDriver(name, "fType", 0);
+    const bool serial = settings.GetIntDriver(name, "fIsComPort", 1) != 0;
+    const int32_t baudRate = settings.GetIntDriver(name, "fComBaudRate", 4800);
+    const int32_t tcpPort = settings.GetIntDriver(name, "fTCPPort", 20108);
+    s.keepConnection = settings.GetIntDriver(name, "fLeaveConnect", 0) != 0;
+    s.useTcp = !serial;
+    s.connectionName = serial ? settings.GetString(name, "fComPortName", "") : settings.GetString(name, "fHost", "127.0.0.1");
+    s.connectionValue = serial ? baudRate : tcpPort;
+    sections.push_back(std::move(s));
+  }
+  return sections;
+}
+
+std::string SettingsFilePath() {
+  // The address of this very function names the module the driver's code was loaded from.
+  const std::string dir = platform::ModuleDirectory(reinterpret_cast<const void*>(&SettingsFilePath));
+  if (dir.empty()) return {};
+  return platform::JoinPath(dir, kSettingsFileName);
+}
+
+int32_t CDisplayTable::Load() {
+  // Every port the table held is closed before any is opened again.
+  CloseAll();
+  // Without the module's directory there is no file of ours to read: a guessed path
+  // could read someone else's file, so the table stays empty.
+  const std::string path = SettingsFilePath();
+  if (path.empty()) return 0;
+  platform::ProfileFile file(path);
+  std::string error;
+  if (!file.Reload(error)) return 0;
+  // A display that fails to be created or opened does not stop the reading.
+  for (const DisplaySection& s : ReadDisplaySections(file.Content()))
+    Add(s.connectionName.c_str(), s.connectionValue, s.model, s.useTcp, s.number.c_str(), s.keepConnection);
+  return 0;
+}
+
+}  // namespace driver

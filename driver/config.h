@@ -1,0 +1,39 @@
+#pragma once
+// settings.ini as the driver reads it: the display sections VORLANCD0 to VORLANCD99,
+// each handed to the display table's Add by Load (declared in display_table.h).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/profile.h"
+
+namespace driver {
+
+inline constexpr char kSettingsFileName[] = "settings.ini";
+inline constexpr char kDisplaySectionPrefix[] = "VORLANCD";
+inline constexpr int32_t kMaxDisplaySections = 100;
+// The fNum default that marks the end of the list.
+inline constexpr int32_t kEndOfList = -12345;
+
+// One display section, in the terms of CDisplayTable::Add.
+struct DisplaySection {
+  int32_t index = 0;             // n of VORLANCDn
+  std::string number;            // fNum as decimal text
+  int32_t model = 0;             // fType
+  bool useTcp = false;           // fIsComPort == 0
+  std::string connectionName;    // fComPortName or fHost
+  int32_t connectionValue = 0;   // fComBaudRate or fTCPPort
+  bool keepConnection = false;   // fLeaveConnect != 0
+};
+
+std::string DisplaySectionName(int32_t index);
+
+// The sections in file order, from VORLANCD0, ending before the first section whose fNum
+// is missing, empty or -12345, and after VORLANCD99 at most. Missing keys take the driver's defaults.
+std::vector<DisplaySection> ReadDisplaySections(const platform::Profile& settings);
+
+// settings.ini in the directory of the module that holds the driver's code;
+// empty when that directory cannot be found.
+std::string SettingsFilePath();
+
+}  // namespace driver
