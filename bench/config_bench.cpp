@@ -1,0 +1,66 @@
+// vr1 rereading settings.ini with 100 display sections: every device opened and closed
+// once (pseudo-terminals), or every port failing to open (devices that do not exist,
+// converters that refuse the connection).
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "tests/support/driver_module.h"
+#include "tests/support/loopback_listener.h"
+#include "tests/support/pseudo_terminal.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+constexpr int kDisplays = 100;
+
+// Writes the sections beside a fresh copy of the driver and times vr1; `firstResult` is
+// what gw1 must answer for display 1 after a load, so a load that read nothing is caught.
+void TimeLoad(benchmark::State& state, const std::string& sections, int32_t firstResult) {
+  testing_support::DriverModule module;
+  testing_support::WriteFile(module.Directory() + "/settings.ini", sections);
+  auto vr1 = reinterpret_cast<testing_support::DriverModule::Vr1>(module.Symbol("vr1"));
+  vr1();
+  if (module.gw1(1, "check") != firstResult || module.gw1(kDisplays, "check") != firstResult) {
+    state.SkipWithError("the displays were not loaded");
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(vr1());
+  state.counters["displays"] = kDisplays;
+}
+
+std::string Section(int i, const std::string& keys) {
+  return "[VORLANCD" + std::to_string(i) + "]\r\nfNum=" + std::to_string(i + 1) + "\r\n" + keys;
+}
+
+void BM_LoadSerialDisplays(benchmark::State& state) {
+  std::vector<std::unique_ptr<testing_support::PseudoTerminal>> ptys;
+  std::string ini;
+  for (int i = 0; i < kDisplays; ++i) {
+    ptys.push_back(std::make_unique<testing_support::PseudoTerminal>());
+    ini += Section(i, "fComPortName=" + ptys.back()->SlavePath() + "\r\nfComBaudRate=9600\r\n");
+  }
+  TimeLoad(state, ini, 0);
+}
+BENCHMARK(BM_LoadSerialDisplays)->Unit(benchmark::kMillisecond);
+
+void BM_LoadMissingSerialDevices(benchmark::State& state) {
+  std::string ini;
+  for (int i = 0; i < kDisplays; ++i) ini += Section(i, "fComPortName=/dev/vorlancd-missing-" + std::to_string(i) + "\r\n");
+  TimeLoad(state, ini, 1);
+}
+BENCHMARK(BM_LoadMissingSerialDevices)->Unit(benchmark::kMillisecond);
+
+void BM_LoadRefusedConverters(benchmark::State& state) {
+  const std::string port = std::to_string(testing_support::RefusedPort());
+  std::string ini;
+  for (int i = 0; i < kDisplays; ++i) ini += Section(i, "fIsComPort=0\r\nfHost=127.0.0.1\r\nfTCPPort=" + port + "\r\n");
+  TimeLoad(state, ini, 1);
+}
+BENCHMARK(BM_LoadRefusedConverters)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
