@@ -1,0 +1,110 @@
+#include "platform/serial.h"
+
+#include <windows.h>
+
+namespace platform {
+namespace {
+
+class Win32SerialDevice final : public SerialDevice {
+ public:
+  explicit Win32SerialDevice(HANDLE h) : h_(h) {}
+  ~Win32SerialDevice() override { Close(); }
+
+  bool GetSettings(SerialSettings& s) override {
+    DCB dcb{};
+    dcb.DCBlength = sizeof dcb;
+    if (!GetCommState(h_, &dcb)) return false;
+    s.baudRate = static_cast<int32_t>(dcb.BaudRate);
+    s.byteSize = dcb.ByteSize;
+    s.parity = dcb.Parity;
+    s.stopBits = dcb.StopBits;
+    s.ctsOutFlow = dcb.fOutxCtsFlow;
+    s.dsrOutFlow = dcb.fOutxDsrFlow;
+    s.rtsControl = dcb.fRtsControl == RTS_CONTROL_HANDSHAKE ? RtsControl::Handshake
+                   : dcb.fRtsControl == RTS_CONTROL_DISABLE ? RtsControl::Disable
+                                                             : RtsControl::Enable;
+    s.xonXoffOut = dcb.fOutX;
+    s.xonXoffIn = dcb.fInX;
+    return true;
+  }
+
+  bool SetSettings(const SerialSettings& s) override {
+    DCB dcb{};
+    dcb.DCBlength = sizeof dcb;
+    if (!GetCommState(h_, &dcb)) return false;
+    dcb.BaudRate = static_cast<DWORD>(s.baudRate);
+    dcb.ByteSize = s.byteSize;
+    dcb.Parity = s.parity;
+    dcb.StopBits = s.stopBits;
+    dcb.fOutxCtsFlow = s.ctsOutFlow;
+    dcb.fOutxDsrFlow = s.dsrOutFlow;
+    dcb.fRtsControl = s.rtsControl == RtsControl::Handshake ? RTS_CONTROL_HANDSHAKE
+                      : s.rtsControl == RtsControl::Disable  ? RTS_CONTROL_DISABLE
+                                                              : RTS_CONTROL_ENABLE;
+    dcb.fOutX = s.xonXoffOut;
+    dcb.fInX = s.xonXoffIn;
+    return SetCommState(h_, &dcb) != 0;
+  }
+
+  bool GetTimeouts(SerialTimeouts& t) override {
+    COMMTIMEOUTS c{};
+    if (!GetCommTimeouts(h_, &c)) return false;
+    t.readInterval = c.ReadIntervalTimeout;
+    t.readTotalMultiplier = c.ReadTotalTimeoutMultiplier;
+    t.readTotalConstant = c.ReadTotalTimeoutConstant;
+    t.writeTotalMultiplier = c.WriteTotalTimeoutMultiplier;
+    t.writeTotalConstant = c.WriteTotalTimeoutConstant;
+    return true;
+  }
+
+  bool SetTimeouts(const SerialTimeouts& t) override {
+    COMMTIMEOUTS c{t.readInterval, t.readTotalMultiplier, t.readTotalConstant, t.writeTotalMultiplier,
+                   t.writeTotalConstant};
+    if (!SetCommTimeouts(h_, &c)) return false;
+    timeouts_ = t;
+    return true;
+  }
+
+  bool Write(const void* bytes, size_t count, uint32_t timeoutMs, size_t& written) override {
+    written = 0;
+    // The write is bounded by the device's own write timeout, set for this write.
+    COMMTIMEOUTS c{timeouts_.readInterval, timeouts_.readTotalMultiplier, timeouts_.readTotalConstant, 0, timeoutMs};
+    if (!SetCommTimeouts(h_, &c)) return false;
+    DWORD n = 0;
+    BOOL ok = WriteFile(h_, bytes, static_cast<DWORD>(count), &n, nullptr);
+    written = n;
+    return ok && n == count;
+  }
+
+  bool Read(void* buffer, size_t capacity, size_t& received) override {
+    DWORD n = 0;
+    BOOL ok = ReadFile(h_, buffer, static_cast<DWORD>(capacity), &n, nullptr);
+    received = n;
+    return ok != 0;
+  }
+
+  bool Close() override {
+    if (h_ == INVALID_HANDLE_VALUE) return true;
+    BOOL ok = CloseHandle(h_);
+    h_ = INVALID_HANDLE_VALUE;
+    return ok != 0;
+  }
+
+ private:
+  HANDLE h_;
+  SerialTimeouts timeouts_{};
+};
+
+}  // namespace
+
+// Windows takes "COM1" and "\\.\COM1" itself.
+std::string SerialDevicePath(const std::string& name) { return name; }
+
+std::unique_ptr<SerialDevice> SerialDevice::Open(const std::string& name) {
+  // Exclusive (no sharing), only if it exists, synchronous.
+  HANDLE h = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return nullptr;
+  return std::make_unique<Win32SerialDevice>(h);
+}
+
+}  // namespace platform
