@@ -7,6 +7,8 @@
 #include <QThread>
 #include <QTimer>
 #include <QUdpSocket>
+#include <cerrno>
+#include <system_error>
 
 #include "admin/discovery/datagrams.h"
 
@@ -50,10 +52,14 @@ bool DiscoveryEndpoint::Broadcast(std::string_view bytes, std::string& error) {
     error = PortText() + "the endpoint is not open";
     return false;
   }
+  errno = 0;
   const qint64 sent = socket_->writeDatagram(bytes.data(), static_cast<qint64>(bytes.size()), QHostAddress::Broadcast,
                                              kDiscoveryPort);
+  const int systemError = errno;
   if (sent != static_cast<qint64>(bytes.size())) {
     error = PortText() + "sending to " + kBroadcastAddress + " failed: " + socket_->errorString().toStdString();
+    // Qt words most send failures the same way; the system's own reason tells them apart.
+    if (systemError != 0) error += " (" + std::system_category().message(systemError) + ")";
     return false;
   }
   return true;

@@ -1,0 +1,144 @@
+// displayctl configure: sets a converter's address, mask and serial framing by its MAC, as
+// the tool's search window does: search, send the configuration datagram to the row of
+// that MAC, search again 3 s later and show what the converter now reports.
+// It broadcasts: run it only on a network where that is wanted.
+#include <cctype>
+#include <iostream>
+
+#include "admin/discovery/configuration.h"
+#include "admin/discovery/datagrams.h"
+#include "admin/tool_config.h"
+#include "cli/command.h"
+#include "cli/converter_search.h"
+
+namespace cli {
+namespace {
+
+using namespace admin::discovery;
+
+constexpr int kDefaultWaitMs = 1000;
+constexpr int kResearchDelayMs = 3000;  // the window's re-search timer
+
+// Six pairs of hexadecimal digits, separated by one of " :-" or not at all; "" when malformed.
+std::string MacTextFromArgument(const std::string& text) {
+  std::string digits;
+  for (const char c : text) {
+    if (std::isxdigit(static_cast<unsigned char>(c))) {
+      digits += c;
+    } else if ((c == ' ' || c == ':' || c == '-') && digits.size() % 2 == 0 && !digits.empty()) {
+      continue;
+    } else {
+      return "";
+    }
+  }
+  if (digits.size() != 12) return "";
+  std::string spaced;
+  for (size_t i = 0; i < digits.size(); i += 2) spaced += digits.substr(i, 2) + " ";
+  const MacAddress mac = MacBytesFromText(spaced);
+  return BytesToHexText(std::string_view(reinterpret_cast<const char*>(mac.data()), mac.size()), 0);
+}
+
+struct Request {
+  std::string macText;
+  std::string address, mask, speed;
+  bool haveSpeed = false, haveFraming = false;
+  Framing framing;
+  int waitMs = kDefaultWaitMs;
+};
+
+int Usage(const std::string& message) { return UsageError("configure: " + message); }
+
+uint32_t SentSpeed(const std::string& datagram) {
+  const auto byte = [&](size_t i) { return static_cast<uint32_t>(static_cast<uint8_t>(datagram[i])); };
+  return byte(29) | byte(30) << 8 | byte(31) << 16;
+}
+
+bool ReportsWhatWasSent(const FoundDevice& row, const ConfigurationFields& sent, const std::string& datagram) {
+  return row.address == sent.address && row.mask == sent.mask && row.Speed() == SentSpeed(datagram) &&
+         row.LineControl() == static_cast<uint8_t>(datagram[32]);
+}
+
+int Fail(const std::string& message) {
+  std::cerr << "displayctl: " << message << "\n";
+  return kExitFailed;
+}
+
+int RunConfigure(const std::vector<std::string>& args) {
+  if (args.empty()) return Usage("expected the converter's MAC address");
+  Request request;
+  request.macText = MacTextFromArgument(args[0]);
+  if (request.macText.empty()) return Usage("\"" + args[0] + "\" is not a MAC address like 00:1A:2B:3C:4D:5E");
+  bool haveAddress = false, haveMask = false;
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string& option = args[i];
+    if (option == "--wait") {
+      if (!TakeWaitOption(args, i, request.waitMs)) return Usage("--wait needs a number of milliseconds");
+      continue;
+    }
+    if (i + 1 >= args.size()) return Usage(option + " needs a value");
+    const std::string& value = args[++i];
+    if (option == "--ip") {
+      request.address = value;
+      haveAddress = true;
+    } else if (option == "--mask") {
+      request.mask = value;
+      haveMask = true;
+    } else if (option == "--baud") {
+      request.speed = value;
+      request.haveSpeed = true;
+    } else if (option == "--framing") {
+      if (!ParseFramingText(value, request.framing)) return Usage("--framing takes data bits, parity N/O/E/M/S and stop bits, like 8N1");
+      request.haveFraming = true;
+    } else {
+      return Usage("unexpected argument \"" + option + "\"");
+    }
+  }
+  if (!haveAddress || !haveMask) return Usage("--ip and --mask are required");
+
+  const admin::ToolConfig config = admin::ToolConfig::LoadBesideProgram();
+  ConverterSearch search;
+  std::string error;
+  if (!search.Open(error) || !search.Search(request.waitMs, error)) return Fail(error);
+  const FoundDevice* row = search.List().Find(request.macText);
+  if (row == nullptr) return Fail("converter " + request.macText.substr(0, 17) + " did not answer the search");
+
+  // Unset serial values stay as the converter reported them, as the window's boxes show them.
+  ConfigurationFields fields;
+  fields.address = request.address;
+  fields.mask = request.mask;
+  fields.speed = request.haveSpeed ? request.speed : std::to_string(row->Speed());
+  fields.framing = request.haveFraming ? request.framing : FramingFromLineControl(row->LineControl());
+  const std::string macText = row->macText;
+  const ConfigurationOutcome outcome = PrepareConfiguration(&macText, fields, config);
+  switch (outcome.result) {
+    case ConfigurationResult::InvalidAddress: return Fail(std::string(kInvalidAddressMessage) + " (" + fields.address + ")");
+    case ConfigurationResult::Failed: return Fail(outcome.error);
+    case ConfigurationResult::NoRowChosen: return Fail("no converter chosen");
+    case ConfigurationResult::Ready: break;
+  }
+  if (!search.Send(outcome.datagram, error)) return Fail(error);
+  std::cout << "sent to " << macText.substr(0, 17) << ": " << fields.address << " mask " << fields.mask << ", "
+            << SentSpeed(outcome.datagram) << " bit/s, " << FramingText(fields.framing)
+            << "\n";
+
+  // Only an answer given after the configuration counts.
+  ConverterSearch::Wait(kResearchDelayMs);
+  search.List().Clear();
+  if (!search.Search(request.waitMs, error)) return Fail(error);
+  row = search.List().Find(macText);
+  if (row == nullptr) return Fail("converter " + macText.substr(0, 17) + " did not answer after the configuration");
+  PrintDeviceTable({*row});
+  if (!ReportsWhatWasSent(*row, fields, outcome.datagram)) {
+    return Fail("the converter did not take the configuration (check the access code in DisplayAdmin.conf)");
+  }
+  return kExitOk;
+}
+
+const CommandRegistrar registrar(
+    {"configure",
+     "configure MAC --ip A --mask M [--baud N] [--framing 8N1] [--wait MS]\n"
+     "                                                set a converter's address, mask and serial line by UDP broadcast",
+     RunConfigure});
+
+}  // namespace
+}  // namespace cli

@@ -1,0 +1,39 @@
+// displayctl discover: searches the local network segment for Ethernet-to-serial converters
+// and prints what they report. It broadcasts: run it only on a network where that is wanted.
+#include <iostream>
+
+#include "cli/command.h"
+#include "cli/converter_search.h"
+
+namespace cli {
+namespace {
+
+constexpr int kDefaultWaitMs = 1000;
+
+int RunDiscover(const std::vector<std::string>& args) {
+  int waitMs = kDefaultWaitMs;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] != "--wait") return UsageError("discover: unexpected argument \"" + args[i] + "\"");
+    if (!TakeWaitOption(args, i, waitMs)) return UsageError("discover: --wait needs a number of milliseconds");
+  }
+  ConverterSearch search;
+  std::string error;
+  if (!search.Open(error) || !search.Search(waitMs, error)) {
+    std::cerr << "displayctl: " << error << "\n";
+    return kExitFailed;
+  }
+  if (search.List().Rows().empty()) {
+    std::cerr << "displayctl: no converter answered\n";
+    return kExitOk;
+  }
+  PrintDeviceTable(search.List().Rows());
+  return kExitOk;
+}
+
+const CommandRegistrar registrar({"discover",
+                                  "discover [--wait MS]                        find the network's converters by UDP "
+                                  "broadcast to port 1500 (answers awaited MS ms, 1000)",
+                                  RunDiscover});
+
+}  // namespace
+}  // namespace cli

@@ -1,0 +1,39 @@
+#pragma once
+// What displayctl discover and configure share: the endpoint on port 1500 feeding the
+// found-device list, a search followed by a wait for late answers, and the list as a table.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "admin/discovery/found_devices.h"
+#include "admin/discovery/udp_endpoint.h"
+
+class QCoreApplication;
+
+namespace cli {
+
+class ConverterSearch {
+ public:
+  ConverterSearch();
+  ~ConverterSearch();
+  bool Open(std::string& error) { return endpoint_.Open(error); }
+  // The two probes, then `waitMs` more of merging answers.
+  bool Search(int waitMs, std::string& error);
+  bool Send(const std::string& datagram, std::string& error) { return endpoint_.Broadcast(datagram, error); }
+  static void Wait(int ms) { admin::discovery::DiscoveryEndpoint::ProcessEventsFor(ms); }
+
+  admin::discovery::FoundDeviceList& List() { return list_; }
+
+ private:
+  std::unique_ptr<QCoreApplication> application_;  // made here unless there is one; outlives the endpoint
+  admin::discovery::FoundDeviceList list_;
+  admin::discovery::DiscoveryEndpoint endpoint_;
+};
+
+// "MAC  IP address  Mask  Speed  Framing" and one line per row.
+void PrintDeviceTable(const std::vector<admin::discovery::FoundDevice>& rows);
+
+// "--wait MS" at args[i]; advances i. False when the value is not a number of milliseconds.
+bool TakeWaitOption(const std::vector<std::string>& args, size_t& i, int& waitMs);
+
+}  // namespace cli
