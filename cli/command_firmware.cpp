@@ -1,0 +1,109 @@
+// displayctl firmware: checks a firmware file as the firmware window reads it, and makes
+// encoded (.firmcd) files with the configured key.
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "admin/firmware/image_encoder.h"
+#include "admin/firmware/image_reader.h"
+#include "admin/tool_config.h"
+#include "cli/command.h"
+#include "platform/atomic_file.h"
+
+namespace cli {
+namespace {
+
+namespace fw = admin::firmware;
+
+int Failed(const std::string& message) {
+  std::cerr << "displayctl: " << message << "\n";
+  return kExitFailed;
+}
+
+// The firmware key from DisplayAdmin.conf beside the program.
+bool ConfiguredKey(std::string& key, std::string& error) {
+  return admin::ToolConfig::LoadBesideProgram().FirmwareFileKey(key, error);
+}
+
+// firmware check FILE [--image OUT]
+int Check(const std::vector<std::string>& args) {
+  std::string file;
+  std::string imagePath;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--image") {
+      if (++i == args.size()) return UsageError("--image needs a file name");
+      imagePath = args[i];
+    } else if (args[i].starts_with("--") || !file.empty()) {
+      return UsageError("unexpected argument \"" + args[i] + "\"");
+    } else {
+      file = args[i];
+    }
+  }
+  if (file.empty()) return UsageError("firmware check needs a file");
+
+  // The success text carries the full path, as the file dialog gives it.
+  const std::string fullPath = std::filesystem::absolute(file).lexically_normal().string();
+  std::string key;
+  if (!fw::IsPlainHexName(fullPath)) {
+    std::string error;
+    if (!ConfiguredKey(key, error)) return Failed(error);
+  }
+  const fw::ImageReadResult result = fw::ReadImageFile(fullPath, key);
+  if (result.outcome == fw::ImageReadOutcome::Unreadable) return Failed(fullPath + ": " + result.message);
+  std::cout << result.message << "\n";
+  if (!result.Accepted()) return kExitFailed;
+  if (!imagePath.empty()) {
+    std::string error;
+    if (!platform::WriteFileAtomically(imagePath, result.image, error)) return Failed(imagePath + ": " + error);
+  }
+  return kExitOk;
+}
+
+// firmware encode IN.hex OUT.firmcd
+int Encode(const std::vector<std::string>& args) {
+  if (args.size() != 2) return UsageError("firmware encode needs an input and an output file");
+  const std::string& in = args[0];
+  const std::string& out = args[1];
+  std::string error;
+  std::string hexBytes;
+  if (!platform::ReadWholeFile(in, hexBytes, error)) return Failed(in + ": " + error);
+  // Only files the window would accept are encoded: a faulty record is reported now,
+  // not by the display's technician later.
+  const fw::ImageReadResult check = fw::ReadImage(in + ".hex", hexBytes, {});
+  if (!check.Accepted()) return Failed(in + ": " + check.message);
+  std::string key;
+  if (!ConfiguredKey(key, error)) return Failed(error);
+  if (!platform::WriteFileAtomically(out, fw::EncodeFirmwareFile(hexBytes, key), error)) {
+    return Failed(out + ": " + error);
+  }
+  return kExitOk;
+}
+
+struct Subcommand {
+  const char* name;
+  int (*run)(const std::vector<std::string>& args);
+};
+
+constexpr Subcommand kSubcommands[] = {
+    {"check", Check},
+    {"encode", Encode},
+};
+
+int Run(const std::vector<std::string>& args) {
+  if (args.empty()) return UsageError("firmware needs a subcommand");
+  for (const Subcommand& sub : kSubcommands) {
+    if (args[0] == sub.name) return sub.run(std::vector<std::string>(args.begin() + 1, args.end()));
+  }
+  return UsageError("unknown firmware subcommand \"" + args[0] + "\"");
+}
+
+const CommandRegistrar registrar({
+    "firmware",
+    "firmware check FILE [--image OUT]   read a firmware file as the firmware window does\n"
+    "  displayctl firmware encode IN.hex OUT.firmcd   make an encoded file with the configured key",
+    Run,
+});
+
+}  // namespace
+}  // namespace cli

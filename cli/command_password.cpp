@@ -1,0 +1,96 @@
+// displayctl password: sets or checks the settings password kept in settings.ini.
+// The password is read without echo on a terminal and never printed or written in the clear.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "admin/password_store.h"
+#include "platform/unicode_text.h"
+#include "cli/command.h"
+#include "platform/console.h"
+#include "platform/module_path.h"
+#include "platform/profile.h"
+
+namespace cli {
+namespace {
+
+constexpr char kPromptEnter[] = "Введите пароль: ";
+constexpr char kPromptConfirm[] = "Подтверждение: ";
+
+int Failed(const std::string& message) {
+  std::cerr << "displayctl: " << message << "\n";
+  return kExitFailed;
+}
+
+// Reads the settings file named by [--settings FILE] (default: settings.ini beside
+// displayctl); false with the exit status in `status` after a usage error or a failed read.
+bool OpenSettings(const std::vector<std::string>& args, platform::ProfileFile& settings, int& status) {
+  std::string path = platform::JoinPath(ProgramDir(), "settings.ini");
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--settings" && i + 1 < args.size()) {
+      path = args[++i];
+    } else {
+      status = UsageError(args[i] == "--settings" ? "--settings needs a file name"
+                                                  : "unexpected argument \"" + args[i] + "\"");
+      return false;
+    }
+  }
+  settings = platform::ProfileFile(path);
+  std::string error;
+  if (settings.Reload(error)) return true;
+  status = Failed(path + ": " + error);
+  return false;
+}
+
+int Set(const std::vector<std::string>& args) {
+  platform::ProfileFile settings("");
+  int status = kExitOk;
+  if (!OpenSettings(args, settings, status)) return status;
+  std::string first, second;
+  if (!platform::console::ReadSecretLine(kPromptEnter, first) ||
+      !platform::console::ReadSecretLine(kPromptConfirm, second)) {
+    return Failed("no password entered; nothing changed");
+  }
+  if (first != second) return Failed("Пароли не совпадают!");
+  // The window's entries are always Unicode text; keep the stored password enterable there.
+  if (!platform::unicode::IsValidUtf8(first)) return Failed("the password is not UTF-8 text; nothing changed");
+  if (!admin::SetPassword(settings.Content(), first)) return Failed("no random salt could be made; nothing changed");
+  std::string error;
+  if (!settings.Save(error)) return Failed(settings.Path() + ": " + error);
+  std::cout << "Пароль установлен!\n";
+  return kExitOk;
+}
+
+int Check(const std::vector<std::string>& args) {
+  platform::ProfileFile settings("");
+  int status = kExitOk;
+  if (!OpenSettings(args, settings, status)) return status;
+  const admin::StoredPassword stored = admin::ReadStoredPassword(settings.Content());
+  if (!stored.IsSet()) {
+    // The window opens without asking, so there is nothing to check.
+    std::cerr << "displayctl: no password is set\n";
+    return kExitOk;
+  }
+  std::string entered;
+  if (!platform::console::ReadSecretLine(kPromptEnter, entered)) return Failed("no password entered");
+  if (!admin::PasswordMatches(stored, entered)) return Failed("the password does not match");
+  return kExitOk;
+}
+
+int Run(const std::vector<std::string>& args) {
+  if (args.empty()) return UsageError("password needs a subcommand");
+  const std::vector<std::string> rest(args.begin() + 1, args.end());
+  if (args[0] == "set") return Set(rest);
+  if (args[0] == "check") return Check(rest);
+  return UsageError("unknown password subcommand \"" + args[0] + "\"");
+}
+
+const CommandRegistrar registrar({
+    "password",
+    "password set [--settings FILE]     set the settings password (empty entries remove it)\n"
+    "  displayctl password check [--settings FILE]   exit 0 when the entered password matches",
+    Run,
+});
+
+}  // namespace
+}  // namespace cli
