@@ -1,0 +1,331 @@
+#include "driver/addin.h"
+
+#include <new>
+#include <string>
+
+#include "driver/addin_identity.h"
+#include "driver/addin_strings.h"
+#include "driver/version.h"
+#include "platform/ansi.h"
+
+namespace driver {
+namespace {
+
+using namespace com;
+
+std::atomic<long> liveObjects{0};
+std::atomic<long> serverLocks{0};
+
+// A host that unlocks more often than it locked must not make the module look busy forever.
+void DecrementToZero(std::atomic<long>& count) {
+  long value = count.load();
+  while (value > 0 && !count.compare_exchange_weak(value, value - 1)) {
+  }
+}
+
+constexpr LONG kProperty = 0;  // GetVersion, the only property
+constexpr LONG kMethod = 0;    // SentText, the only method
+constexpr LONG kSentTextParameters = 2;
+
+// Names compare as whole texts with regard to case. The comparison is made on the UTF-16
+// texts themselves: equal to comparing their ANSI forms wherever the code page holds the
+// name, and no unrelated name can turn equal by losing characters to "?".
+bool NameIs(BSTR name, uint32_t stringId) {
+  const std::u16string_view entry = LoadNameString(stringId);
+  const std::u16string_view given = BstrView(name);
+  return given == NameAlias(entry, 0) || given == NameAlias(entry, 1);
+}
+
+HRESULT StoreText(std::u16string_view text, BSTR* out) {
+  BSTR copy = AllocBstr(text);
+  if (copy == nullptr) return E_OUTOFMEMORY;
+  *out = copy;
+  return S_OK;
+}
+
+// Element `offset` of a one-dimensional array of variants, counted from its lower bound,
+// changed to text in the ANSI code page of the calling thread.
+HRESULT ParameterText(SAFEARRAY* parameters, LONG offset, std::string& text) {
+  LONG index = 0;
+  HRESULT hr = SafeArrayGetLBound(parameters, 1, &index);
+  if (Failed(hr)) return hr;
+  index += offset;
+  Variant element;
+  hr = SafeArrayGetElement(parameters, &index, element.Get());
+  if (Failed(hr)) return hr;
+  Variant converted;
+  hr = VariantChangeType(converted.Get(), element.Get(), 0, VT_BSTR);
+  if (Failed(hr)) return hr;
+  text = platform::ansi::FromUtf16(BstrView(converted->bstrVal), platform::ansi::Page::Thread);
+  return S_OK;
+}
+
+}  // namespace
+
+void CAddInModule::ObjectCreated() { ++liveObjects; }
+void CAddInModule::ObjectDestroyed() { --liveObjects; }
+void CAddInModule::Lock() { ++serverLocks; }
+void CAddInModule::Unlock() { DecrementToZero(serverLocks); }
+bool CAddInModule::CanUnload() { return liveObjects == 0 && serverLocks == 0; }
+
+// --- lifetime and identity ---
+
+CAddIn::CAddIn(IUnknown* outer) : controlling_(outer != nullptr ? outer : &inner_) { CAddInModule::ObjectCreated(); }
+
+CAddIn::~CAddIn() {
+  // Also covers an object released without Done: no port and no host reference stays.
+  table_.CloseAll();
+  ReleaseHostInterfaces();
+  CAddInModule::ObjectDestroyed();
+}
+
+HRESULT CAddIn::Create(IUnknown* outer, REFIID riid, void** object) {
+  if (object == nullptr) return E_POINTER;
+  *object = nullptr;
+  // An aggregating object must hold our own IUnknown, nothing else.
+  if (outer != nullptr && !(riid == IUnknown::kIid)) return CLASS_E_NOAGGREGATION;
+  auto* addIn = new (std::nothrow) CAddIn(outer);
+  if (addIn == nullptr) return E_OUTOFMEMORY;
+  addIn->inner_.AddRef();
+  HRESULT hr = addIn->inner_.QueryInterface(riid, object);
+  addIn->inner_.Release();  // frees the object when the interface was refused
+  return hr;
+}
+
+HRESULT CAddIn::Inner::QueryInterface(REFIID riid, void** object) {
+  if (object == nullptr) return E_POINTER;
+  if (riid == IUnknown::kIid) {
+    *object = static_cast<IUnknown*>(this);
+  } else if (riid == onec::IInitDone::kIid) {
+    *object = static_cast<onec::IInitDone*>(&self);
+  } else if (riid == onec::ILanguageExtender::kIid) {
+    *object = static_cast<onec::ILanguageExtender*>(&self);
+  } else {
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  static_cast<IUnknown*>(*object)->AddRef();
+  return S_OK;
+}
+
+ULONG CAddIn::Inner::AddRef() { return ++self.references_; }
+
+ULONG CAddIn::Inner::Release() {
+  const ULONG left = --self.references_;
+  if (left == 0) delete &self;
+  return left;
+}
+
+HRESULT CAddIn::QueryInterface(REFIID riid, void** object) { return controlling_->QueryInterface(riid, object); }
+ULONG CAddIn::AddRef() { return controlling_->AddRef(); }
+ULONG CAddIn::Release() { return controlling_->Release(); }
+
+// --- IInitDone ---
+
+void CAddIn::ReleaseHostInterfaces() {
+  statusLine_.Reset();
+  profile_.Reset();
+  errorLog_.Reset();
+  eventQueue_.Reset();
+}
+
+HRESULT CAddIn::Init(IDispatch* connection) {
+  // A second Init must not keep the first one's references.
+  ReleaseHostInterfaces();
+  if (connection != nullptr) {
+    errorLog_ = ComPtr<onec::IErrorLog>::Adopt(Query<onec::IErrorLog>(connection));
+    profile_ = ComPtr<onec::IPropertyProfile>::Adopt(Query<onec::IPropertyProfile>(connection));
+    if (profile_) {
+      Bstr name(kProfileName);
+      profile_->RegisterProfileAs(name.Get());
+    }
+    statusLine_ = ComPtr<onec::IStatusLine>::Adopt(Query<onec::IStatusLine>(connection));
+    eventQueue_ = ComPtr<onec::IAsyncEvent>::Adopt(Query<onec::IAsyncEvent>(connection));
+    if (eventQueue_) eventQueue_->SetEventBufferDepth(kEventBufferDepth);
+  }
+  table_.Load();
+  return S_OK;
+}
+
+HRESULT CAddIn::Done() {
+  table_.CloseAll();
+  ReleaseHostInterfaces();
+  return S_OK;
+}
+
+HRESULT CAddIn::GetInfo(SAFEARRAY** info) {
+  if (info == nullptr || *info == nullptr) return E_POINTER;
+  LONG index = 0;
+  HRESULT hr = SafeArrayGetLBound(*info, 1, &index);
+  if (Failed(hr)) return hr;
+  Variant version;
+  version->vt = VT_I4;
+  version->lVal = kComponentTechnologyVersion;
+  return SafeArrayPutElement(*info, &index, version.Get());
+}
+
+// --- ILanguageExtender: the property ---
+
+HRESULT CAddIn::RegisterExtensionAs(BSTR* name) {
+  if (name == nullptr) return E_POINTER;
+  return StoreText(kExtensionName, name);
+}
+
+HRESULT CAddIn::GetNProps(LONG* count) {
+  if (count == nullptr) return E_POINTER;
+  *count = 1;
+  return S_OK;
+}
+
+HRESULT CAddIn::FindProp(BSTR name, LONG* number) {
+  if (number == nullptr) return E_POINTER;
+  *number = -1;
+  if (!NameIs(name, kPropertyNamesString)) return S_FALSE;
+  *number = kProperty;
+  return S_OK;
+}
+
+HRESULT CAddIn::GetPropName(LONG number, LONG alias, BSTR* name) {
+  if (name == nullptr) return E_POINTER;
+  if (number != kProperty) return S_FALSE;
+  const std::u16string_view text = NameAlias(LoadNameString(kPropertyNamesString + number), alias);
+  if (text.empty()) return S_FALSE;
+  return StoreText(text, name);
+}
+
+HRESULT CAddIn::GetPropVal(LONG number, VARIANT* value) {
+  if (value == nullptr) return E_POINTER;
+  VariantInit(value);
+  if (number != kProperty) return S_FALSE;
+  BSTR text = AllocBstr(platform::ansi::ToUtf16(kVersionText));
+  if (text == nullptr) return E_OUTOFMEMORY;
+  value->vt = VT_BSTR;
+  value->bstrVal = text;
+  return S_OK;
+}
+
+HRESULT CAddIn::SetPropVal(LONG, VARIANT*) { return S_FALSE; }
+
+HRESULT CAddIn::IsPropReadable(LONG number, BOOL* flag) {
+  if (flag == nullptr) return E_POINTER;
+  if (number != kProperty) return S_FALSE;
+  *flag = 1;
+  return S_OK;
+}
+
+HRESULT CAddIn::IsPropWritable(LONG, BOOL* flag) {
+  if (flag == nullptr) return E_POINTER;
+  return S_FALSE;
+}
+
+// --- ILanguageExtender: the method ---
+
+HRESULT CAddIn::GetNMethods(LONG* count) {
+  if (count == nullptr) return E_POINTER;
+  *count = 1;
+  return S_OK;
+}
+
+HRESULT CAddIn::FindMethod(BSTR name, LONG* number) {
+  if (number == nullptr) return E_POINTER;
+  *number = NameIs(name, kMethodNamesString) ? kMethod : -1;
+  // A miss is still success: the caller learns of it from the number.
+  return S_OK;
+}
+
+HRESULT CAddIn::GetMethodName(LONG number, LONG alias, BSTR* name) {
+  if (name == nullptr) return E_POINTER;
+  std::u16string_view text;
+  if (number == kMethod) text = NameAlias(LoadNameString(kMethodNamesString + number), alias);
+  // The name is stored even when empty.
+  HRESULT hr = StoreText(text, name);
+  if (Failed(hr)) return hr;
+  return text.empty() ? S_FALSE : S_OK;
+}
+
+HRESULT CAddIn::GetNParams(LONG number, LONG* count) {
+  if (count == nullptr) return E_POINTER;
+  *count = 0;
+  if (number != kMethod) return S_FALSE;
+  *count = kSentTextParameters;
+  return S_OK;
+}
+
+HRESULT CAddIn::GetParamDefValue(LONG number, LONG, VARIANT* value) {
+  if (value == nullptr) return E_POINTER;
+  VariantInit(value);
+  // No parameter has a default.
+  return number != kMethod ? S_FALSE : S_OK;
+}
+
+HRESULT CAddIn::HasRetVal(LONG number, BOOL* flag) {
+  if (flag == nullptr) return E_POINTER;
+  if (number != kMethod) return S_FALSE;
+  *flag = 1;
+  return S_OK;
+}
+
+// SentText answers a result code, so it is only a function.
+HRESULT CAddIn::CallAsProc(LONG, SAFEARRAY**) { return S_FALSE; }
+
+HRESULT CAddIn::CallAsFunc(LONG number, VARIANT* result, SAFEARRAY** parameters) {
+  if (result == nullptr) return E_POINTER;
+  VariantInit(result);
+  if (number != kMethod) return S_FALSE;
+  // Whatever cannot give a key and a text is a failure, and nothing is sent.
+  if (parameters == nullptr || *parameters == nullptr) return E_INVALIDARG;
+  SAFEARRAY* array = *parameters;
+  VARTYPE type = VT_EMPTY;
+  if (SafeArrayGetDim(array) != 1 || Failed(SafeArrayGetVartype(array, &type)) || type != VT_VARIANT)
+    return E_INVALIDARG;
+  if (array->rgsabound[0].cElements < kSentTextParameters) return DISP_E_BADPARAMCOUNT;
+  std::string key, text;
+  HRESULT hr = ParameterText(array, 0, key);
+  if (Succeeded(hr)) hr = ParameterText(array, 1, text);
+  if (Failed(hr)) return hr;
+  result->vt = VT_I4;
+  result->lVal = table_.Send(key.c_str(), text.c_str());
+  return S_OK;
+}
+
+// --- the class factory ---
+
+CAddInFactory& CAddInFactory::Instance() {
+  static CAddInFactory factory;
+  return factory;
+}
+
+HRESULT CAddInFactory::QueryInterface(REFIID riid, void** object) {
+  if (object == nullptr) return E_POINTER;
+  if (!(riid == IUnknown::kIid) && !(riid == IClassFactory::kIid)) {
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  *object = static_cast<IClassFactory*>(this);
+  AddRef();
+  return S_OK;
+}
+
+ULONG CAddInFactory::AddRef() {
+  CAddInModule::Lock();
+  return 2;
+}
+
+ULONG CAddInFactory::Release() {
+  CAddInModule::Unlock();
+  return 1;
+}
+
+HRESULT CAddInFactory::CreateInstance(IUnknown* outer, REFIID riid, void** object) {
+  return CAddIn::Create(outer, riid, object);
+}
+
+HRESULT CAddInFactory::LockServer(BOOL lock) {
+  if (lock)
+    CAddInModule::Lock();
+  else
+    CAddInModule::Unlock();
+  return S_OK;
+}
+
+}  // namespace driver

@@ -1,0 +1,32 @@
+// The module's COM server entry points.
+#include <string>
+
+#include "driver/addin.h"
+#include "driver/addin_identity.h"
+#include "driver/addin_registration.h"
+#include "driver/exports.h"
+#include "platform/com/server_module.h"
+
+VORLAN_EXPORT com::HRESULT VORLAN_CALL DllRegisterServer();
+VORLAN_EXPORT com::HRESULT VORLAN_CALL DllUnregisterServer();
+VORLAN_EXPORT com::HRESULT VORLAN_CALL DllGetClassObject(com::REFCLSID clsid, com::REFIID riid, void** object);
+VORLAN_EXPORT com::HRESULT VORLAN_CALL DllCanUnloadNow();
+
+com::HRESULT VORLAN_CALL DllRegisterServer() {
+  std::string error;
+  return driver::RegisterAddIn(com::ServerModulePath(reinterpret_cast<const void*>(&DllRegisterServer)), error);
+}
+
+com::HRESULT VORLAN_CALL DllUnregisterServer() {
+  std::string error;
+  return driver::UnregisterAddIn(error);
+}
+
+com::HRESULT VORLAN_CALL DllGetClassObject(com::REFCLSID clsid, com::REFIID riid, void** object) {
+  if (object == nullptr) return com::E_POINTER;
+  *object = nullptr;
+  if (!(clsid == driver::CLSID_AddIn)) return com::CLASS_E_CLASSNOTAVAILABLE;
+  return driver::CAddInFactory::Instance().QueryInterface(riid, object);
+}
+
+com::HRESULT VORLAN_CALL DllCanUnloadNow() { return driver::CAddInModule::CanUnload() ? com::S_OK : com::S_FALSE; }
