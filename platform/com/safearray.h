@@ -34,7 +34,8 @@ UINT SafeArrayGetDim(SAFEARRAY* array);
 HRESULT SafeArrayGetVartype(SAFEARRAY* array, VARTYPE* type);
 HRESULT SafeArrayGetLBound(SAFEARRAY* array, UINT dimension, LONG* bound);
 HRESULT SafeArrayGetUBound(SAFEARRAY* array, UINT dimension, LONG* bound);
-// Copies the element out (the copy is the caller's to clear) / in (replacing what was there).
+// Copies the element out into `value`, taken as uninitialised (the copy is the caller's to
+// clear), or in (clearing what the element held).
 HRESULT SafeArrayGetElement(SAFEARRAY* array, LONG* indices, void* value);
 HRESULT SafeArrayPutElement(SAFEARRAY* array, LONG* indices, void* value);
 HRESULT SafeArrayAccessData(SAFEARRAY* array, void** data);

@@ -323,6 +323,31 @@ TEST_F(Component, FindsMembersByEitherNameWithRegardToCase) {
   EXPECT_EQ(number, -1);
 }
 
+TEST_F(Component, NoOtherNameMatchesWhereTheCodePageCannotHoldTheNames) {
+  // This copy of the module converts with a Latin code page: Cyrillic becomes "?".
+  setenv("VORLANCD_CODEPAGE", "CP1252", 1);
+  struct Restore {
+    ~Restore() { unsetenv("VORLANCD_CODEPAGE"); }
+  } restore;
+  PseudoTerminal pty;
+  installed.WriteSettings(SerialDisplay(0, "5", pty.SlavePath(), false));
+  Object object = Start(nullptr);
+  ASSERT_EQ(SentText(object.extender.Get(), 5, u"Привет"), 0);
+  EXPECT_NE(pty.Read(40).find("??????"), std::string::npos) << "the page is in effect";
+
+  // Fourteen other Cyrillic letters turn into the same "?"s as both Russian names.
+  Bstr lookalike(u"АБВГДЕЖЗИЙКЛМН"), method(u"ОтправитьТекст"), property(u"ПолучитьВерсию");
+  LONG number = 77;
+  EXPECT_EQ(object.extender->FindMethod(lookalike.Get(), &number), S_OK);
+  EXPECT_EQ(number, -1);
+  EXPECT_EQ(object.extender->FindProp(lookalike.Get(), &number), S_FALSE);
+  EXPECT_EQ(number, -1);
+  EXPECT_EQ(object.extender->FindMethod(method.Get(), &number), S_OK);
+  EXPECT_EQ(number, 0);
+  EXPECT_EQ(object.extender->FindProp(property.Get(), &number), S_OK);
+  EXPECT_EQ(number, 0);
+}
+
 TEST_F(Component, NamesItsMembersByNumberAndAlias) {
   Object object = Start(nullptr);
   struct Case {

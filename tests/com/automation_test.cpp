@@ -220,8 +220,9 @@ TEST(SafeArray, IsAVectorOfVariantsWithBoundsChecks) {
   EXPECT_EQ(BstrView(out->bstrVal), u"second");
   EXPECT_NE(out->bstrVal, text->bstrVal);
   index = 1;
-  ASSERT_EQ(SafeArrayGetElement(array, &index, out.Get()), S_OK);
-  EXPECT_EQ(out->vt, VT_EMPTY);  // a new array holds empty variants
+  Variant first;
+  ASSERT_EQ(SafeArrayGetElement(array, &index, first.Get()), S_OK);
+  EXPECT_EQ(first->vt, VT_EMPTY);  // a new array holds empty variants
 
   for (LONG outside : {0, 3, std::numeric_limits<LONG>::min(), std::numeric_limits<LONG>::max()}) {
     EXPECT_EQ(SafeArrayGetElement(array, &outside, out.Get()), DISP_E_BADINDEX) << outside;

@@ -5,6 +5,7 @@
 
 #include <exception>
 #include <filesystem>
+#include <map>
 #include <optional>
 
 #include "platform/com/activation.h"
