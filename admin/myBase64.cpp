@@ -48,8 +48,10 @@ std::string Base64Encode(std::string_view bytes) {
 }
 
 void Base64Decode(std::string_view text, std::string& stream) {
-  stream.clear();
-  stream.reserve(text.size() / 4 * 3);
+  // Written through a pointer into room for the most the text can give: this runs over
+  // whole firmware files.
+  stream.assign(text.size() / 4 * 3, '\0');
+  char* out = stream.data();
   std::uint8_t group[4];
   int filled = 0;
   for (const char ch : text) {
@@ -62,12 +64,13 @@ void Base64Decode(std::string_view text, std::string& stream) {
     // and only the third and fourth places end the decoding.
     const std::uint8_t a = group[0] == kFill ? 0 : group[0];
     const std::uint8_t b = group[1] == kFill ? 0 : group[1];
-    stream += static_cast<char>((a << 2 | b >> 4) & 0xFF);
-    if (group[2] == kFill) return;
-    stream += static_cast<char>((b << 4 | group[2] >> 2) & 0xFF);
-    if (group[3] == kFill) return;
-    stream += static_cast<char>((group[2] << 6 | group[3]) & 0xFF);
+    *out++ = static_cast<char>((a << 2 | b >> 4) & 0xFF);
+    if (group[2] == kFill) break;
+    *out++ = static_cast<char>((b << 4 | group[2] >> 2) & 0xFF);
+    if (group[3] == kFill) break;
+    *out++ = static_cast<char>((group[2] << 6 | group[3]) & 0xFF);
   }
+  stream.resize(static_cast<std::size_t>(out - stream.data()));
 }
 
 }  // namespace admin

@@ -116,7 +116,13 @@ std::string SanitizeUtf8(std::string_view text) {
 std::size_t Utf16Length(std::string_view utf8) {
   std::size_t units = 0;
   bool ok = true;
-  for (std::size_t i = 0; i < utf8.size();) units += NextCodePoint(utf8, i, ok) >= 0x10000 ? 2 : 1;
+  for (std::size_t i = 0; i < utf8.size();) {
+    if (static_cast<unsigned char>(utf8[i]) < 0x80) {
+      ++units, ++i;
+    } else {
+      units += NextCodePoint(utf8, i, ok) >= 0x10000 ? 2 : 1;
+    }
+  }
   return units;
 }
 

@@ -7,7 +7,6 @@
 #include "admin/myBase64.h"
 #include "admin/uGFunc.h"
 #include "platform/unicode_text.h"
-#include "platform/ansi.h"
 #include "platform/atomic_file.h"
 
 namespace admin::firmware {
@@ -108,7 +107,7 @@ ImageReadResult ReadImage(std::string_view path, std::string_view fileBytes, std
   if (!IsPlainHexName(path)) {
     // Base64 symbols are ASCII, and the code page maps no other character onto ASCII, so
     // decoding the UTF-8 text gives the same bytes as decoding its ANSI form.
-    text = platform::ansi::ToUtf8(XorScramble(Base64Decode(text), fileKey));
+    text = AnsiToUtf8(XorScramble(Base64Decode(text), fileKey));
   }
   const std::vector<std::string_view> lines = SplitLines(text);
   RecordReader reader(result.image);

@@ -20,11 +20,19 @@ bool StartsWith(std::string_view bytes, std::string_view mark) { return bytes.su
 
 }  // namespace
 
+std::string AnsiToUtf8(std::string_view ansi) {
+  // Plain ASCII, the usual firmware file, is the same in every ANSI code page and in UTF-8.
+  for (const char c : ansi) {
+    if (static_cast<unsigned char>(c) >= 0x80) return platform::ansi::ToUtf8(ansi);
+  }
+  return std::string(ansi);
+}
+
 std::string DecodeTextFile(std::string_view bytes) {
   if (StartsWith(bytes, "\xEF\xBB\xBF")) return platform::unicode::SanitizeUtf8(bytes.substr(3));
   if (StartsWith(bytes, "\xFF\xFE")) return DecodeUtf16(bytes.substr(2), false);
   if (StartsWith(bytes, "\xFE\xFF")) return DecodeUtf16(bytes.substr(2), true);
-  return platform::ansi::ToUtf8(bytes);
+  return AnsiToUtf8(bytes);
 }
 
 std::vector<std::string_view> SplitLines(std::string_view text) {

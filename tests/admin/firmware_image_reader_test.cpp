@@ -2,7 +2,7 @@
 // text-file reading, and the message of the first fault.
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -10,6 +10,7 @@
 #include "admin/firmware/image_reader.h"
 #include "admin/myBase64.h"
 #include "admin/uGFunc.h"
+#include "tests/support/intel_hex.h"
 #include "tests/support/temp_dir.h"
 
 namespace admin::firmware {
@@ -20,29 +21,8 @@ using namespace std::string_literals;
 const std::string kKey = "\x9C\x01\xFE\x22\x00\x7F\x80\x31\x42\x53\x64\x75\x86\x97\xA8\xB9\xCA\xDB\xEC\xFD\x0E\x1F"s;
 constexpr char kEof[] = ":00000001FF";
 
-// One record with its checksum, upper-case digits.
-std::string Record(unsigned count, unsigned address, unsigned type, const std::string& data) {
-  std::string bytes;
-  bytes += static_cast<char>(count);
-  bytes += static_cast<char>(address >> 8);
-  bytes += static_cast<char>(address & 0xFF);
-  bytes += static_cast<char>(type);
-  bytes += data;
-  unsigned sum = 0;
-  for (const char c : bytes) sum += static_cast<unsigned char>(c);
-  bytes += static_cast<char>((0x100 - sum % 256) % 256);
-  std::string line = ":";
-  char digits[3];
-  for (const char c : bytes) {
-    std::snprintf(digits, sizeof digits, "%02X", static_cast<unsigned char>(c));
-    line += digits;
-  }
-  return line;
-}
-
-std::string DataRecord(unsigned address, const std::string& data) {
-  return Record(static_cast<unsigned>(data.size()), address, 0, data);
-}
+using testing_support::HexDataRecord;
+using testing_support::HexRecord;
 
 std::string Lines(const std::vector<std::string>& lines, const std::string& eol = "\r\n") {
   std::string text;
@@ -67,17 +47,17 @@ TEST(FirmwareImageReader, AcceptedFilesFillTheImage) {
       {"last byte of the image", {":020000021000EC", ":01FFFF0011F0", kEof}, {{0x1FFFF, "\x11"}}},
       {"segment back to 0", {":020000021000EC", ":020000020000FC", ":01000000AA55", kEof}, {{0, "\xAA"}}},
       // The address does not wrap at 0xFFFF: the record runs on into the next 64 KiB.
-      {"across 0xFFFF", {DataRecord(0xFFFE, "\x01\x02\x03\x04"), kEof}, {{0xFFFE, "\x01\x02\x03\x04"}}},
+      {"across 0xFFFF", {HexDataRecord(0xFFFE, "\x01\x02\x03\x04"), kEof}, {{0xFFFE, "\x01\x02\x03\x04"}}},
       {"ends at the end of the image",
-       {":020000021000EC", DataRecord(0xFFFC, "\x05\x06\x07\x08"), kEof},
+       {":020000021000EC", HexDataRecord(0xFFFC, "\x05\x06\x07\x08"), kEof},
        {{0x1FFFC, "\x05\x06\x07\x08"}}},
-      {"count 0 stores nothing", {Record(0, 0x1234, 0, ""), kEof}, {}},
+      {"count 0 stores nothing", {HexRecord(0, 0x1234, 0, ""), kEof}, {}},
       // The count decides; bytes beyond it on the line are covered by the checksum only.
-      {"more data than the count", {Record(1, 0x10, 0, "\x55\x66"), kEof}, {{0x10, "\x55\xFF"}}},
-      {"later record overwrites", {DataRecord(0, "\x01\x02"), DataRecord(1, "\x09"), kEof}, {{0, "\x01\x09"}}},
-      {"empty lines anywhere", {"", "", DataRecord(0x20, "\x42"), "", "", DataRecord(0x21, "\x43"), "", kEof},
+      {"more data than the count", {HexRecord(1, 0x10, 0, "\x55\x66"), kEof}, {{0x10, "\x55\xFF"}}},
+      {"later record overwrites", {HexDataRecord(0, "\x01\x02"), HexDataRecord(1, "\x09"), kEof}, {{0, "\x01\x09"}}},
+      {"empty lines anywhere", {"", "", HexDataRecord(0x20, "\x42"), "", "", HexDataRecord(0x21, "\x43"), "", kEof},
        {{0x20, "\x42\x43"}}},
-      {"anything after the end is not read", {DataRecord(0, "\x01"), kEof, "garbage", ":0100000000FF", ":01"},
+      {"anything after the end is not read", {HexDataRecord(0, "\x01"), kEof, "garbage", ":0100000000FF", ":01"},
        {{0, "\x01"}}},
   };
   for (const auto& c : cases) {
@@ -94,7 +74,7 @@ TEST(FirmwareImageReader, AcceptedFilesFillTheImage) {
 TEST(FirmwareImageReader, LongestRecordIsAccepted) {
   std::string data;
   for (int i = 0; i < 244; ++i) data += static_cast<char>(i);
-  const std::string line = DataRecord(0x100, data);
+  const std::string line = HexDataRecord(0x100, data);
   ASSERT_EQ(line.size(), 499u);
   const ImageReadResult result = ReadHex(Lines({line, kEof}));
   ASSERT_TRUE(result.Accepted()) << result.message;
@@ -103,11 +83,11 @@ TEST(FirmwareImageReader, LongestRecordIsAccepted) {
 
 TEST(FirmwareImageReader, FaultsAndTheirMessages) {
   const std::string badStructure = "Ошибка в структуре файла прошивки.";
-  const std::string tooLong = DataRecord(0, std::string(245, '\x01'));  // 501 characters
+  const std::string tooLong = HexDataRecord(0, std::string(245, '\x01'));  // 501 characters
   ASSERT_EQ(tooLong.size(), 501u);
-  const std::string countBeyondLine = Record(4, 0, 0, "\x01\x02");     // count 4, two bytes on the line
-  const std::string countTakesChecksum = Record(3, 0, 0, "\x01\x02");  // the checksum would be the 3rd byte
-  const std::string beyondImage = DataRecord(0xFFFE, "\x01\x02\x03");  // 0x1FFFE..0x20000 after the segment
+  const std::string countBeyondLine = HexRecord(4, 0, 0, "\x01\x02");     // count 4, two bytes on the line
+  const std::string countTakesChecksum = HexRecord(3, 0, 0, "\x01\x02");  // the checksum would be the 3rd byte
+  const std::string beyondImage = HexDataRecord(0xFFFE, "\x01\x02\x03");  // 0x1FFFE..0x20000 after the segment
   const struct {
     const char* what;
     std::vector<std::string> lines;
@@ -145,35 +125,35 @@ TEST(FirmwareImageReader, FaultsAndTheirMessages) {
 
 TEST(FirmwareImageReader, FirstFaultStopsTheReading) {
   const ImageReadResult result =
-      ReadHex(Lines({DataRecord(0, "\x11\x22"), ":020000040001F9", DataRecord(2, "\x33"), "garbage", kEof}));
+      ReadHex(Lines({HexDataRecord(0, "\x11\x22"), ":020000040001F9", HexDataRecord(2, "\x33"), "garbage", kEof}));
   EXPECT_EQ(result.message, "Ошибка структуры файла: :020000040001F9");
   // The image keeps what came before the fault and nothing after it.
   EXPECT_EQ(result.image.substr(0, 3), "\x11\x22\xFF");
 }
 
 TEST(FirmwareImageReader, RecordBeyondTheImageWritesNothing) {
-  const ImageReadResult result = ReadHex(Lines({":020000021000EC", DataRecord(0xFFF0, std::string(32, '\x01')), kEof}));
+  const ImageReadResult result = ReadHex(Lines({":020000021000EC", HexDataRecord(0xFFF0, std::string(32, '\x01')), kEof}));
   EXPECT_EQ(result.outcome, ImageReadOutcome::Refused);
   EXPECT_TRUE(result.image == Untouched());
 }
 
 TEST(FirmwareImageReader, LineBreaksOfEveryKind) {
-  const std::vector<std::string> lines = {DataRecord(0, "\x01"), DataRecord(1, "\x02"), kEof};
+  const std::vector<std::string> lines = {HexDataRecord(0, "\x01"), HexDataRecord(1, "\x02"), kEof};
   for (const std::string eol : {"\r\n", "\n", "\r"}) {
     const ImageReadResult result = ReadHex(Lines(lines, eol));
     ASSERT_TRUE(result.Accepted()) << result.message;
     EXPECT_EQ(result.image.substr(0, 2), "\x01\x02");
   }
   // Mixed, and a file whose last line has no break.
-  const std::string mixed = DataRecord(0, "\x01") + "\r" + DataRecord(1, "\x02") + "\n\r\n" + kEof;
+  const std::string mixed = HexDataRecord(0, "\x01") + "\r" + HexDataRecord(1, "\x02") + "\n\r\n" + kEof;
   EXPECT_TRUE(ReadHex(mixed).Accepted());
   // A break at the very end does not add an empty last line, a second one does.
-  EXPECT_EQ(ReadHex(DataRecord(0, "\x01") + "\n").message, "Ошибка структуры файла: " + DataRecord(0, "\x01"));
-  EXPECT_EQ(ReadHex(DataRecord(0, "\x01") + "\n\n").message, "Ошибка структуры файла: ");
+  EXPECT_EQ(ReadHex(HexDataRecord(0, "\x01") + "\n").message, "Ошибка структуры файла: " + HexDataRecord(0, "\x01"));
+  EXPECT_EQ(ReadHex(HexDataRecord(0, "\x01") + "\n\n").message, "Ошибка структуры файла: ");
 }
 
 TEST(FirmwareImageReader, ByteOrderMarksAndTheCodePage) {
-  const std::string plain = Lines({DataRecord(0, "\x7E"), kEof});
+  const std::string plain = Lines({HexDataRecord(0, "\x7E"), kEof});
   std::string utf16le = "\xFF\xFE"s, utf16be = "\xFE\xFF"s;
   for (const char c : plain) {
     utf16le += c, utf16le += '\0';
@@ -213,7 +193,7 @@ TEST(FirmwareImageReader, KindFollowsTheName) {
 
 TEST(FirmwareImageReader, EncodedKindReadsLikeThePlainKind) {
   std::vector<std::string> lines = {":020000021000EC"};
-  for (unsigned a = 0; a < 0x400; a += 16) lines.push_back(DataRecord(a, std::string(16, static_cast<char>(a >> 4))));
+  for (unsigned a = 0; a < 0x400; a += 16) lines.push_back(HexDataRecord(a, std::string(16, static_cast<char>(a >> 4))));
   lines.push_back(kEof);
   const std::string hex = Lines(lines);
   const ImageReadResult plain = ReadImage("f.hex", hex, kKey);
@@ -252,6 +232,35 @@ TEST(FirmwareImageReader, EncodedTextIsInTheCodePage) {
   const std::string hex = ":00000000\xC6" "0\r\n"s;
   const ImageReadResult result = ReadImage("f.firmcd", Base64Encode(XorScramble(hex, kKey)), kKey);
   EXPECT_EQ(result.message, "Файл поврежден. :00000000Ж0");
+}
+
+TEST(FirmwareImageReader, RecordsOfAnyCountAndAddressStayInsideTheImage) {
+  // Records with correct checksums but arbitrary counts (also beyond the data on the line),
+  // addresses and types, in both segments; the sanitizer build catches any stray access.
+  std::mt19937 random(7);
+  int accepted = 0;
+  for (int round = 0; round < 2000; ++round) {
+    std::vector<std::string> lines;
+    for (int k = 0; k < 4; ++k) {
+      if (random() % 3 == 0) lines.push_back(random() % 2 ? ":020000021000EC" : ":020000020000FC");
+      std::string data(random() % 40, '\0');
+      for (char& c : data) c = static_cast<char>(random());
+      const unsigned type = random() % 8 < 6 ? 0 : random() % 6;
+      const unsigned count = random() % 2 ? static_cast<unsigned>(data.size()) : random() % 256;
+      const unsigned address = random() % 2 ? 0xFFFF - random() % 64 : random() % 0x10000;
+      lines.push_back(HexRecord(count, address, type, data));
+    }
+    lines.push_back(kEof);
+    const std::string text = Lines(lines);
+    for (const bool encoded : {false, true}) {
+      const ImageReadResult result =
+          ReadImage(encoded ? "f.firmcd" : "f.hex", encoded ? EncodeFirmwareFile(text, kKey) : text, kKey);
+      ASSERT_EQ(result.image.size(), kImageSize);
+      ASSERT_FALSE(result.message.empty());
+      accepted += result.Accepted();
+    }
+  }
+  EXPECT_GT(accepted, 0);
 }
 
 TEST(FirmwareImageReader, ReadsFromDisk) {
