@@ -69,10 +69,14 @@ int main(int argc, char** argv) {
     if (arg == "--progid" || arg == "--refuse") {
       if (i + 1 == argc) return UsageError(arg + " needs a value");
       const std::string value = argv[++i];
-      if (arg == "--progid")
+      if (arg == "--progid") {
         progId = value;
-      else
+      } else if (value == "IErrorLog" || value == "IPropertyProfile" || value == "IStatusLine" ||
+                 value == "IAsyncEvent") {
         refused.insert(value);
+      } else {
+        return UsageError("the host offers no interface " + value);
+      }
     } else if (arg == "--trace") {
       trace = true;
     } else if (arg == "--english") {

@@ -144,6 +144,7 @@ TEST_F(OnecHost, SaysWhyWhenACallFails) {
       {{"--loud", "version"}, 2, "unknown option --loud"},
       {{"dance"}, 2, "unknown command dance"},
       {{"--progid"}, 2, "--progid needs a value"},
+      {{"--refuse", "IDispatch", "version"}, 2, "the host offers no interface IDispatch"},
   };
   for (const Case& c : cases) {
     ProgramResult r = Host(c.args);
