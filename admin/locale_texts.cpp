@@ -1,0 +1,21 @@
+#include "admin/locale_texts.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+
+namespace admin {
+
+QString ShortDateText(const QDate& date) { return QLocale::system().toString(date, QLocale::ShortFormat); }
+
+QString LongTimeText(const QTime& time) {
+  // Qt's long format carries the time zone ("t"), which a wall-clock time does not show.
+  QString format = QLocale::system().timeFormat(QLocale::LongFormat);
+  format.remove(QRegularExpression(QStringLiteral("\\s*t+\\s*")));
+  return time.toString(format.trimmed());
+}
+
+QString TimeStampText(const QDateTime& moment) {
+  return ShortDateText(moment.date()) + QLatin1Char(' ') + LongTimeText(moment.time());
+}
+
+}  // namespace admin

@@ -1,0 +1,48 @@
+#include "admin/program.h"
+
+#include <QApplication>
+#include <QSystemTrayIcon>
+
+#include "admin/dialogs.h"
+#include "admin/display_list.h"
+#include "admin/main_window.h"
+#include "platform/instance.h"
+
+namespace admin {
+
+int RunMainWindow(const ProgramOptions& options) {
+  platform::InstanceLock instance;
+  std::string error;
+  switch (instance.Acquire(kInstanceName, error)) {
+    case platform::InstanceLock::Outcome::Acquired:
+      break;
+    case platform::InstanceLock::Outcome::HeldElsewhere:
+      ShowErrorBox(nullptr, QString::fromUtf8(kAlreadyRunning));
+      return 0;
+    case platform::InstanceLock::Outcome::Failed:
+      ShowErrorBox(nullptr, QString::fromStdString(error));
+      return 1;
+  }
+
+  MainWindowSetup setup;
+  setup.settingsPath = options.settingsPath.empty() ? SettingsFilePath() : options.settingsPath;
+  setup.driver = options.driver;
+  setup.trayAvailable = QSystemTrayIcon::isSystemTrayAvailable();
+  TFMain window(setup);
+  if (!window.StartsHidden()) {
+    window.showMaximized();
+    if (window.EndRequested()) return 0;
+  }
+  if (options.afterStart) options.afterStart(window);
+  // Hidden in the tray, the program lives until the window is shown and closed.
+  QApplication::setQuitOnLastWindowClosed(true);
+  return QApplication::exec();
+}
+
+int RunProgram(int& argc, char** argv, ProgramOptions options) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("DisplayAdmin"));
+  return RunMainWindow(options);
+}
+
+}  // namespace admin
