@@ -34,6 +34,12 @@ bool SocketWaitConnected(SocketHandle socket, int timeoutMs);
 
 enum class WaitResult { Ready, TimedOut, Error };
 WaitResult SocketWaitWritable(SocketHandle socket, int timeoutMs);
+// Ready also when the peer has closed: the next receive tells.
+WaitResult SocketWaitReadable(SocketHandle socket, int timeoutMs);
+
+// Receives what has arrived, without blocking: the number of bytes (> 0), 0 when nothing
+// has arrived yet, -1 when the peer closed the connection or it failed.
+long SocketReceive(SocketHandle socket, void* buffer, size_t capacity);
 
 // Sends without raising SIGPIPE and without blocking; -1 on failure,
 // 0 when the socket takes nothing right now.

@@ -76,6 +76,27 @@ WaitResult SocketWaitWritable(SocketHandle socket, int timeoutMs) {
   return WaitResult::Ready;
 }
 
+WaitResult SocketWaitReadable(SocketHandle socket, int timeoutMs) {
+  short revents = 0;
+  int r = PollOne(socket, POLLIN, timeoutMs, revents);
+  if (r < 0) return WaitResult::Error;
+  if (r == 0) return WaitResult::TimedOut;
+  if (revents & POLLNVAL) return WaitResult::Error;
+  // POLLHUP / POLLERR: the receive reports the end.
+  return WaitResult::Ready;
+}
+
+long SocketReceive(SocketHandle socket, void* buffer, size_t capacity) {
+  if (capacity == 0) return 0;
+  ssize_t n;
+  do {
+    n = ::recv(socket, buffer, capacity, MSG_DONTWAIT);
+  } while (n < 0 && errno == EINTR);
+  if (n > 0) return static_cast<long>(n);
+  if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
+  return -1;  // orderly shutdown (0) or an error
+}
+
 long SocketSend(SocketHandle socket, const void* bytes, size_t count) {
   ssize_t n;
   do {

@@ -1,0 +1,179 @@
+#include "sim/converter-sim/comport_session.h"
+
+#include <vector>
+
+namespace converter_sim {
+namespace {
+
+using namespace telnet;
+
+std::string OneByte(int value) { return std::string(1, static_cast<char>(value)); }
+
+// SET-CONTROL: the flow control and modem lines a plain three-wire converter can claim.
+uint8_t ControlAnswer(uint8_t value) {
+  switch (value) {
+    case 0: return 1;    // asked: no flow control
+    case 4: return 8;    // asked: DTR on
+    case 7: return 11;   // asked: RTS on
+    case 13: return 14;  // asked: no inbound flow control
+    case 1: case 8: case 9: case 11: case 12: case 14: return value;
+    default: return 1;   // anything else is not available: no flow control
+  }
+}
+
+}  // namespace
+
+ComPortSession::ComPortSession(SerialLine& line, SessionPeers peers) : line_(line), peers_(std::move(peers)) {}
+
+void ComPortSession::Note(const std::string& text) {
+  if (peers_.note) peers_.note(text);
+}
+
+void ComPortSession::FromClient(std::string_view bytes, Instant now) {
+  if (telnet_) {
+    TelnetBytes(bytes);
+    return;
+  }
+  std::string input = held_;
+  input.append(bytes);
+  held_.clear();
+  const size_t at = FindClientNegotiation(input);
+  if (at == std::string::npos) {
+    const size_t keep = NegotiationPrefixAtEnd(input);
+    if (input.size() > keep) peers_.toSerial(std::string_view(input).substr(0, input.size() - keep));
+    held_ = input.substr(input.size() - keep);
+    heldUntil_ = now + kPrefixHold;
+    return;
+  }
+  if (at > 0) peers_.toSerial(std::string_view(input).substr(0, at));
+  telnet_ = true;
+  Note("the client negotiates: RFC 2217 from now on");
+  TelnetBytes(std::string_view(input).substr(at));
+}
+
+std::optional<Instant> ComPortSession::Deadline() const {
+  if (held_.empty()) return std::nullopt;
+  return heldUntil_;
+}
+
+void ComPortSession::Tick(Instant now) {
+  if (held_.empty() || now < heldUntil_) return;
+  // No option byte came: it was data after all.
+  peers_.toSerial(held_);
+  held_.clear();
+}
+
+void ComPortSession::FromSerial(std::string_view bytes) {
+  if (bytes.empty()) return;
+  if (!telnet_) peers_.toClient(bytes);
+  else peers_.toClient(EncodeData(bytes, serverBinary_));
+}
+
+void ComPortSession::TelnetBytes(std::string_view bytes) {
+  std::vector<Piece> pieces;
+  decoder_.Feed(bytes, pieces);
+  for (const Piece& piece : pieces) {
+    if (!piece.IsCommand()) peers_.toSerial(piece.data);
+    else if (piece.command.verb == kSb) {
+      if (piece.command.option == kOptionComPort && comPort_) ComPort(piece.command.payload);
+    } else {
+      Negotiation(piece.command);
+    }
+  }
+}
+
+void ComPortSession::Negotiation(const telnet::Command& c) {
+  auto answer = [&](uint8_t verb) { peers_.toClient(telnet::Negotiation(verb, c.option)); };
+  // Our side of each option: the client may enable COM-PORT-OPTION and binary from its
+  // side (WILL), and binary from ours (DO). Everything else is refused. A request that
+  // changes nothing is not answered, so no negotiation can loop.
+  if (c.option == kOptionComPort && (c.verb == kWill || c.verb == kWont)) {
+    const bool on = c.verb == kWill;
+    if (on != comPort_) {
+      comPort_ = on;
+      answer(on ? kDo : kDont);
+      Note(on ? "COM-PORT-OPTION agreed" : "COM-PORT-OPTION ended");
+    }
+    return;
+  }
+  if (c.option == kOptionBinary && (c.verb == kWill || c.verb == kWont)) {
+    const bool on = c.verb == kWill;
+    if (on != clientBinary_) {
+      clientBinary_ = on;
+      decoder_.SetBinary(on);
+      answer(on ? kDo : kDont);
+    }
+    return;
+  }
+  if (c.option == kOptionBinary && (c.verb == kDo || c.verb == kDont)) {
+    const bool on = c.verb == kDo;
+    if (on != serverBinary_) {
+      serverBinary_ = on;
+      answer(on ? kWill : kWont);
+    }
+    return;
+  }
+  if (c.verb == kWill) answer(kDont);
+  if (c.verb == kDo) answer(kWont);
+}
+
+void ComPortSession::Reply(uint8_t command, std::string_view value) {
+  peers_.toClient(ComPortCommand(static_cast<uint8_t>(command + comport::kServerReply), value));
+}
+
+bool ComPortSession::Apply(const SerialLine& wanted) {
+  if (wanted == line_) return true;
+  if (!peers_.applyLine(wanted)) {
+    Note("the serial side refused " + Describe(wanted));
+    return false;
+  }
+  line_ = wanted;
+  Note("serial side now " + Describe(line_));
+  return true;
+}
+
+void ComPortSession::ComPort(std::string_view payload) {
+  if (payload.empty()) return;
+  const uint8_t command = static_cast<uint8_t>(payload[0]);
+  const std::string_view value = payload.substr(1);
+  const int byte = value.size() == 1 ? static_cast<uint8_t>(value[0]) : -1;
+  switch (command) {
+    case comport::kSignature:
+      if (value.empty()) Reply(command, kSignature);  // else the client tells its own
+      break;
+    case comport::kSetBaudRate: {
+      const uint32_t rate = ReadBigEndian32(value);
+      if (rate > 0 && rate <= 0x7FFFFFFF) {
+        SerialLine wanted = line_;
+        wanted.baudRate = static_cast<int32_t>(rate);
+        Apply(wanted);
+      }
+      Reply(command, BigEndian32(static_cast<uint32_t>(line_.baudRate)));
+      break;
+    }
+    case comport::kSetDataSize:
+      if (byte >= 5 && byte <= 8) Apply(WithDataBits(line_, byte));
+      Reply(command, OneByte(DataBits(line_)));
+      break;
+    case comport::kSetParity:
+      if (byte >= comport::kParityNone && byte <= comport::kParitySpace) Apply(WithParity(line_, byte - 1));
+      Reply(command, OneByte(ParityCode(line_) + 1));
+      break;
+    case comport::kSetStopSize:
+      if (byte == 1 || byte == 2) Apply(WithStopBits(line_, byte));  // 3 (1.5 bits) is not available
+      Reply(command, OneByte(StopBits(line_)));
+      break;
+    case comport::kSetControl:
+      if (byte >= 0) Reply(command, OneByte(ControlAnswer(static_cast<uint8_t>(byte))));
+      break;
+    case comport::kSetLineStateMask:
+    case comport::kSetModemStateMask:
+    case comport::kPurgeData:
+      Reply(command, value);
+      break;
+    default:
+      break;  // notifications and flow control suspend/resume need no answer
+  }
+}
+
+}  // namespace converter_sim

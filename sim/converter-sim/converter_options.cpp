@@ -1,0 +1,106 @@
+#include "sim/converter-sim/converter_options.h"
+
+#include <charconv>
+
+namespace converter_sim {
+namespace {
+
+bool ParseNumber(const std::string& text, long long low, long long high, long long& value) {
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return ec == std::errc() && end == text.data() + text.size() && value >= low && value <= high;
+}
+
+}  // namespace
+
+std::string UsageText() {
+  return "usage: converter-sim [options]\n"
+         "The TCP side of an Ethernet-to-serial converter, with a display behind it.\n"
+         "  --port N           listen on 127.0.0.1:N (default 20108; 0: any free port); prints\n"
+         "                     127.0.0.1:PORT; one client at a time, a new one replaces the old\n"
+         "  --serial DEV       the display is on this serial device (e.g. a display-sim --pty\n"
+         "                     link); without it the display is inside the converter\n"
+         "  --baud N           the converter's serial speed in bit/s (default 9600); a client\n"
+         "                     speaking RFC 2217 may change it for as long as it stays connected\n"
+         "In-process display only:\n"
+         "  --display-baud N   the display's own speed (default: the converter's)\n"
+         "  --log FILE         append the display's frames and the converter's events to FILE\n"
+         "  --flash-dump FILE  write the display's 8 KiB flash to FILE after every loader exit\n"
+         "  --flash-load FILE  start with the flash holding FILE\n"
+         "  --fault SPEC       misbehave in the loader dialogue, as display-sim's --fault\n"
+         "A client that sends nothing but data is bridged byte for byte; one that sends\n"
+         "IAC WILL COM-PORT-OPTION (or IAC DO) is spoken Telnet to (RFC 854, 856, 2217).\n"
+         "SIGINT or SIGTERM ends it.\n" +
+         DiscoveryUsageText();
+}
+
+std::optional<ConverterOptions> ParseOptions(const std::vector<std::string>& args, std::string& error) {
+  ConverterOptions options;
+  bool displayOnly = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size()) {
+        error = arg + " needs a value";
+        return false;
+      }
+      out = args[++i];
+      return true;
+    };
+    auto speed = [&](int32_t& out) {
+      std::string text;
+      long long number = 0;
+      if (!value(text)) return false;
+      if (!ParseNumber(text, 50, 4000000, number)) {
+        error = arg + " needs a speed in bit/s";
+        return false;
+      }
+      out = static_cast<int32_t>(number);
+      return true;
+    };
+    std::string text;
+    long long number = 0;
+    if (arg == "--help" || arg == "-h") {
+      options.help = true;
+    } else if (arg == "--port") {
+      if (!value(text)) return std::nullopt;
+      if (!ParseNumber(text, 0, 65535, number)) return error = "--port needs a port from 0 to 65535", std::nullopt;
+      options.tcpPort = static_cast<int>(number);
+    } else if (arg == "--serial") {
+      if (!value(options.serialDevice)) return std::nullopt;
+      if (options.serialDevice.empty()) return error = "--serial needs a device", std::nullopt;
+    } else if (arg == "--baud") {
+      if (!speed(options.baudRate)) return std::nullopt;
+    } else if (arg == "--display-baud") {
+      if (!speed(options.displayBaudRate)) return std::nullopt;
+      displayOnly = true;
+    } else if (arg == "--log") {
+      if (!value(options.logPath)) return std::nullopt;
+    } else if (arg == "--flash-dump") {
+      if (!value(options.flashDump)) return std::nullopt;
+      displayOnly = true;
+    } else if (arg == "--flash-load") {
+      if (!value(options.flashLoad)) return std::nullopt;
+      displayOnly = true;
+    } else if (arg == "--fault") {
+      if (!value(text)) return std::nullopt;
+      auto fault = display_sim::ParseFault(text, error);
+      if (!fault) return std::nullopt;
+      options.faults.push_back(*fault);
+      displayOnly = true;
+    } else if (const OptionTaken taken = TakeDiscoveryOption(args, i, options.discovery, error);
+               taken != OptionTaken::No) {
+      if (taken == OptionTaken::Error) return std::nullopt;
+    } else {
+      error = "unknown argument: " + arg;
+      return std::nullopt;
+    }
+  }
+  if (displayOnly && !options.serialDevice.empty()) {
+    error = "--display-baud, --flash-dump, --flash-load and --fault are for the in-process display, not --serial";
+    return std::nullopt;
+  }
+  if (options.displayBaudRate == 0) options.displayBaudRate = options.baudRate;
+  return options;
+}
+
+}  // namespace converter_sim

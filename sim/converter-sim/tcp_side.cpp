@@ -1,0 +1,126 @@
+#include "sim/converter-sim/tcp_side.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace converter_sim {
+namespace {
+constexpr int kSendWaitMs = 1000;
+}  // namespace
+
+std::unique_ptr<TcpSide> TcpSide::Listen(int port, ConverterState& state, SerialSide& serial, EventLoop& loop,
+                                         ConverterLog& log, std::string& error) {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  int on = 1;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  socklen_t length = sizeof address;
+  if (fd < 0 || setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
+      bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 4) != 0 ||
+      getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    error = "cannot listen on 127.0.0.1:" + std::to_string(port) + ": " + std::strerror(errno);
+    if (fd >= 0) close(fd);
+    return nullptr;
+  }
+  std::unique_ptr<TcpSide> side(new TcpSide(fd, ntohs(address.sin_port), state, serial, loop, log));
+  loop.Watch(fd, POLLIN, [s = side.get()](short) { s->Accept(); });
+  loop.AddTimer(
+      [s = side.get()]() -> std::optional<LoopClock::time_point> {
+        return s->session_ ? s->session_->Deadline() : std::nullopt;
+      },
+      [s = side.get()](LoopClock::time_point now) {
+        if (s->session_) s->session_->Tick(now);
+      });
+  return side;
+}
+
+TcpSide::TcpSide(int listener, uint16_t port, ConverterState& state, SerialSide& serial, EventLoop& loop,
+                 ConverterLog& log)
+    : listener_(listener), port_(port), state_(state), serial_(serial), loop_(loop), log_(log) {
+  state_.tcpPort = port;
+}
+
+TcpSide::~TcpSide() {
+  DropClient("the converter stops");
+  loop_.Unwatch(listener_);
+  close(listener_);
+}
+
+void TcpSide::Accept() {
+  const int fresh = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+  if (fresh < 0) return;
+  // What the old client sent before it went still reaches the display.
+  while (client_ >= 0 && ClientReadable()) {
+  }
+  DropClient("a new client came");
+  // Small commands and one-byte replies must not wait for each other.
+  int on = 1;
+  setsockopt(fresh, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  client_ = fresh;
+  SessionPeers peers;
+  peers.toSerial = [this](std::string_view bytes) { serial_.Write(bytes); };
+  peers.applyLine = [this](const SerialLine& line) { return serial_.Apply(line); };
+  peers.toClient = [this](std::string_view bytes) { Send(bytes); };
+  peers.note = [this](const std::string& text) { log_.Note(text); };
+  session_ = std::make_unique<ComPortSession>(state_.current, std::move(peers));
+  loop_.Watch(client_, POLLIN, [this](short) { ClientReadable(); });
+  log_.Note("client connected; serial side " + Describe(state_.current));
+}
+
+bool TcpSide::ClientReadable() {
+  char buffer[4096];
+  const ssize_t n = recv(client_, buffer, sizeof buffer, MSG_DONTWAIT);
+  if (n > 0) {
+    session_->FromClient(std::string_view(buffer, static_cast<size_t>(n)), Clock::now());
+    return true;
+  }
+  if (n < 0 && (errno == EAGAIN || errno == EINTR)) return false;
+  DropClient("the client closed the connection");
+  return false;
+}
+
+void TcpSide::DropClient(const char* why) {
+  if (client_ < 0) return;
+  // A prefix held back for its option byte was data after all.
+  session_->Tick(Clock::time_point::max());
+  loop_.Unwatch(client_);
+  close(client_);
+  client_ = -1;
+  session_.reset();
+  log_.Note(std::string("client gone: ") + why);
+  if (!(state_.current == state_.configured) && serial_.Apply(state_.configured)) {
+    state_.current = state_.configured;
+    log_.Note("serial side back to " + Describe(state_.current));
+  }
+}
+
+void TcpSide::FromSerial(std::string_view bytes) {
+  if (session_) session_->FromSerial(bytes);
+}
+
+void TcpSide::Send(std::string_view bytes) {
+  size_t done = 0;
+  while (client_ >= 0 && done < bytes.size()) {
+    const ssize_t n = send(client_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    pollfd p{client_, POLLOUT, 0};
+    if (n < 0 && errno == EAGAIN && poll(&p, 1, kSendWaitMs) > 0) continue;
+    log_.Note("cannot send to the client");
+    return;
+  }
+}
+
+}  // namespace converter_sim

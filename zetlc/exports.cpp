@@ -1,0 +1,83 @@
+// The eight functions of the library. Every argument is checked here, so a null or stale
+// handle, a null pointer or a negative count gives a result, never a crash.
+#include <string>
+
+#include "zetlc/handle_table.h"
+#include "zetlc/serial_link.h"
+#include "zetlc/tcp_link.h"
+#include "zetlc/zetlc.h"
+
+namespace {
+
+using zetlc::LinkObject;
+
+// Runs `op` on the object's open link.
+template <typename Op>
+int32_t WithLink(void* handle, Op op) {
+  std::shared_ptr<LinkObject> object = zetlc::FindHandle(handle);
+  if (!object) return ZETLC_BAD_HANDLE;
+  if (!object->link) return ZETLC_NOT_OPEN;
+  return op(*object->link);
+}
+
+// Replaces the object's link by a new one made by `open`.
+template <typename Open>
+int32_t Reopen(void* handle, Open open) {
+  std::shared_ptr<LinkObject> object = zetlc::FindHandle(handle);
+  if (!object) return ZETLC_BAD_HANDLE;
+  object->link.reset();
+  return open(object->link);
+}
+
+}  // namespace
+
+extern "C" {
+
+ZETLC_API int32_t ZETLC_CALL cr1(void** handle) {
+  if (handle == nullptr) return ZETLC_BAD_ARGUMENT;
+  *handle = zetlc::CreateHandle();
+  return *handle ? ZETLC_OK : ZETLC_NO_MEMORY;
+}
+
+ZETLC_API int32_t ZETLC_CALL dl1(void** handle) {
+  if (handle == nullptr) return ZETLC_BAD_ARGUMENT;
+  const bool known = zetlc::DestroyHandle(*handle);
+  *handle = nullptr;
+  return known ? ZETLC_OK : ZETLC_BAD_HANDLE;
+}
+
+ZETLC_API int32_t ZETLC_CALL ocp1(void* handle, const char* portName) {
+  if (portName == nullptr) return ZETLC_BAD_ARGUMENT;
+  return Reopen(handle, [&](std::unique_ptr<zetlc::Link>& link) { return zetlc::SerialLink::Open(portName, link); });
+}
+
+ZETLC_API int32_t ZETLC_CALL olp1(void* handle, const char* host, int32_t tcpPort) {
+  if (host == nullptr || tcpPort <= 0 || tcpPort > 65535) return ZETLC_BAD_ARGUMENT;
+  return Reopen(handle, [&](std::unique_ptr<zetlc::Link>& link) { return zetlc::TcpLink::Connect(host, tcpPort, link); });
+}
+
+ZETLC_API int32_t ZETLC_CALL s1(void* handle, const uint8_t* bytes, int32_t count, int32_t* sent) {
+  if (sent != nullptr) *sent = 0;
+  if (sent == nullptr || count < 0 || (bytes == nullptr && count > 0)) return ZETLC_BAD_ARGUMENT;
+  return WithLink(handle, [&](zetlc::Link& link) {
+    return count == 0 ? ZETLC_OK : link.Send(bytes, count, *sent);
+  });
+}
+
+ZETLC_API int32_t ZETLC_CALL r1(void* handle, uint8_t* buffer, int32_t capacity, int32_t* received) {
+  if (received != nullptr) *received = 0;
+  if (received == nullptr || capacity < 0 || (buffer == nullptr && capacity > 0)) return ZETLC_BAD_ARGUMENT;
+  return WithLink(handle, [&](zetlc::Link& link) { return link.Receive(buffer, capacity, *received); });
+}
+
+ZETLC_API int32_t ZETLC_CALL sbr1(void* handle, int32_t bitRate) {
+  if (bitRate <= 0) return ZETLC_BAD_ARGUMENT;
+  return WithLink(handle, [&](zetlc::Link& link) { return link.SetBitRate(bitRate); });
+}
+
+ZETLC_API int32_t ZETLC_CALL spa1(void* handle, int32_t parity) {
+  if (parity < 0 || parity >= zetlc::kParityCodes) return ZETLC_BAD_ARGUMENT;
+  return WithLink(handle, [&](zetlc::Link& link) { return link.SetParity(parity); });
+}
+
+}  // extern "C"

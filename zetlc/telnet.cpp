@@ -1,0 +1,163 @@
+#include "zetlc/telnet.h"
+
+namespace telnet {
+namespace {
+
+constexpr char Byte(uint8_t value) { return static_cast<char>(value); }
+constexpr uint8_t Value(char byte) { return static_cast<uint8_t>(byte); }
+
+// Wire length of data byte i of `data`.
+size_t EncodedLength(std::string_view data, size_t i, bool binary) {
+  const uint8_t b = Value(data[i]);
+  if (b == kIac) return 2;
+  if (b == '\r' && !binary && !(i + 1 < data.size() && data[i + 1] == '\n')) return 2;
+  return 1;
+}
+
+bool IsVerb(uint8_t b) { return b == kWill || b == kWont || b == kDo || b == kDont; }
+
+}  // namespace
+
+std::string Negotiation(uint8_t verb, uint8_t option) { return {Byte(kIac), Byte(verb), Byte(option)}; }
+
+std::string Subnegotiation(uint8_t option, std::string_view payload) {
+  std::string out{Byte(kIac), Byte(kSb), Byte(option)};
+  for (char c : payload) {
+    out += c;
+    if (Value(c) == kIac) out += c;
+  }
+  out += Byte(kIac);
+  out += Byte(kSe);
+  return out;
+}
+
+std::string ComPortCommand(uint8_t command, std::string_view value) {
+  std::string payload(1, Byte(command));
+  payload += value;
+  return Subnegotiation(kOptionComPort, payload);
+}
+
+std::string BigEndian32(uint32_t value) {
+  return {Byte(value >> 24), Byte(value >> 16), Byte(value >> 8), Byte(value)};
+}
+
+uint32_t ReadBigEndian32(std::string_view bytes) {
+  if (bytes.size() != 4) return 0;
+  uint32_t v = 0;
+  for (char c : bytes) v = (v << 8) | Value(c);
+  return v;
+}
+
+std::string EncodeData(std::string_view data, bool binary) {
+  std::string out;
+  out.reserve(data.size() + data.size() / 16 + 2);
+  for (size_t i = 0; i < data.size(); ++i) {
+    out += data[i];
+    if (Value(data[i]) == kIac) out += data[i];
+    else if (EncodedLength(data, i, binary) == 2) out += '\0';
+  }
+  return out;
+}
+
+size_t DataBytesWithin(std::string_view data, bool binary, size_t wireBytes, bool& cut) {
+  size_t wire = 0;
+  size_t i = 0;
+  for (; i < data.size(); ++i) {
+    const size_t length = EncodedLength(data, i, binary);
+    if (wire + length > wireBytes) break;
+    wire += length;
+  }
+  cut = wire < wireBytes && i < data.size();
+  return i;
+}
+
+void Decoder::AddData(char c, std::vector<Piece>& pieces) {
+  if (pieces.empty() || pieces.back().IsCommand()) pieces.emplace_back();
+  pieces.back().data += c;
+}
+
+void Decoder::AddCommand(Command command, std::vector<Piece>& pieces) {
+  pieces.emplace_back();
+  pieces.back().command = std::move(command);
+}
+
+void Decoder::Feed(std::string_view bytes, std::vector<Piece>& pieces) {
+  for (char c : bytes) {
+    const uint8_t b = Value(c);
+    switch (state_) {
+      case State::Cr:
+        state_ = State::Data;
+        if (b == 0) break;  // CR NUL: a bare CR
+        [[fallthrough]];
+      case State::Data:
+        if (b == kIac) {
+          state_ = State::Iac;
+        } else {
+          AddData(c, pieces);
+          if (b == '\r' && !binary_) state_ = State::Cr;
+        }
+        break;
+      case State::Iac:
+        if (b == kIac) {
+          AddData(c, pieces);
+          state_ = State::Data;
+        } else if (IsVerb(b)) {
+          verb_ = b;
+          state_ = State::Verb;
+        } else if (b == kSb) {
+          state_ = State::SbOption;
+        } else {
+          state_ = State::Data;  // NOP, GA and the other two-byte commands carry nothing here
+        }
+        break;
+      case State::Verb:
+        AddCommand(Command{verb_, b, {}}, pieces);
+        state_ = State::Data;
+        break;
+      case State::SbOption:
+        sub_ = Command{kSb, b, {}};
+        state_ = State::Sb;
+        break;
+      case State::Sb:
+        if (b == kIac) state_ = State::SbIac;
+        else sub_.payload += c;
+        break;
+      case State::SbIac:
+        if (b == kSe) {
+          AddCommand(std::move(sub_), pieces);
+          sub_ = Command{};
+          state_ = State::Data;
+        } else {
+          sub_.payload += c;  // IAC IAC inside: one 0xFF of the value
+          state_ = State::Sb;
+        }
+        break;
+    }
+  }
+}
+
+size_t FindClientNegotiation(std::string_view bytes) {
+  for (size_t i = 0; i + 2 < bytes.size(); ++i) {
+    if (Value(bytes[i]) != kIac) continue;
+    const uint8_t verb = Value(bytes[i + 1]);
+    if (verb == kDo || (verb == kWill && Value(bytes[i + 2]) == kOptionComPort)) return i;
+  }
+  return std::string_view::npos;
+}
+
+size_t NegotiationPrefixAtEnd(std::string_view bytes) {
+  if (bytes.size() < 2 || Value(bytes[bytes.size() - 2]) != kIac) return 0;
+  const uint8_t verb = Value(bytes.back());
+  return (verb == kWill || verb == kDo) ? 2 : 0;
+}
+
+size_t FindServerAnswer(std::string_view bytes) {
+  for (size_t i = 0; i + 2 < bytes.size(); ++i) {
+    if (Value(bytes[i]) != kIac || !IsVerb(Value(bytes[i + 1]))) continue;
+    const uint8_t option = Value(bytes[i + 2]);
+    if (option == kOptionBinary || option == kOptionComPort) return i;
+  }
+  return std::string_view::npos;
+}
+
+}  // namespace telnet
