@@ -1,11 +1,5 @@
 #include "tests/support/display_sim_process.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <thread>
 
@@ -23,22 +17,6 @@ size_t Utf8Length(const std::string& s, size_t from, size_t characters) {
     while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
   }
   return i - from;
-}
-
-// Reads the first line from `fd` within the time.
-std::string FirstLine(int fd, int timeoutMs) {
-  std::string line;
-  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (Clock::now() < deadline) {
-    pollfd p{fd, POLLIN, 0};
-    int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
-    if (poll(&p, 1, left > 0 ? left : 0) <= 0) break;
-    char c;
-    if (read(fd, &c, 1) != 1) break;
-    if (c == '\n') return line;
-    line.push_back(c);
-  }
-  return {};
 }
 
 }  // namespace
@@ -77,31 +55,11 @@ std::vector<LoggedFrame> ParseDisplayLog(const std::string& text) {
 }
 
 DisplaySimProcess::DisplaySimProcess(const std::vector<std::string>& args, const std::string& dir)
-    : logPath_(dir + "/display-sim.log") {
-  std::vector<std::string> argv{BinDir() + "/display-sim"};
-  argv.insert(argv.end(), args.begin(), args.end());
-  argv.insert(argv.end(), {"--quiet", "--log", logPath_});
-  int out[2];
-  if (pipe2(out, O_CLOEXEC) != 0) return;
-  pid_ = fork();
-  if (pid_ == 0) {
-    dup2(out[1], STDOUT_FILENO);
-    std::vector<char*> raw;
-    for (auto& a : argv) raw.push_back(a.data());
-    raw.push_back(nullptr);
-    execv(raw[0], raw.data());
-    _exit(127);
-  }
-  close(out[1]);
-  if (pid_ > 0) address_ = FirstLine(out[0], 5000);
-  close(out[0]);
-}
+    : logPath_(dir + "/display-sim.log"), process_("display-sim", Arguments(args, logPath_)) {}
 
-DisplaySimProcess::~DisplaySimProcess() { Stop(); }
-
-int DisplaySimProcess::Port() const {
-  const size_t colon = address_.rfind(':');
-  return colon == std::string::npos ? -1 : std::stoi(address_.substr(colon + 1));
+std::vector<std::string> DisplaySimProcess::Arguments(std::vector<std::string> args, const std::string& logPath) {
+  args.insert(args.end(), {"--quiet", "--log", logPath});
+  return args;
 }
 
 std::string DisplaySimProcess::LogText() const { return ReadFile(logPath_); }
@@ -117,30 +75,7 @@ std::vector<LoggedFrame> DisplaySimProcess::WaitForFrames(size_t count, int time
 }
 
 bool DisplaySimProcess::WaitForLog(const std::string& text, int timeoutMs) const {
-  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-  for (;;) {
-    if (LogText().find(text) != std::string::npos) return true;
-    if (Clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-}
-
-int DisplaySimProcess::Stop() {
-  if (pid_ <= 0) return -1;
-  kill(pid_, SIGTERM);
-  int status = 0;
-  const auto deadline = Clock::now() + std::chrono::seconds(5);
-  while (waitpid(pid_, &status, WNOHANG) == 0) {
-    if (Clock::now() >= deadline) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, &status, 0);
-      pid_ = -1;
-      return -1;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  pid_ = -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return WaitForFileText(logPath_, text, timeoutMs);
 }
 
 }  // namespace testing_support

@@ -1,10 +1,10 @@
 #pragma once
 // display-sim (the build's virtual customer display) as a peer for tests: started with
 // --quiet and a log in a directory of the test, stopped with SIGTERM.
-#include <sys/types.h>
-
 #include <string>
 #include <vector>
+
+#include "tests/support/standin_process.h"
 
 namespace testing_support {
 
@@ -22,15 +22,12 @@ class DisplaySimProcess {
   // Runs BinDir()/display-sim with `args` plus --quiet --log <dir>/display-sim.log and
   // waits for the first line it prints (the path or address to configure).
   DisplaySimProcess(const std::vector<std::string>& args, const std::string& dir);
-  ~DisplaySimProcess();
-  DisplaySimProcess(const DisplaySimProcess&) = delete;
-  DisplaySimProcess& operator=(const DisplaySimProcess&) = delete;
 
-  bool Started() const { return !address_.empty(); }
+  bool Started() const { return process_.Started(); }
   // What it printed first: the pseudo-terminal's path, or "127.0.0.1:PORT".
-  const std::string& Address() const { return address_; }
+  const std::string& Address() const { return process_.Address(); }
   // The TCP port of "127.0.0.1:PORT".
-  int Port() const;
+  int Port() const { return process_.Port(); }
   const std::string& LogPath() const { return logPath_; }
   std::string LogText() const;
   std::vector<LoggedFrame> Frames() const { return ParseDisplayLog(LogText()); }
@@ -39,12 +36,13 @@ class DisplaySimProcess {
   // Waits until the log holds `text`.
   bool WaitForLog(const std::string& text, int timeoutMs = 3000) const;
   // Sends SIGTERM and waits; the exit status, or -1 when it had to be killed.
-  int Stop();
+  int Stop() { return process_.Stop(); }
 
  private:
-  pid_t pid_ = -1;
-  std::string address_;
+  static std::vector<std::string> Arguments(std::vector<std::string> args, const std::string& logPath);
+
   std::string logPath_;
+  StandInProcess process_;
 };
 
 }  // namespace testing_support
