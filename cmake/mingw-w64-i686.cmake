@@ -13,3 +13,6 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static")
 set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+# The IDL files the type library imports, and the standard type library it refers to.
+set(VORLAN_WIDL_INCLUDE /usr/include/wine/wine/windows)
+set(VORLAN_WIDL_LIBS /usr/lib/i386-linux-gnu/wine/i386-windows)

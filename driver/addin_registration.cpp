@@ -2,20 +2,12 @@
 
 #include "driver/addin_identity.h"
 #include "platform/com/registry.h"
+#include "platform/com/typelib.h"
 
 namespace driver {
 namespace {
 
 std::string ClassKey() { return std::string("CLSID\\") + com::GuidToString(CLSID_AddIn); }
-
-std::string TypeLibraryKey() {
-  return std::string("TypeLib\\") + com::GuidToString(LIBID_AddIn) + "\\" + kTypeLibraryVersion;
-}
-
-std::string DirectoryOf(const std::string& path) {
-  const auto slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
 
 }  // namespace
 
@@ -37,12 +29,9 @@ com::HRESULT RegisterAddIn(const std::string& modulePath, std::string& error) {
   edit.SetString(classKey + "\\VersionIndependentProgID", "", kVersionIndependentProgId);
   edit.SetString(classKey + "\\InprocServer32", "", modulePath);
   edit.SetString(classKey + "\\InprocServer32", "ThreadingModel", kThreadingModel);
-  // The type library as its registration records it: name, version, where it lies.
-  const std::string library = TypeLibraryKey();
-  edit.SetString(library, "", kTypeLibraryName);
-  edit.SetString(library + (sizeof(void*) == 8 ? "\\0\\win64" : "\\0\\win32"), "", modulePath);
-  edit.SetString(library + "\\FLAGS", "", "0");
-  edit.SetString(library + "\\HELPDIR", "", DirectoryOf(modulePath));
+  // The type library the module carries is recorded with the class.
+  com::HRESULT hr = com::RegisterTypeLibrary(modulePath, LIBID_AddIn, kTypeLibraryVersion, kTypeLibraryName, edit, error);
+  if (com::Failed(hr)) return hr;
   return edit.Commit(error);
 }
 
