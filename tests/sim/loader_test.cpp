@@ -132,6 +132,8 @@ struct FaultCase {
   std::vector<TimedBytes> replies;
 };
 
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+
 class LoaderFaultTest : public LoaderTest, public ::testing::WithParamInterface<FaultCase> {
  protected:
   LoaderFaultTest() : LoaderTest({GetParam().fault}) {}
