@@ -70,7 +70,7 @@ class Session {
   std::string Status() const {
     const bool loader = display_.CurrentMode() == Mode::Loader;
     return std::string(loader ? "loader" : "running") + " at " + std::to_string(display_.Framing().baudRate) +
-           " bit/s, " + std::to_string(frames_) + " frames";
+           " bit/s, frames received: " + std::to_string(frames_);
   }
 
   const SimOptions& options_;
