@@ -5,6 +5,7 @@
 
 #include "cli/command.h"
 #include "platform/module_path.h"
+#include "platform/program_args.h"
 
 namespace cli {
 namespace {
@@ -28,7 +29,7 @@ std::string ProgramDir() { return platform::ExecutableDirectory(); }
 }  // namespace cli
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
+  std::vector<std::string> args = platform::ProgramArguments(argc, argv);
   if (args.empty()) return cli::UsageError("");
   if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
     cli::UsageError("");

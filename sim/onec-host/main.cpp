@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "driver/addin_identity.h"
+#include "platform/program_args.h"
 #include "platform/com/activation.h"
 #include "sim/onec-host/component_session.h"
 #include "sim/onec-host/host_connection.h"
@@ -60,15 +61,16 @@ int Registration(const std::string& module, bool unregister) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const std::vector<std::string> args = platform::ProgramArguments(argc, argv);
   std::string progId = driver::kVersionIndependentProgId;
   bool trace = false, english = false, skipDone = false;
   std::set<std::string> refused;
   std::vector<std::string> words;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
     if (arg == "--progid" || arg == "--refuse") {
-      if (i + 1 == argc) return UsageError(arg + " needs a value");
-      const std::string value = argv[++i];
+      if (i + 1 == args.size()) return UsageError(arg + " needs a value");
+      const std::string& value = args[++i];
       if (arg == "--progid") {
         progId = value;
       } else if (value == "IErrorLog" || value == "IPropertyProfile" || value == "IStatusLine" ||

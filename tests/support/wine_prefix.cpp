@@ -1,5 +1,7 @@
 #include "tests/support/wine_prefix.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,17 +40,35 @@ bool WindowsPartSkipped() {
 }
 
 WinePrefix::WinePrefix() {
-  // Inside the build tree, so a killed test leaves nothing outside it.
+  // Making a prefix takes many seconds; it is made once per build tree, under a lock, and
+  // every test works on a copy of its own inside the build tree.
+  const std::string base = ExecutableDir() + "/wine-template";
+  locales_ = base + "/locale";
+  std::string out;
+  int lock = open((base + ".lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+  if (lock < 0) return;
+  flock(lock, LOCK_EX);
+  if (!std::filesystem::exists(base + "/ready")) {
+    std::error_code ec;
+    std::filesystem::remove_all(base, ec);
+    std::filesystem::create_directories(locales_);
+    prefix_ = base + "/prefix";
+    bool made = Shell("localedef -i ru_RU -f UTF-8 " + locales_ + "/ru_RU.UTF-8", out) <= 1 &&  // 1: warnings only
+                Shell(Environment() + " wineboot -i", out) == 0;
+    StopServer();
+    if (made) WriteFile(base + "/ready", "");
+  }
+  flock(lock, LOCK_UN);
+  close(lock);
+  if (!std::filesystem::exists(base + "/ready")) return;
   root_ = ExecutableDir() + "/wine-" + std::to_string(getpid());
   prefix_ = root_ + "/prefix";
-  locales_ = root_ + "/locale";
-  std::filesystem::create_directories(locales_);
-  std::string out;
-  if (Shell("localedef -i ru_RU -f UTF-8 " + locales_ + "/ru_RU.UTF-8", out) > 1) return;  // 1: warnings only
-  ok_ = Shell(Environment() + " wineboot -i", out) == 0;
+  std::filesystem::create_directories(root_);
+  ok_ = Shell("cp -a '" + base + "/prefix' '" + prefix_ + "'", out) == 0;
 }
 
 WinePrefix::~WinePrefix() {
+  if (root_.empty()) return;
   StopServer();
   std::error_code ec;
   std::filesystem::remove_all(root_, ec);

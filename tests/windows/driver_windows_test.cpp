@@ -1,0 +1,200 @@
+// The 32-bit Windows driver as shops load it: registered by regsvr32, created by the COM
+// runtime through its ProgID, and driving displays through a Windows serial port (a
+// dosdevices link to display-sim's pseudo-terminal) and Windows Sockets, in code page 1251.
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "platform/ansi.h"
+#include "tests/support/display_sim_process.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/wine_prefix.h"
+
+namespace fs = std::filesystem;
+using testing_support::DisplaySimProcess;
+using testing_support::WinePrefix;
+
+namespace {
+
+std::string Shell(const std::string& command) {
+  std::string out;
+  FILE* p = popen((command + " 2>&1").c_str(), "r");
+  char buf[4096];
+  size_t n;
+  while (p && (n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  if (p) pclose(p);
+  return out;
+}
+
+// What a Windows program is linked against, from its import table.
+std::set<std::string> ImportedDlls(const std::string& path) {
+  std::set<std::string> names;
+  std::string out = Shell("i686-w64-mingw32-objdump -p '" + path + "'");
+  size_t pos = 0;
+  while ((pos = out.find("DLL Name: ", pos)) != std::string::npos) {
+    pos += 10;
+    std::string name = out.substr(pos, out.find('\n', pos) - pos);
+    for (auto& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    names.insert(name);
+  }
+  return names;
+}
+
+const char* const kProgramFiles[] = {"VorlanCDComServer.dll", "zetlc.dll", "onec-host.exe", "displayctl.exe"};
+
+class WindowsDriver : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (testing_support::WindowsPartSkipped() || prefix_) return;
+    prefix_ = std::make_unique<WinePrefix>();
+    // The programs live in C:\vorlancd of the prefix, as a shop would install them.
+    appDir_ = prefix_->Path() + "/drive_c/vorlancd";
+    fs::create_directories(appDir_);
+    std::error_code ec;
+    for (const char* file : kProgramFiles)
+      fs::copy_file(testing_support::Win32BinDir() + "/" + file, appDir_ + "/" + file,
+                    fs::copy_options::overwrite_existing, ec);
+  }
+
+  static void TearDownTestSuite() {
+    // Wine must let go of the pseudo-terminals before the displays close them.
+    if (prefix_) prefix_->StopServer();
+    prefix_.reset();
+  }
+
+  void SetUp() override {
+    if (testing_support::WindowsPartSkipped()) GTEST_SKIP() << "VORLAN_SKIP_WINDOWS=1";
+    for (const char* file : kProgramFiles)
+      ASSERT_TRUE(fs::exists(testing_support::Win32BinDir() + "/" + file))
+          << file << " of the Windows build is missing in " << testing_support::Win32BinDir();
+    ASSERT_TRUE(prefix_ && prefix_->Ok()) << "the Wine prefix could not be made";
+  }
+
+  int Wine(const std::string& command, std::string& output) { return prefix_->Run(command, output); }
+
+  static std::unique_ptr<WinePrefix> prefix_;
+  static std::string appDir_;
+};
+
+std::unique_ptr<WinePrefix> WindowsDriver::prefix_;
+std::string WindowsDriver::appDir_;
+
+// Two virtual displays: 5 on the Windows port COM5, 6 over TCP on loopback.
+class WindowsDisplays : public WindowsDriver {
+ protected:
+  void SetUp() override {
+    WindowsDriver::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    fs::create_directories(dir_.File("serial"));
+    fs::create_directories(dir_.File("tcp"));
+    serial_ = std::make_unique<DisplaySimProcess>(std::vector<std::string>{"--pty", dir_.File("com5")}, dir_.File("serial"));
+    tcp_ = std::make_unique<DisplaySimProcess>(std::vector<std::string>{"--tcp", "0"}, dir_.File("tcp"));
+    ASSERT_TRUE(serial_->Started() && tcp_->Started());
+    prefix_->LinkComPort(5, serial_->Address());
+    testing_support::WriteFile(appDir_ + "/settings.ini",
+                               "[VORLANCD0]\r\nfNum=5\r\nfIsComPort=1\r\nfComPortName=COM5\r\nfComBaudRate=4800\r\n"
+                               "[VORLANCD1]\r\nfNum=6\r\nfIsComPort=0\r\nfHost=127.0.0.1\r\nfTCPPort=" +
+                                   std::to_string(tcp_->Port()) + "\r\n");
+  }
+  void TearDown() override {
+    if (prefix_) prefix_->StopServer();
+    serial_.reset();
+    tcp_.reset();
+  }
+
+  void ExpectRows(DisplaySimProcess& display, const std::string& row1, const std::string& row2) {
+    auto frames = display.WaitForFrames(1);
+    ASSERT_EQ(frames.size(), 1u) << display.LogText();
+    EXPECT_EQ(frames[0].row1, row1);
+    EXPECT_EQ(frames[0].row2, row2);
+    EXPECT_TRUE(frames[0].note.empty()) << frames[0].note << " (speed or framing differ)";
+  }
+
+  testing_support::TempDir dir_;
+  std::unique_ptr<DisplaySimProcess> serial_, tcp_;
+};
+
+const std::string kGoods = "Товар тест\r\n1х2.34\r\n567.89";
+const std::string kTime = "ВРЕМЯ: 12:34:56\rДАТА: 15.12.2026";
+
+}  // namespace
+
+TEST_F(WindowsDriver, NeedsNothingButSystemDlls) {
+  const std::set<std::string> system = {"KERNEL32.DLL", "USER32.DLL",   "ADVAPI32.DLL", "OLE32.DLL",
+                                        "OLEAUT32.DLL", "WS2_32.DLL",   "MSVCRT.DLL",   "SHELL32.DLL",
+                                        "BCRYPT.DLL",   "GDI32.DLL",    "RPCRT4.DLL",
+                                        // our own link library, installed beside the programs
+                                        "ZETLC.DLL"};
+  for (const char* file : kProgramFiles) {
+    auto dlls = ImportedDlls(appDir_ + "/" + file);
+    ASSERT_FALSE(dlls.empty()) << file;
+    for (const auto& dll : dlls) EXPECT_TRUE(system.count(dll)) << file << " imports " << dll;
+  }
+}
+
+TEST_F(WindowsDriver, ExportsItsEightEntryPointsUndecorated) {
+  std::string out = Shell("i686-w64-mingw32-objdump -p '" + appDir_ + "/VorlanCDComServer.dll'");
+  size_t at = out.find("[Ordinal/Name Pointer] Table");
+  ASSERT_NE(at, std::string::npos) << out;
+  // The table's lines read "[   n] name" up to the first empty line.
+  std::set<std::string> names;
+  size_t pos = out.find('\n', at) + 1;
+  for (size_t end; (end = out.find('\n', pos)) != std::string::npos && end > pos; pos = end + 1) {
+    std::string line = out.substr(pos, end - pos);
+    size_t bracket = line.find("] ");
+    if (bracket == std::string::npos) break;
+    names.insert(line.substr(bracket + 2));
+  }
+  EXPECT_EQ(names, (std::set<std::string>{"DllCanUnloadNow", "DllGetClassObject", "DllRegisterServer",
+                                          "DllUnregisterServer", "GetVersionScalesDLL", "aso1", "gw1", "vr1"}));
+}
+
+TEST_F(WindowsDriver, RegistersWithRegsvr32AndUnregistersAgain) {
+  std::string out;
+  ASSERT_EQ(Wine("regsvr32 /s 'C:\\vorlancd\\VorlanCDComServer.dll'", out), 0) << out;
+  const std::string clsid = "{7C2A9E14-5B3D-4F81-9A06-D3E5B1C47F28}";
+  Wine("reg query 'HKCR\\AddIn.VorlanDCComSrv\\CLSID'", out);
+  EXPECT_NE(out.find(clsid), std::string::npos) << out;
+  Wine("reg query 'HKCR\\AddIn.VorlanDCComSrv.1\\CLSID'", out);
+  EXPECT_NE(out.find(clsid), std::string::npos) << out;
+  Wine("reg query 'HKCR\\CLSID\\" + clsid + "' /s", out);
+  for (const char* expected : {"VorlanDCComSrv Class", "AddIn.VorlanDCComSrv.1", "ThreadingModel", "both",
+                               "C:\\vorlancd\\VorlanCDComServer.dll"})
+    EXPECT_NE(out.find(expected), std::string::npos) << expected << " missing in\n" << out;
+  Wine("reg query 'HKCR\\TypeLib\\{24F94C52-5222-4375-8095-3C2DE25DB422}\\1.0'", out);
+  EXPECT_NE(out.find("AddIn 1.0 Type Library"), std::string::npos) << out;
+
+  ASSERT_EQ(Wine("regsvr32 /u /s 'C:\\vorlancd\\VorlanCDComServer.dll'", out), 0) << out;
+  EXPECT_NE(Wine("reg query 'HKCR\\CLSID\\" + clsid + "'", out), 0) << "the class key stays:\n" << out;
+  EXPECT_NE(Wine("reg query 'HKCR\\AddIn.VorlanDCComSrv'", out), 0) << out;
+  EXPECT_EQ(Wine("reg query 'HKCR\\TypeLib\\{24F94C52-5222-4375-8095-3C2DE25DB422}\\1.0'", out), 0)
+      << "the type library stays registered";
+  ASSERT_EQ(Wine("regsvr32 /s 'C:\\vorlancd\\VorlanCDComServer.dll'", out), 0) << out;
+}
+
+TEST_F(WindowsDisplays, TheHostsComponentSendsToASerialPortAndOverTcp) {
+  std::string out;
+  ASSERT_EQ(Wine("regsvr32 /s 'C:\\vorlancd\\VorlanCDComServer.dll'", out), 0) << out;
+  ASSERT_EQ(Wine("'C:\\vorlancd\\onec-host.exe' send 5 '" + kGoods + "'", out), 0) << out;
+  EXPECT_EQ(out.substr(0, 1), "0") << out;
+  ExpectRows(*serial_, "     Товар тест     ", "1х2.34        567.89");
+  ASSERT_EQ(Wine("'C:\\vorlancd\\onec-host.exe' send 6 '" + kTime + "'", out), 0) << out;
+  ExpectRows(*tcp_, "  ВРЕМЯ: 12:34:56   ", "  ДАТА: 15.12.2026  ");
+  ASSERT_EQ(Wine("'C:\\vorlancd\\onec-host.exe' version", out), 0) << out;
+  EXPECT_NE(out.find("1.0.1 (20.11.2017)"), std::string::npos) << out;
+  ASSERT_EQ(Wine("'C:\\vorlancd\\onec-host.exe' send 7 x", out), 0) << out;
+  EXPECT_EQ(out.substr(0, 1), "8") << "no display 7:\n" << out;
+}
+
+TEST_F(WindowsDisplays, DisplayctlSendsThroughTheDriverBesideIt) {
+  std::string out;
+  ASSERT_EQ(Wine("'C:\\vorlancd\\displayctl.exe' send 5 '" + kGoods + "'", out), 0) << out;
+  ExpectRows(*serial_, "     Товар тест     ", "1х2.34        567.89");
+  ASSERT_EQ(Wine("'C:\\vorlancd\\displayctl.exe' send 6 '" + kTime + "'", out), 0) << out;
+  ExpectRows(*tcp_, "  ВРЕМЯ: 12:34:56   ", "  ДАТА: 15.12.2026  ");
+  ASSERT_EQ(Wine("'C:\\vorlancd\\displayctl.exe' list", out), 0) << out;
+  EXPECT_NE(out.find("COM5"), std::string::npos) << out;
+}
