@@ -9,6 +9,7 @@
 #include "admin/firmware/image_reader.h"
 #include "admin/tool_config.h"
 #include "cli/command.h"
+#include "cli/firmware_upload.h"
 #include "platform/atomic_file.h"
 
 namespace cli {
@@ -88,6 +89,7 @@ struct Subcommand {
 constexpr Subcommand kSubcommands[] = {
     {"check", Check},
     {"encode", Encode},
+    {"upload", FirmwareUpload},
 };
 
 int Run(const std::vector<std::string>& args) {
@@ -101,7 +103,8 @@ int Run(const std::vector<std::string>& args) {
 const CommandRegistrar registrar({
     "firmware",
     "firmware check FILE [--image OUT]   read a firmware file as the firmware window does\n"
-    "  displayctl firmware encode IN.hex OUT.firmcd   make an encoded file with the configured key",
+    "  displayctl firmware encode IN.hex OUT.firmcd   make an encoded file with the configured key\n"
+    "  displayctl " + std::string(kFirmwareUploadUsage),
     Run,
 });
 
