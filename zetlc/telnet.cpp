@@ -81,6 +81,11 @@ void Decoder::AddCommand(Command command, std::vector<Piece>& pieces) {
   pieces.back().command = std::move(command);
 }
 
+void Decoder::AddPayload(char c) {
+  // A peer that never ends its subnegotiation must not fill the memory.
+  if (sub_.payload.size() < kMaxPayload) sub_.payload += c;
+}
+
 void Decoder::Feed(std::string_view bytes, std::vector<Piece>& pieces) {
   for (char c : bytes) {
     const uint8_t b = Value(c);
@@ -120,7 +125,7 @@ void Decoder::Feed(std::string_view bytes, std::vector<Piece>& pieces) {
         break;
       case State::Sb:
         if (b == kIac) state_ = State::SbIac;
-        else sub_.payload += c;
+        else AddPayload(c);
         break;
       case State::SbIac:
         if (b == kSe) {
@@ -128,7 +133,7 @@ void Decoder::Feed(std::string_view bytes, std::vector<Piece>& pieces) {
           sub_ = Command{};
           state_ = State::Data;
         } else {
-          sub_.payload += c;  // IAC IAC inside: one 0xFF of the value
+          AddPayload(c);  // IAC IAC inside: one 0xFF of the value
           state_ = State::Sb;
         }
         break;

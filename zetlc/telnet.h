@@ -87,10 +87,14 @@ class Decoder {
   // Appends the pieces of `bytes` to `pieces`.
   void Feed(std::string_view bytes, std::vector<Piece>& pieces);
 
+  // Subnegotiation values longer than this are cut (RFC 2217's longest is a signature).
+  static constexpr size_t kMaxPayload = 256;
+
  private:
   enum class State { Data, Cr, Iac, Verb, SbOption, Sb, SbIac };
   void AddData(char c, std::vector<Piece>& pieces);
   void AddCommand(Command command, std::vector<Piece>& pieces);
+  void AddPayload(char c);
 
   State state_ = State::Data;
   bool binary_ = false;

@@ -73,6 +73,14 @@ TEST(TelnetDecoding, SplitsDataAndCommandsInOrderWhateverTheReads) {
   }
 }
 
+TEST(TelnetDecoding, AnEndlessSubnegotiationIsCut) {
+  std::string wire = Bytes({255, 250, 44, 0}) + std::string(100000, 'x') + Bytes({255, 240}) + "data";
+  const auto pieces = Decode(wire, true);
+  ASSERT_EQ(pieces.size(), 2u);
+  EXPECT_EQ(pieces[0].command.payload.size(), Decoder::kMaxPayload);
+  EXPECT_EQ(pieces[1].data, "data");
+}
+
 TEST(TelnetDecoding, CrNulIsABareCrOnlyWithoutBinary) {
   const std::string wire("\r\0x\r\nA", 6);
   EXPECT_EQ(Decode(wire, false).at(0).data, "\rx\r\nA");
