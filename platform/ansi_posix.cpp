@@ -1,5 +1,7 @@
 #include "platform/ansi.h"
 
+#include "platform/unicode_text.h"
+
 #include <iconv.h>
 
 #include <array>
@@ -66,62 +68,11 @@ unsigned char Encode(const CodePage& page, char32_t cp) {
   return it == page.fromUnicode.end() ? '?' : it->second;
 }
 
-// Decodes one UTF-8 sequence; malformed input yields U+FFFD and advances one byte.
-char32_t NextUtf8(std::string_view s, size_t& i) {
-  unsigned char c = static_cast<unsigned char>(s[i]);
-  int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-  if (len == 0 || i + len > s.size()) {
-    ++i;
-    return kReplacement;
-  }
-  char32_t cp = len == 1 ? c : c & (0x7F >> len);
-  for (int k = 1; k < len; ++k) {
-    unsigned char cc = static_cast<unsigned char>(s[i + k]);
-    if ((cc & 0xC0) != 0x80) {
-      ++i;
-      return kReplacement;
-    }
-    cp = cp << 6 | (cc & 0x3F);
-  }
-  i += len;
-  return cp;
-}
-
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | cp >> 6);
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | cp >> 12);
-    out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | cp >> 18);
-    out += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
-    out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 }  // namespace
 
-std::string FromUtf8(std::string_view utf8, Page) {
-  const CodePage& page = Current();
-  std::string out;
-  out.reserve(utf8.size());
-  for (size_t i = 0; i < utf8.size();) out += static_cast<char>(Encode(page, NextUtf8(utf8, i)));
-  return out;
-}
+std::string FromUtf8(std::string_view utf8, Page page) { return FromUtf16(unicode::Utf8ToUtf16(utf8), page); }
 
-std::string ToUtf8(std::string_view ansi, Page) {
-  const CodePage& page = Current();
-  std::string out;
-  out.reserve(ansi.size() * 2);
-  for (char c : ansi) AppendUtf8(out, page.toUnicode[static_cast<unsigned char>(c)]);
-  return out;
-}
+std::string ToUtf8(std::string_view ansi, Page page) { return unicode::Utf16ToUtf8(ToUtf16(ansi, page)); }
 
 std::string FromUtf16(std::u16string_view utf16, Page) {
   const CodePage& page = Current();
