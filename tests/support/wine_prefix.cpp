@@ -90,6 +90,12 @@ int WinePrefix::Run(const std::string& command, std::string& output) const {
   return Shell(Environment() + " wine " + command, output);
 }
 
+int WinePrefix::Run(const std::string& command, const std::string& input, std::string& output) const {
+  const std::string file = root_ + "/stdin";
+  WriteFile(file, input);
+  return Shell(Environment() + " wine " + command + " < '" + file + "'", output);
+}
+
 void WinePrefix::StopServer() const {
   if (prefix_.empty()) return;
   std::string out;

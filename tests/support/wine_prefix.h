@@ -24,6 +24,8 @@ class WinePrefix {
   void LinkComPort(int n, const std::string& device);
   // Runs `wine <command>` with the prefix's environment; output (stdout and stderr) in `output`.
   int Run(const std::string& command, std::string& output) const;
+  // The same, with `input` on the program's standard input.
+  int Run(const std::string& command, const std::string& input, std::string& output) const;
   // The environment assignments every Wine command gets.
   std::string Environment() const;
   // Stops the prefix's wineserver and waits for it (before pseudo-terminals close).

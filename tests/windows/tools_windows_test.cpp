@@ -1,0 +1,87 @@
+// displayctl.exe's firmware and password commands as a technician runs them on a Windows till:
+// an upload through a Windows serial port to display-sim's loader, the firmware reader, and
+// the settings password with the system's own key derivation (CNG).
+#include <filesystem>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/display_sim_process.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/wine_prefix.h"
+
+namespace fs = std::filesystem;
+using testing_support::DisplaySimProcess;
+
+namespace {
+
+// Block 1 holds 01 02 03 04, the rest is erased: a fast upload sends one block.
+constexpr char kSmallHex[] = ":0400000001020304F2\r\n:00000001FF\r\n";
+
+class WindowsTools : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (testing_support::WindowsPartSkipped()) GTEST_SKIP() << "VORLAN_SKIP_WINDOWS=1";
+    for (const char* file : {"displayctl.exe", "zetlc.dll", "VorlanCDComServer.dll", "DisplayAdmin.conf"})
+      ASSERT_TRUE(fs::exists(testing_support::Win32BinDir() + "/" + file)) << file << " of the Windows build is missing";
+    prefix_ = std::make_unique<testing_support::WinePrefix>();
+    ASSERT_TRUE(prefix_->Ok()) << "the Wine prefix could not be made";
+    app_ = prefix_->Path() + "/drive_c/vorlancd";
+    fs::create_directories(app_);
+    for (const char* file : {"displayctl.exe", "zetlc.dll", "VorlanCDComServer.dll", "DisplayAdmin.conf"})
+      fs::copy_file(testing_support::Win32BinDir() + "/" + file, app_ + "/" + file, fs::copy_options::overwrite_existing);
+  }
+  void TearDown() override {
+    // Wine lets go of the pseudo-terminals before the displays close them.
+    if (prefix_) prefix_->StopServer();
+  }
+
+  int Displayctl(const std::string& args, std::string& out, const std::string& input = "") {
+    return prefix_->Run("'C:\\vorlancd\\displayctl.exe' " + args, input, out);
+  }
+
+  std::unique_ptr<testing_support::WinePrefix> prefix_;
+  std::string app_;
+  testing_support::TempDir dir_;
+};
+
+}  // namespace
+
+TEST_F(WindowsTools, FastUploadThroughAComPortFillsTheFlash) {
+  fs::create_directories(dir_.File("display"));
+  auto display = std::make_unique<DisplaySimProcess>(
+      std::vector<std::string>{"--pty", dir_.File("com7"), "--baud", "9600", "--flash-dump", dir_.File("flash.bin")},
+      dir_.File("display"));
+  ASSERT_TRUE(display->Started());
+  prefix_->LinkComPort(7, display->Address());
+  testing_support::WriteFile(app_ + "/small.hex", kSmallHex);
+
+  std::string out;
+  EXPECT_EQ(Displayctl("firmware upload 'C:\\vorlancd\\small.hex' --port COM7 --baud 9600 --fast", out), 0) << out;
+  EXPECT_NE(out.find("Прошивку успешно загружено."), std::string::npos) << out;
+  ASSERT_TRUE(display->WaitForLog("flash written to")) << display->LogText();
+  EXPECT_EQ(testing_support::ReadFile(dir_.File("flash.bin")),
+            std::string("\x01\x02\x03\x04", 4) + std::string(8188, '\xFF'));
+  prefix_->StopServer();
+}
+
+TEST_F(WindowsTools, FirmwareCheckAcceptsAndRefuses) {
+  testing_support::WriteFile(app_ + "/good.hex", kSmallHex);
+  testing_support::WriteFile(app_ + "/bad.hex", ":0400000001020304F2 \r\n:00000001FF\r\n");
+  std::string out;
+  EXPECT_EQ(Displayctl("firmware check 'C:\\vorlancd\\good.hex'", out), 0) << out;
+  EXPECT_NE(out.find("Файл успешно загружен: "), std::string::npos) << out;
+  EXPECT_EQ(Displayctl("firmware check 'C:\\vorlancd\\bad.hex'", out), 1) << out;
+  EXPECT_NE(out.find("Ошибка в структуре файла прошивки."), std::string::npos) << out;
+}
+
+TEST_F(WindowsTools, PasswordSetThenCheckedWithTheSystemsKeyDerivation) {
+  const std::string settings = "--settings 'C:\\vorlancd\\settings.ini'";
+  std::string out;
+  ASSERT_EQ(Displayctl("password set " + settings, out, "Пароль1\nПароль1\n"), 0) << out;
+  const std::string file = testing_support::ReadFile(app_ + "/settings.ini");
+  EXPECT_NE(file.find("PN1=$pbkdf2-sha256$100000$"), std::string::npos) << file;
+  EXPECT_EQ(file.find("Пароль1"), std::string::npos) << "never stored in the clear";
+  EXPECT_EQ(Displayctl("password check " + settings, out, "Пароль1\n"), 0) << out;
+  EXPECT_NE(Displayctl("password check " + settings, out, "пароль1\n"), 0) << "case counts";
+}
