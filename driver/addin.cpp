@@ -1,5 +1,6 @@
 #include "driver/addin.h"
 
+#include <limits>
 #include <new>
 #include <string>
 
@@ -49,6 +50,8 @@ HRESULT ParameterText(SAFEARRAY* parameters, LONG offset, std::string& text) {
   LONG index = 0;
   HRESULT hr = SafeArrayGetLBound(parameters, 1, &index);
   if (Failed(hr)) return hr;
+  // A lower bound at the top of the range leaves no index for the later elements.
+  if (index > std::numeric_limits<LONG>::max() - offset) return DISP_E_BADINDEX;
   index += offset;
   Variant element;
   hr = SafeArrayGetElement(parameters, &index, element.Get());

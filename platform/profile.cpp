@@ -237,7 +237,9 @@ void Profile::Set(std::string_view section, std::string_view key, std::string_vi
   }
   if (after) {
     const Line& line = lines_[*after];
-    const bool ended = line.next > line.end;
+    // Only a line feed ends a line: after a last line that stops at a lone CR the new key
+    // would otherwise join that line and change its value.
+    const bool ended = line.next > line.begin && bytes_[line.next - 1] == '\n';
     Replace(line.next, line.next, (ended ? "" : eol) + keyLine);
     return;
   }
