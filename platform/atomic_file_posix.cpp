@@ -1,6 +1,7 @@
 #include "platform/atomic_file.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,32 +14,54 @@
 namespace platform {
 namespace {
 std::string SystemText(int err) { return std::strerror(err); }
+
+// Creates a temporary file beside `base` under a name nobody can guess (96 random bits),
+// exclusively and without following links. `mode` goes through the kernel, so the user's
+// umask applies to it the moment the file exists: the process-wide umask is never changed,
+// which would race with other threads creating files.
+int CreateTemporaryBeside(const std::string& dir, const std::string& base, mode_t mode, std::string& name) {
+  static const char kSymbols[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    unsigned char random[12];
+    if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    name = dir + "/." + base + ".";
+    for (unsigned char r : random) name += kSymbols[r & 63];
+    const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+// After the rename the directory entry must reach the disk too, or a power cut could bring
+// back the old name. Failing here changes nothing a reader sees, so it is not reported.
+void SyncDirectory(const std::string& dir) {
+  const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
 }  // namespace
 
 bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& error) {
   const auto slash = path.rfind('/');
   const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
   const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  std::string tmpl = dir + "/." + base + ".XXXXXX";
-  std::vector<char> name(tmpl.begin(), tmpl.end());
-  name.push_back('\0');
-  // mkstemp creates the name exclusively (O_EXCL), so a planted link is never followed.
-  int fd = mkostemp(name.data(), O_CLOEXEC);
+  // Keep the mode of the file being replaced; a new file gets the usual mode under the umask.
+  struct stat st{};
+  const bool replacing = stat(path.c_str(), &st) == 0;
+  std::string tmp;
+  const int fd = CreateTemporaryBeside(dir, base, replacing ? 0600 : kNewFileMode, tmp);
   if (fd < 0) {
     error = SystemText(errno);
     return false;
   }
-  // Keep the mode of the file being replaced; a new file gets the usual mode under the umask.
-  struct stat st{};
-  mode_t mode;
-  if (stat(path.c_str(), &st) == 0) {
-    mode = st.st_mode & 07777;
-  } else {
-    mode_t mask = umask(0);
-    umask(mask);
-    mode = kNewFileMode & ~mask;
-  }
-  fchmod(fd, mode);
+  // The permission bits only: a set-user-ID bit has no business on a settings file.
+  if (replacing) fchmod(fd, st.st_mode & 0777);
   size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
@@ -46,7 +69,7 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
     if (n <= 0) {
       error = SystemText(n < 0 ? errno : ENOSPC);
       close(fd);
-      unlink(name.data());
+      unlink(tmp.c_str());
       return false;
     }
     done += static_cast<size_t>(n);
@@ -54,15 +77,16 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
   if (fsync(fd) != 0) {
     error = SystemText(errno);
     close(fd);
-    unlink(name.data());
+    unlink(tmp.c_str());
     return false;
   }
   close(fd);
-  if (rename(name.data(), path.c_str()) != 0) {
+  if (rename(tmp.c_str(), path.c_str()) != 0) {
     error = SystemText(errno);
-    unlink(name.data());
+    unlink(tmp.c_str());
     return false;
   }
+  SyncDirectory(dir);
   return true;
 }
 
