@@ -135,6 +135,7 @@ class TFMain : public QMainWindow {
   void Button3Click();
   void Button7Click();
   void Label5Click();
+  void Button4Click();  // "Загрузить прошивку...": save, then the firmware window
   void AppMessage();
 
   MainWindowSetup setup_;

@@ -55,6 +55,7 @@ void TFMain::ConnectHandlers() {
   QObject::connect(Button5, &QPushButton::clicked, this, [this] { Button5Click(); });
   QObject::connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
   QObject::connect(Button7, &QPushButton::clicked, this, [this] { Button7Click(); });
+  QObject::connect(Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
 }
 
 int TFMain::SelectedRow() const {

@@ -263,7 +263,6 @@ QWidget* TFMain::CreateTestGroup() {
 QWidget* TFMain::CreateServiceTab() {
   auto* tab = new QWidget;
   auto* layout = new QVBoxLayout(tab);
-  // Opens the firmware window; that window comes with the firmware work.
   Button4 = Named(new QPushButton(QStringLiteral("Загрузить прошивку...")), "Button4");
   layout->addWidget(Button4, 0, Qt::AlignLeft);
   layout->addStretch(1);

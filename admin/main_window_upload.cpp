@@ -1,0 +1,26 @@
+// TFMain's way to the firmware window.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include "admin/dialogs.h"
+#include "admin/main_window.h"
+#include "admin/small_widgets.h"
+#include "admin/upload.h"
+
+namespace admin {
+
+void TFMain::Button4Click() {
+  // Saved first, changed or not; a save that fails keeps the firmware window closed.
+  if (!ButtonApplyClick()) return;
+  UploadWindowSetup setup;
+  // Read when an upload starts, not when the window opens.
+  setup.fields = [this] {
+    return UploadFieldTexts{RadioEthernet->isChecked(), ComboBoxComPorts->currentText(),
+                            ComboBoxBaudRate->currentText(), EditEthernet->text(), ComboBoxTcpPort->currentText()};
+  };
+  TFormUpload form(this, std::move(setup));
+  RunModal(form);
+}  // destroyed when it closes
+
+}  // namespace admin
