@@ -37,6 +37,7 @@ class DisplaySimProcess {
   bool WaitForLog(const std::string& text, int timeoutMs = 3000) const;
   // Sends SIGTERM and waits; the exit status, or -1 when it had to be killed.
   int Stop() { return process_.Stop(); }
+  pid_t Pid() const { return process_.Pid(); }
 
  private:
   static std::vector<std::string> Arguments(std::vector<std::string> args, const std::string& logPath);

@@ -23,6 +23,8 @@ class StandInProcess {
   int Port() const;
   // Sends SIGTERM and waits; the exit status, or -1 when it had to be killed.
   int Stop();
+  // Its process id, for the signals a test sends it (SIGSTOP, SIGCONT, SIGKILL).
+  pid_t Pid() const { return pid_; }
 
  private:
   pid_t pid_ = -1;
