@@ -71,7 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   framed.Feed("x" + telnet::ComPortCommand(telnet::comport::kSetBaudRate, stream) + "y", out);
   FUZZ_CHECK(out.size() == 3 && out[1].IsCommand());
   FUZZ_CHECK(out[1].command.option == telnet::kOptionComPort);
-  FUZZ_CHECK(out[1].command.payload == std::string(1, telnet::comport::kSetBaudRate) + std::string(stream));
+  // A value longer than the decoder keeps is cut, never grown without end.
+  const std::string payload = std::string(1, telnet::comport::kSetBaudRate) + std::string(stream);
+  FUZZ_CHECK(out[1].command.payload == payload.substr(0, telnet::Decoder::kMaxPayload));
 
   // The searches never point past the bytes, and what they find is what they look for.
   const size_t client = telnet::FindClientNegotiation(stream);
