@@ -95,7 +95,7 @@ bool PasswordMatches(const StoredPassword& stored, std::string_view enteredUtf8)
     }
     case PasswordKind::Hash: {
       const auto params = ParsePasswordHash(stored.hash);
-      if (!params) return false;
+      if (!params || params->iterations > kPasswordMaxIterations) return false;
       bool ok = false;
       const std::string key = DerivePasswordKey(enteredUtf8, *params, ok);
       return ok && platform::crypto::ConstantTimeEqual(key, params->key);

@@ -15,6 +15,10 @@ inline constexpr char kPasswordSection[] = "GLOBALP";
 inline constexpr char kPasswordKey[] = "PN1";
 inline constexpr char kPasswordHashPrefix[] = "$pbkdf2-sha256$";
 inline constexpr std::uint32_t kPasswordHashIterations = 100000;
+// A stored count above this is never derived: at some four million iterations a second
+// the largest count would keep the window busy for minutes per entry. Such a value still
+// counts as a password set (it cannot be matched), so an edited file opens nothing.
+inline constexpr std::uint32_t kPasswordMaxIterations = 10000000;
 inline constexpr std::size_t kPasswordSaltBytes = 16;
 inline constexpr std::size_t kPasswordKeyBytes = 32;
 

@@ -1,6 +1,9 @@
 #include "admin/firmware/image_reader.h"
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "admin/firmware/text_file.h"
@@ -128,13 +131,17 @@ ImageReadResult ReadImage(std::string_view path, std::string_view fileBytes, std
 ImageReadResult ReadImageFile(const std::string& path, std::string_view fileKey) {
   std::string bytes;
   std::string error;
-  if (!platform::ReadWholeFile(path, bytes, error)) {
-    ImageReadResult result;
-    result.outcome = ImageReadOutcome::Unreadable;
-    result.message = std::move(error);
-    return result;
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  if (!ec && size > kMaxFirmwareFileSize) {
+    error = std::strerror(EFBIG);
+  } else if (platform::ReadWholeFile(path, bytes, error)) {
+    return ReadImage(path, bytes, fileKey);
   }
-  return ReadImage(path, bytes, fileKey);
+  ImageReadResult result;
+  result.outcome = ImageReadOutcome::Unreadable;
+  result.message = std::move(error);
+  return result;
 }
 
 }  // namespace admin::firmware

@@ -40,7 +40,12 @@ bool IsPlainHexName(std::string_view path);
 // the success message as it stands.
 ImageReadResult ReadImage(std::string_view path, std::string_view fileBytes, std::string_view fileKey);
 
-// Reads the file from disk first.
+// The largest file read: far above any real firmware file (an 8 KiB image is some 23 KB of
+// Intel HEX, a full 128 KiB one some 370 KB), far below what could exhaust the memory.
+inline constexpr std::size_t kMaxFirmwareFileSize = 16 * 1024 * 1024;
+
+// Reads the file from disk first. A larger file than kMaxFirmwareFileSize is not read at
+// all: Unreadable, with the system's text for a file that is too large.
 ImageReadResult ReadImageFile(const std::string& path, std::string_view fileKey);
 
 }  // namespace admin::firmware
