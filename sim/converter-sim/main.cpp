@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/atomic_file.h"
+#include "sim/common/standin_support.h"
 #include "sim/converter-sim/converter_options.h"
 #include "sim/converter-sim/device_side.h"
 #include "sim/converter-sim/display_side.h"
@@ -88,15 +89,5 @@ int Run(const ConverterOptions& options) {
 }  // namespace converter_sim
 
 int main(int argc, char** argv) {
-  std::string error;
-  auto options = converter_sim::ParseOptions(std::vector<std::string>(argv + 1, argv + argc), error);
-  if (!options) {
-    std::fprintf(stderr, "converter-sim: %s\n%s", error.c_str(), converter_sim::UsageText().c_str());
-    return 2;
-  }
-  if (options->help) {
-    std::fputs(converter_sim::UsageText().c_str(), stdout);
-    return 0;
-  }
-  return converter_sim::Run(*options);
+  return standin::Main<converter_sim::ConverterOptions>("converter-sim", argc, argv, converter_sim::ParseOptions, converter_sim::UsageText, converter_sim::Run);
 }

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "platform/atomic_file.h"
+#include "sim/common/standin_support.h"
 #include "sim/display-sim/event_log.h"
 #include "sim/display-sim/pty_endpoint.h"
 #include "sim/display-sim/sim_options.h"
@@ -162,15 +163,5 @@ int Run(const SimOptions& options) {
 }  // namespace display_sim
 
 int main(int argc, char** argv) {
-  std::string error;
-  auto options = display_sim::ParseOptions(std::vector<std::string>(argv + 1, argv + argc), error);
-  if (!options) {
-    std::fprintf(stderr, "display-sim: %s\n%s", error.c_str(), display_sim::UsageText().c_str());
-    return 2;
-  }
-  if (options->help) {
-    std::fputs(display_sim::UsageText().c_str(), stdout);
-    return 0;
-  }
-  return display_sim::Run(*options);
+  return standin::Main<display_sim::SimOptions>("display-sim", argc, argv, display_sim::ParseOptions, display_sim::UsageText, display_sim::Run);
 }

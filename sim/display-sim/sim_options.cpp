@@ -1,16 +1,9 @@
 #include "sim/display-sim/sim_options.h"
 
-#include <charconv>
+#include "sim/common/standin_support.h"
 
 namespace display_sim {
-namespace {
-
-bool ParseNumber(const std::string& text, long long low, long long high, long long& value) {
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return ec == std::errc() && end == text.data() + text.size() && value >= low && value <= high;
-}
-
-}  // namespace
+using standin::ParseNumber;
 
 std::string UsageText() {
   return "usage: display-sim (--pty LINK | --tcp PORT) [options]\n"

@@ -1,5 +1,7 @@
 #include "sim/display-sim/tcp_endpoint.h"
 
+#include "sim/common/standin_support.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -11,21 +13,10 @@
 namespace display_sim {
 
 std::unique_ptr<TcpEndpoint> TcpEndpoint::Listen(int port, std::string& error) {
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  int on = 1;
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  socklen_t length = sizeof address;
-  if (fd < 0 || setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
-      bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 4) != 0 ||
-      getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    error = "cannot listen on 127.0.0.1:" + std::to_string(port) + ": " + std::strerror(errno);
-    if (fd >= 0) close(fd);
-    return nullptr;
-  }
-  return std::unique_ptr<TcpEndpoint>(new TcpEndpoint(fd, ntohs(address.sin_port)));
+  int boundPort = 0;
+  const int fd = standin::ListenOnLoopback(port, boundPort, error);
+  if (fd < 0) return nullptr;
+  return std::unique_ptr<TcpEndpoint>(new TcpEndpoint(fd, boundPort));
 }
 
 TcpEndpoint::~TcpEndpoint() {
