@@ -1,0 +1,111 @@
+// The Debian package of this build, made with cpack and unpacked with dpkg -x into a
+// throwaway root: everything lies in one directory under /opt, the programs find the
+// driver and the link library beside themselves, and displayctl send from there puts a
+// text on display-sim.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/display_sim_process.h"
+#include "tests/support/program_run.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::DisplaySimProcess;
+using testing_support::ProgramResult;
+using testing_support::RunProgram;
+using testing_support::TempDir;
+
+std::string OnPath(const std::string& program) {
+  std::istringstream path(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
+  for (std::string dir; std::getline(path, dir, ':');) {
+    const std::string candidate = dir + "/" + program;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return {};
+}
+
+class DebianPackage : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new TempDir;
+    const std::string build = fs::canonical(testing_support::BinDir() + "/..").string();
+    const std::string cpack = OnPath("cpack");
+    ASSERT_FALSE(cpack.empty()) << "no cpack";
+    const ProgramResult made =
+        RunProgram(cpack, {"-G", "DEB", "--config", build + "/CPackConfig.cmake", "-B", dir_->File("out")});
+    ASSERT_EQ(made.exitCode, 0) << made.out << made.err;
+    for (const auto& e : fs::directory_iterator(dir_->File("out")))
+      if (e.path().extension() == ".deb") package_ = e.path().string();
+    ASSERT_FALSE(package_.empty()) << made.out;
+    const ProgramResult unpacked = RunProgram(OnPath("dpkg"), {"-x", package_, dir_->File("root")});
+    ASSERT_EQ(unpacked.exitCode, 0) << unpacked.err;
+  }
+  static void TearDownTestSuite() {
+    delete dir_;
+    dir_ = nullptr;
+  }
+  static std::string Installed(const std::string& name) { return dir_->File("root/opt/vorlancd/" + name); }
+
+  static TempDir* dir_;
+  static std::string package_;
+};
+
+TempDir* DebianPackage::dir_ = nullptr;
+std::string DebianPackage::package_;
+
+TEST_F(DebianPackage, EverythingLiesInOneDirectoryUnderOpt) {
+  std::set<std::string> files;
+  for (const auto& e : fs::recursive_directory_iterator(dir_->File("root")))
+    if (!e.is_directory()) files.insert(fs::relative(e.path(), dir_->File("root")).string());
+  const std::set<std::string> expected = {
+      "opt/vorlancd/DisplayAdmin",  "opt/vorlancd/displayctl",        "opt/vorlancd/VorlanCDComServer.so",
+      "opt/vorlancd/libzetlc.so",   "opt/vorlancd/DisplayAdmin.conf", "opt/vorlancd/display-sim",
+      "opt/vorlancd/converter-sim", "opt/vorlancd/onec-host"};
+  EXPECT_EQ(files, expected);
+  struct stat st {};
+  ASSERT_EQ(stat(Installed("displayctl").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0755u);
+  ASSERT_EQ(stat(Installed("DisplayAdmin.conf").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
+TEST_F(DebianPackage, ProgramsLookForLibrariesOnlyBesideThemselves) {
+  const std::string build = fs::canonical(testing_support::BinDir() + "/..").string();
+  for (const char* program : {"DisplayAdmin", "displayctl", "converter-sim"}) {
+    const ProgramResult elf = RunProgram(OnPath("readelf"), {"-d", Installed(program)});
+    ASSERT_EQ(elf.exitCode, 0) << elf.err;
+    EXPECT_NE(elf.out.find("[$ORIGIN]"), std::string::npos) << program << elf.out;
+    EXPECT_EQ(elf.out.find(build), std::string::npos) << program << " points into the build tree";
+  }
+}
+
+TEST_F(DebianPackage, DisplayctlSendFromTheInstalledDirectoryReachesDisplaySim) {
+  TempDir simDir;
+  const std::string link = simDir.File("display");
+  DisplaySimProcess sim({"--pty", link}, simDir.Path());
+  ASSERT_TRUE(sim.Started());
+  testing_support::WriteFile(Installed("settings.ini"), "[VORLANCD0]\r\nfNum=5\r\nfType=0\r\nfIsComPort=1\r\n"
+                                                        "fComBaudRate=4800\r\nfComPortName=" + link + "\r\n");
+  // Nothing of the build is on the way: a clean environment and the root as working directory.
+  const ProgramResult sent = RunProgram("/usr/bin/env", {"-i", "PATH=/usr/bin:/bin", Installed("displayctl"), "send",
+                                                         "5", "Товар тест\\n1х2.34\\n567.89"},
+                                        "", dir_->File("root"));
+  fs::remove(Installed("settings.ini"));
+  ASSERT_EQ(sent.exitCode, 0) << sent.out << sent.err;
+  const auto frames = sim.WaitForFrames(1);
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_EQ(frames[0].row1, "     Товар тест     ");
+  EXPECT_EQ(frames[0].row2, "1х2.34        567.89");
+  EXPECT_EQ(frames[0].note, "");
+}
+
+}  // namespace
