@@ -101,7 +101,7 @@ void TFMain::FormShow() {
       pass_->SetPrompt(QString::fromUtf8(kEnterPasswordPrompt));
       pass_->Clear();
       if (RunModal(*pass_) != QDialog::Accepted) return std::nullopt;
-      return pass_->Text().toStdString();
+      return pass_->TakeText().toStdString();
     });
     if (!passed) {
       // Nothing loaded, nothing written: the program ends.

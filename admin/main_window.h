@@ -16,6 +16,7 @@
 #include "platform/notify.h"
 #include "platform/profile.h"
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -41,6 +42,7 @@ struct MainWindowSetup {
   std::string settingsPath;  // the settings.ini the tool edits
   DriverApi driver;
   bool trayAvailable = false;  // whether the desktop shows tray icons
+  std::string toolConfigPath;  // DisplayAdmin.conf; empty: the one beside the program
 };
 
 QColor LogColorValue(LogColor color);
@@ -86,6 +88,7 @@ class TFMain : public QMainWindow {
   TPortComboBox* ComboBoxComPorts = nullptr;
   QComboBox* ComboBoxBaudRate = nullptr;
   QLineEdit* EditEthernet = nullptr;
+  QAction* EditEthernetRightButton = nullptr;  // the button inside the host field: converter search
   QComboBox* ComboBoxTcpPort = nullptr;
   QCheckBox* CheckBoxLeaveConnect = nullptr;
   QPlainTextEdit* Memo1 = nullptr;
@@ -137,6 +140,13 @@ class TFMain : public QMainWindow {
   void Label5Click();
   void Button4Click();  // "Загрузить прошивку...": save, then the firmware window
   void AppMessage();
+  // "Защитить настройки паролем": asks twice and stores at once.
+  void Button12Click();
+  // Writes PN1 alone (the display records are not touched); false after an error box.
+  bool StorePassword(const QString& password);
+  void ShowFileWriteError(const std::string& error);
+  // The button inside the host field: the converter search, whose address becomes the host.
+  void EditEthernetRightButtonClick();
 
   MainWindowSetup setup_;
   platform::ProfileFile settings_;

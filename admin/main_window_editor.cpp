@@ -1,4 +1,5 @@
 // TFMain's display list editor: the rows, the record editor and the save.
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -56,6 +57,8 @@ void TFMain::ConnectHandlers() {
   QObject::connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
   QObject::connect(Button7, &QPushButton::clicked, this, [this] { Button7Click(); });
   QObject::connect(Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
+  QObject::connect(Button12, &QPushButton::clicked, this, [this] { Button12Click(); });
+  QObject::connect(EditEthernetRightButton, &QAction::triggered, this, [this] { EditEthernetRightButtonClick(); });
 }
 
 int TFMain::SelectedRow() const {
@@ -200,11 +203,15 @@ bool TFMain::ButtonApplyClick() {
   if (!ApplyPosNow()) return false;
   std::string error;
   if (!list_.Save(settings_, GlobalFlags{ifActivSeen, ifSeenOnTop}, error)) {
-    ShowErrorBox(this, QStringLiteral("Ошибка записи в файл \"%1\": %2").arg(FromUtf8(settings_.Path()), FromUtf8(error)));
+    ShowFileWriteError(error);
     return false;
   }
   if (setup_.driver.vr1) setup_.driver.vr1();
   return true;
+}
+
+void TFMain::ShowFileWriteError(const std::string& error) {
+  ShowErrorBox(this, QStringLiteral("Ошибка записи в файл \"%1\": %2").arg(FromUtf8(settings_.Path()), FromUtf8(error)));
 }
 
 void TFMain::ListSerialPorts() {

@@ -185,10 +185,10 @@ QWidget* TFMain::CreateConnectionGroup() {
   ComboBoxComPorts->setMinimumWidth(160);
   EditEthernet = Named(new QLineEdit, "EditEthernet");
   EditEthernet->setMinimumWidth(160);
-  // The button that opens the converter search; the search window comes with the firmware work.
-  QAction* search = EditEthernet->addAction(SearchIcon(), QLineEdit::TrailingPosition);
-  search->setObjectName("EditEthernetRightButton");
-  search->setToolTip(QStringLiteral("Поиск Ethernet-переходников"));
+  // The button that opens the converter search.
+  EditEthernetRightButton = EditEthernet->addAction(SearchIcon(), QLineEdit::TrailingPosition);
+  EditEthernetRightButton->setObjectName("EditEthernetRightButton");
+  EditEthernetRightButton->setToolTip(QStringLiteral("Поиск Ethernet-переходников"));
   ComboBoxBaudRate = NumberCombo("ComboBoxBaudRate", {"1200", "2400", "4800", "9600", "19200"});
   ComboBoxTcpPort = NumberCombo("ComboBoxTcpPort", {"20108"});
   CheckBoxLeaveConnect = Named(new QCheckBox(QStringLiteral("Не разрывать соединение")), "CheckBoxLeaveConnect");
