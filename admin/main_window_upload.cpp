@@ -19,6 +19,7 @@ void TFMain::Button4Click() {
     return UploadFieldTexts{RadioEthernet->isChecked(), ComboBoxComPorts->currentText(),
                             ComboBoxBaudRate->currentText(), EditEthernet->text(), ComboBoxTcpPort->currentText()};
   };
+  setup.toolConfigPath = setup_.toolConfigPath;  // the key of encoded files
   TFormUpload form(this, std::move(setup));
   RunModal(form);
 }  // destroyed when it closes

@@ -8,6 +8,7 @@
 #include <QRadioButton>
 #include <filesystem>
 
+#include "admin/firmware/image_encoder.h"
 #include "tests/admin/upload_window_fixture.h"
 #include "tests/support/display_sim_process.h"
 
@@ -70,6 +71,34 @@ TEST_F(FirmwareButtonTest, SaveThatFailsOpensNothing) {
   for (const ShownDialog& d : dialogs_.shown) EXPECT_EQ(d.icon, QMessageBox::Critical) << d.text.toStdString();
   EXPECT_TRUE(opened_.isNull());
   EXPECT_EQ(ReadSettings().find("[GLOBALP]"), std::string::npos);
+}
+
+// Encoded files are read with the key of the tool's configuration the main window was given.
+TEST_F(FirmwareButtonTest, EncodedFileIsReadWithTheMainWindowsConfiguration) {
+  const FirmwareFixture firmware;
+  const std::string keyHex = "0123456789ABCDEF0123456789ABCDEF0123456789AB";
+  std::string key;
+  for (size_t i = 0; i < keyHex.size(); i += 2) key += static_cast<char>(std::stoi(keyHex.substr(i, 2), nullptr, 16));
+  testing_support::TempDir dir;
+  testing_support::WriteFile(dir.File("tool.conf"), "[firmware]\r\nFileKey=" + keyHex + "\r\n");
+  testing_support::WriteFile(dir.File("fw.firmcd"), admin::firmware::EncodeFirmwareFile(firmware.hexText, key));
+  WriteSettings("[VORLANCD0]\r\nfNum=1\r\n");
+  admin::MainWindowSetup setup;
+  setup.settingsPath = SettingsPath();
+  setup.driver = Driver();
+  setup.toolConfigPath = dir.File("tool.conf");
+  admin::TFMain w(setup);
+  w.show();
+
+  bool accepted = false;
+  OnFirmwareWindow([&](admin::TFormUpload& form) {
+    dialogs_.Then(ChooseFile(dir.File("fw.firmcd")));
+    QTest::mouseClick(form.ButtonSelectFile, Qt::LeftButton);
+    accepted = form.ButtonUpload->isEnabled() && form.Image() == firmware.image;
+    EXPECT_TRUE(accepted) << form.Edit1->text().toStdString();
+  });
+  QTest::mouseClick(w.Button4, Qt::LeftButton);
+  EXPECT_TRUE(accepted);
 }
 
 // The fields are read when the upload starts: the display's port is put in only after the
