@@ -33,9 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const auto row = list.HandleReport(datagram);
     const bool isReport = datagram.size() == admin::discovery::kReportSize && datagram.compare(0, 6, "123456") != 0;
-    FUZZ_CHECK(row.has_value() == isReport);
-    if (!isReport) continue;
-    const std::string mac = admin::discovery::BytesToHexText(datagram.substr(0, 6), 0);
+    const std::string mac = isReport ? admin::discovery::BytesToHexText(datagram.substr(0, 6), 0) : "";
+    const bool taken = isReport && (latest.count(mac) || order.size() < admin::discovery::FoundDeviceList::kMaxRows);
+    FUZZ_CHECK(row.has_value() == taken);
+    if (!taken) continue;
     FUZZ_CHECK(mac.size() == 18 && mac.back() == ' ');
     if (!latest.count(mac)) order.push_back(mac);
     latest[mac] = datagram;

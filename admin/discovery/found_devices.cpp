@@ -18,6 +18,7 @@ std::optional<std::size_t> FoundDeviceList::HandleReport(std::string_view datagr
       return i;
     }
   }
+  if (rows_.size() >= kMaxRows) return std::nullopt;
   rows_.push_back(std::move(device));
   return rows_.size() - 1;
 }

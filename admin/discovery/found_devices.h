@@ -22,8 +22,13 @@ struct FoundDevice {
 
 class FoundDeviceList {
  public:
+  // A shop's segment holds a handful of converters. Anyone on it can send reports with
+  // made-up MAC addresses, so the list stops growing here; known rows still update.
+  static constexpr std::size_t kMaxRows = 1024;
+
   // Merges one received datagram; the sender is not looked at. Anything but a device
-  // report is dropped without a word. Returns the index of the row it filled or added.
+  // report is dropped without a word, and so is a report of a new converter once the
+  // list is full. Returns the index of the row it filled or added.
   std::optional<std::size_t> HandleReport(std::string_view datagram);
 
   const std::vector<FoundDevice>& Rows() const { return rows_; }
