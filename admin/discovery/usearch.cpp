@@ -273,10 +273,8 @@ void TFFindEthernet::FormShow() {
     MemoIP->appendPlainText(text);
   }
   std::string error;
-  endpointFailed_ = false;
   if (!IdUDPServer1.Open(error)) {
-    // Nothing is sent and nothing comes back to the caller.
-    endpointFailed_ = true;
+    // Nothing is sent, and the window closes without a result for the caller.
     ShowSystemError(error);
     reject();
     return;

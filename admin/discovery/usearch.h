@@ -31,8 +31,6 @@ class TFFindEthernet : public QDialog {
   ~TFFindEthernet() override;
 
   const FoundDeviceList& Found() const { return found_; }
-  // The endpoint could not be opened when the window was shown; the window closes itself.
-  bool EndpointFailed() const { return endpointFailed_; }
 
   void setVisible(bool visible) override;
 
@@ -84,7 +82,6 @@ class TFFindEthernet : public QDialog {
   ToolConfig config_;
   FoundDeviceList found_;
   DiscoveryEndpoint IdUDPServer1;
-  bool endpointFailed_ = false;
 };
 
 }  // namespace admin::discovery
