@@ -19,7 +19,7 @@ std::string UsageText() {
          "  --log FILE         append the display's frames and the converter's events to FILE\n"
          "  --flash-dump FILE  write the display's 8 KiB flash to FILE after every loader exit\n"
          "  --flash-load FILE  start with the flash holding FILE\n"
-         "  --fault SPEC       misbehave in the loader dialogue, as display-sim's --fault\n"
+         "  --fault STEP:KIND   misbehave in the loader dialogue, as display-sim's --fault\n"
          "A client that sends nothing but data is bridged byte for byte; one that sends\n"
          "IAC WILL COM-PORT-OPTION (or IAC DO) is spoken Telnet to (RFC 854, 856, 2217).\n"
          "SIGINT or SIGTERM ends it.\n" +
