@@ -66,7 +66,11 @@ inline ProgramResult RunProgram(const std::string& path, const std::vector<std::
   bool outOpen = true, errOpen = true;
   while (outOpen || errOpen) {
     pollfd fds[3] = {{outOpen ? out[0] : -1, POLLIN, 0}, {errOpen ? err[0] : -1, POLLIN, 0}, {inFd, POLLOUT, 0}};
-    if (poll(fds, 3, 10000) <= 0) break;
+    // Wait as long as the program runs: a quiet spell (a packager at work on a loaded
+    // machine) must not close its pipes under it. The test's own time limit bounds this.
+    const int ready = poll(fds, 3, -1);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) break;
     char buf[4096];
     for (int i = 0; i < 2; ++i) {
       if (!fds[i].revents) continue;
