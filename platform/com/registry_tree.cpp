@@ -183,9 +183,17 @@ bool RegistryTree::Parse(std::string_view text, RegistryTree& tree, std::string&
     std::string line(TrimRight(text.substr(0, end)));
     text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
     const size_t firstLine = ++lineNumber;
-    // Long typed values go on over several lines, each ending in "\".
-    while (!line.empty() && line.back() == '\\' && line.front() != '[' && !text.empty()) {
+    // Long typed values go on over several lines, each ending in "\"; key lines and comments
+    // do not (a comment ending in a path must not swallow the key after it). A "\" at the
+    // very end of the text joins nothing and goes all the same, or it would join whatever a
+    // later save puts after the value.
+    const auto continues = [](const std::string& l) {
+      const std::string_view start = TrimLeft(l);
+      return !l.empty() && l.back() == '\\' && start.front() != '[' && start.front() != ';';
+    };
+    while (continues(line)) {
       line.pop_back();
+      if (text.empty()) break;
       end = text.find('\n');
       line += TrimLeft(TrimRight(text.substr(0, end)));
       text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
