@@ -37,6 +37,8 @@ struct Target {
   std::string (*binDir)();
 };
 
+void PrintTo(const Target& target, std::ostream* out) { *out << target.name; }
+
 const char* const kFiles[] = {"VorlanCDNative.dll", "VorlanCDComServer.dll", "onec-host.exe"};
 const std::string kGoods = "Товар тест\r\n1х2.34\r\n567.89";
 
