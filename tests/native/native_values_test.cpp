@@ -25,7 +25,7 @@ tVariant Empty() {
 }
 
 TEST(NativeParameterText, ConvertsAsTheComComponentConverts) {
-  std::u16string cyrillic = u"Товар";
+  std::u16string cyrillic = u"Товар", foreign = u"日€";
   struct Case {
     const char* what;
     tVariant value;
@@ -51,6 +51,11 @@ TEST(NativeParameterText, ConvertsAsTheComComponentConverts) {
     v.wstr.pwstrVal = cyrillic.data();
     v.wstr.wstrLen = 3;  // the length counts, not the terminator
   }, "\xD2\xEE\xE2");
+  add("characters the code page lacks", [&](tVariant& v) {
+    v.vt = native::VTYPE_PWSTR;
+    v.wstr.pwstrVal = foreign.data();
+    v.wstr.wstrLen = 2;
+  }, "?\x88");
   add("empty PWSTR without a pointer", [](tVariant& v) { v.vt = native::VTYPE_PWSTR; }, "");
   add("PWSTR with a length but no pointer", [](tVariant& v) {
     v.vt = native::VTYPE_PWSTR;
