@@ -102,7 +102,9 @@ void CNativeAddIn::Done() {
 
 // --- strings for the platform ---
 
-WCHAR_T* CNativeAddIn::PlatformString(std::u16string_view text) const {
+// The memory manager is the platform's object, not one of our classes: only its table has
+// our interface's layout, so the sanitizer's check of the dynamic type does not apply.
+__attribute__((no_sanitize("vptr"))) WCHAR_T* CNativeAddIn::PlatformString(std::u16string_view text) const {
   if (memory_ == nullptr) return nullptr;
   void* block = nullptr;
   const unsigned long bytes = static_cast<unsigned long>((text.size() + 1) * sizeof(WCHAR_T));
