@@ -33,7 +33,7 @@ using std::chrono::milliseconds;
 constexpr uint64_t kDefaultSeed = 20161;
 constexpr int kMaxRounds = 60;
 constexpr auto kTestBudget = std::chrono::seconds(20);  // no new round after this
-constexpr long kResidentLimitKiB = 64 * 1024;
+constexpr long kMemoryLimitKiB = 64 * 1024;
 constexpr int kParityCodes = 5;  // 0 none to 4 space
 // Scheduling on a busy machine (and sanitizers) on top of each call's own bound.
 constexpr milliseconds kSlack{800};
@@ -45,7 +45,15 @@ uint64_t Seed() {
   return text && *text ? std::strtoull(text, nullptr, 10) : kDefaultSeed;
 }
 
-long ResidentKiB() {
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+// Under the sanitizer, freed memory waits in its quarantine, so resident memory says
+// little about the library: the live heap is measured instead.
+const char kMemoryKind[] = "live heap";
+long MemoryKiB() { return static_cast<long>(__sanitizer_get_current_allocated_bytes() / 1024); }
+#else
+const char kMemoryKind[] = "resident";
+long MemoryKiB() {
   std::ifstream status("/proc/self/status");
   std::string key;
   while (status >> key) {
@@ -55,6 +63,7 @@ long ResidentKiB() {
   }
   return -1;
 }
+#endif
 
 // Ends the test with the seed when a call hangs, instead of letting it run for minutes.
 class Watchdog {
@@ -314,7 +323,6 @@ TEST(ZetlcHostilePeer, EveryCallReturnsWithinItsBoundAndMemoryStaysSmall) {
   RecordProperty("seed", std::to_string(seed));
   std::mt19937_64 rng(seed);
   Watchdog watchdog(seed);
-  const long residentAtStart = ResidentKiB();
   const auto testStart = Clock::now();
   int rounds = 0;
 
@@ -369,13 +377,9 @@ TEST(ZetlcHostilePeer, EveryCallReturnsWithinItsBoundAndMemoryStaysSmall) {
     }
     check("dl1", kClose, [&] { return dl1(&link); });
 
-    const long resident = ResidentKiB();
-#if defined(__SANITIZE_ADDRESS__)
-    // The sanitizer's own bookkeeping is not the library's: count what the test added.
-    EXPECT_LT(resident - residentAtStart, kResidentLimitKiB) << "resident " << resident << " KiB";
-#else
-    EXPECT_LT(resident, kResidentLimitKiB) << "resident " << resident << " KiB (at start " << residentAtStart << ")";
-#endif
+    const long memory = MemoryKiB();
+    EXPECT_GT(memory, 0);
+    EXPECT_LT(memory, kMemoryLimitKiB) << kMemoryKind << " " << memory << " KiB";
     if (HasFailure()) break;
   }
   std::printf("%d rounds in %lld ms, seed %llu\n", rounds,
