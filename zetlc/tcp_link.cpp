@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "platform/socket_resolve.h"
 #include "zetlc/zetlc.h"
 
 namespace zetlc {
@@ -22,8 +23,10 @@ constexpr size_t kPumpLimit = 64 * 1024;
 }  // namespace
 
 int32_t TcpLink::Connect(const std::string& host, int32_t port, std::unique_ptr<Link>& link) {
+  // One bound for the whole connect, the lookup of a name included.
+  const platform::Deadline deadline = platform::Deadline::After(kConnectWaitMs);
   uint32_t address = 0;
-  if (!platform::ResolveIPv4(host, address)) return ZETLC_UNKNOWN_HOST;
+  if (!platform::ResolveIPv4(host, address, deadline)) return ZETLC_UNKNOWN_HOST;
   platform::SocketHandle s = platform::SocketCreate(true);
   if (s == platform::kInvalidSocket) return ZETLC_NOT_CONNECTED;
   // Non-blocking for good: receiving must never wait, sending waits only as long as we allow.
@@ -31,7 +34,7 @@ int32_t TcpLink::Connect(const std::string& host, int32_t port, std::unique_ptr<
   if (connected) {
     switch (platform::SocketConnectStart(s, address, static_cast<uint16_t>(port))) {
       case platform::ConnectStart::Connected: break;
-      case platform::ConnectStart::InProgress: connected = platform::SocketWaitConnected(s, kConnectWaitMs); break;
+      case platform::ConnectStart::InProgress: connected = platform::SocketWaitConnected(s, deadline.MillisecondsLeft()); break;
       case platform::ConnectStart::Failed: connected = false; break;
     }
   }
