@@ -30,6 +30,10 @@ class CDisplayTable {
   size_t Count() const;
 
  private:
+  // Add without opening: the checks, the removal of older entries, a slot and the display
+  // object in it; kDone with the slot's index, or Add's result code.
+  int32_t Place(const char* connectionName, int32_t model, const char* number, bool keepConnection, size_t& slot);
+
   std::array<std::unique_ptr<IScalesObject>, kSlots> slots_;
 };
 

@@ -17,6 +17,7 @@
 #include "driver/result_codes.h"
 #include "tests/support/loopback_listener.h"
 #include "tests/support/net_namespace.h"
+#include "tests/support/stalled_peers.h"
 #include "tests/support/temp_dir.h"
 
 using driver::CDisplayTable;
@@ -112,16 +113,38 @@ TEST(TcpDisplay, AClosedConnectionLosesATextAndTheNextOneReconnects) {
   EXPECT_EQ(ReadSocket(first, 40), kFrame);
   close(first);  // the converter drops the connection
 
-  // The drop is noticed only when a send fails; every text still answers 0,
-  // and after the failure the next text opens a new connection.
-  int second = -1;
-  for (int i = 0; i < 5 && second < 0; ++i) {
-    ASSERT_EQ(table.Send("6", kText.c_str()), driver::kDone);
-    second = listener.Accept(200);
+  // The drop is noticed only when a send fails: the texts before that answer 0, the one
+  // whose send fails answers 1 (it never arrived), and the next text opens a new connection.
+  int32_t r = driver::kDone;
+  for (int i = 0; i < 50 && r == driver::kDone; ++i) {
+    r = table.Send("6", kText.c_str());
+    if (r == driver::kDone) usleep(10000);
   }
+  ASSERT_EQ(r, driver::kPortFailed) << "a failed send was reported as sent";
+  EXPECT_EQ(listener.Accept(200), -1) << "a failed send does not reconnect by itself";
+  ASSERT_EQ(table.Send("6", kText.c_str()), driver::kDone);
+  int second = listener.Accept();
   ASSERT_GE(second, 0) << "no new connection after the failed send";
   EXPECT_EQ(ReadSocket(second, 40), kFrame);
   close(second);
+}
+
+// A converter that stops reading: the text whose send runs out of time part-way answers 1 and
+// closes the connection, so the next text is a whole frame on a new one.
+TEST(TcpDisplay, ATextCutShortAnswersOneAndTheNextStartsAWholeFrame) {
+  testing_support::NonReadingConverter converter;
+  CDisplayTable table;
+  ASSERT_EQ(table.Add("127.0.0.1", converter.Port(), 0, true, "6", true), driver::kDone);
+  ASSERT_TRUE(converter.Accept());
+  int32_t r = driver::kDone;
+  size_t sent = 0;
+  for (const auto t0 = Clock::now(); SecondsSince(t0) < 10 && r == driver::kDone; ++sent) r = table.Send("6", kText.c_str());
+  ASSERT_EQ(r, driver::kPortFailed) << "the converter's buffers never filled";
+  const std::string received = converter.Drain();
+  EXPECT_LT(received.size(), sent * kFrame.size()) << "the last text was cut short";
+  ASSERT_EQ(table.Send("6", kText.c_str()), driver::kDone);
+  ASSERT_TRUE(converter.Accept()) << "the next text did not open a new connection";
+  EXPECT_EQ(converter.Read(40), kFrame);
 }
 
 TEST(TcpDisplay, AnUnresolvableHostAnswersOne) {
