@@ -41,7 +41,8 @@ OverlappedLookupApi FindOverlappedLookup() {
 }
 
 std::optional<uint32_t> FirstIPv4(const ADDRINFOEXW* answer) {
-  for (; answer != nullptr; answer = answer->ai_next)
+  // The headers name the list's link with another spelling of the same structure.
+  for (; answer != nullptr; answer = reinterpret_cast<const ADDRINFOEXW*>(answer->ai_next))
     if (answer->ai_family == AF_INET && answer->ai_addr != nullptr)
       return ntohl(reinterpret_cast<const sockaddr_in*>(answer->ai_addr)->sin_addr.s_addr);
   return std::nullopt;

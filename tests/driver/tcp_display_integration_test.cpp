@@ -6,7 +6,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
@@ -15,6 +17,7 @@
 
 #include "driver/display_table.h"
 #include "driver/result_codes.h"
+#include "tests/support/driver_module.h"
 #include "tests/support/loopback_listener.h"
 #include "tests/support/net_namespace.h"
 #include "tests/support/stalled_peers.h"
@@ -165,6 +168,89 @@ TEST(TcpDisplay, AnUnresolvableHostAnswersOne) {
   std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
   EXPECT_EQ(ns.Run("env VORLANCD_INSIDE_NETNS=" + dir.File("ran") + " " + self +
                    " --gtest_filter=TcpDisplay.AnUnresolvableHostAnswersOne >/dev/null"),
+            0);
+  EXPECT_EQ(testing_support::ReadFile(dir.File("ran")), "ran") << "the test did not run inside the namespace";
+}
+
+namespace {
+// A name server on 127.0.0.1:53 that reads every query and never answers.
+class SilentNameServer {
+ public:
+  SilentNameServer() {
+    fd_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(53);
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bound_ = fd_ >= 0 && bind(fd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0;
+    if (bound_) reader_ = std::thread([this] {
+        char datagram[2048];
+        for (;;) {
+          pollfd pfd{fd_, POLLIN, 0};
+          if (poll(&pfd, 1, 50) > 0 && recv(fd_, datagram, sizeof datagram, 0) > 0) ++queries_;
+          if (stop_) return;
+        }
+      });
+  }
+  ~SilentNameServer() {
+    stop_ = true;
+    if (reader_.joinable()) reader_.join();
+    if (fd_ >= 0) close(fd_);
+  }
+  bool Bound() const { return bound_; }
+  int Queries() const { return queries_; }
+
+ private:
+  int fd_ = -1;
+  bool bound_ = false;
+  std::atomic<int> queries_{0};
+  std::atomic<bool> stop_{false};
+  std::thread reader_;
+};
+}  // namespace
+
+// Looking a name up counts against the 3-second connect bound: a name server that never
+// answers costs a connect, a text and a reload of four such displays 3 s each, not the
+// resolver's own 10 s for each name.
+TEST(TcpDisplay, ANameServerThatNeverAnswersCostsTheConnectBoundOnly) {
+  if (const char* marker = std::getenv("VORLANCD_INSIDE_NETNS")) {
+    SilentNameServer server;
+    ASSERT_TRUE(server.Bound());
+    CDisplayTable table;
+    auto t0 = Clock::now();
+    EXPECT_EQ(table.Add("display.shop.example", 20108, 0, true, "6", false), driver::kPortFailed);
+    const double add = SecondsSince(t0);
+    t0 = Clock::now();
+    EXPECT_EQ(table.Send("6", "x"), driver::kPortFailed);
+    const double send = SecondsSince(t0);
+    // A reload looks every name up at once.
+    testing_support::DriverModule module;
+    std::string ini;
+    for (int i = 0; i < 4; ++i)
+      ini += "[VORLANCD" + std::to_string(i) + "]\r\nfNum=" + std::to_string(i + 1) + "\r\nfIsComPort=0\r\nfHost=display" +
+             std::to_string(i) + ".shop.example\r\n";
+    testing_support::WriteFile(module.Directory() + "/settings.ini", ini);
+    auto vr1 = reinterpret_cast<testing_support::DriverModule::Vr1>(module.Symbol("vr1"));
+    t0 = Clock::now();
+    EXPECT_EQ(vr1(), 0);
+    const double reload = SecondsSince(t0);
+    EXPECT_EQ(module.gw1(5, "x"), 8) << "the four sections were read";
+    EXPECT_GT(server.Queries(), 0) << "the resolver never asked the name server";
+    for (double took : {add, send, reload}) {
+      EXPECT_GT(took, 2.5);
+      EXPECT_LT(took, 4.0);
+    }
+    testing_support::WriteFile(marker, "ran");
+    return;
+  }
+  if (!testing_support::RunningAsRoot()) GTEST_SKIP() << "needs root to make a network namespace";
+  testing_support::NetNamespace ns("vorlancd-silent-dns");
+  ASSERT_TRUE(ns.Ok());
+  ns.SetResolverConfiguration("nameserver 127.0.0.1\n");
+  testing_support::TempDir dir;
+  std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  EXPECT_EQ(ns.Run("env VORLANCD_INSIDE_NETNS=" + dir.File("ran") + " " + self +
+                   " --gtest_filter=TcpDisplay.ANameServerThatNeverAnswersCostsTheConnectBoundOnly"),
             0);
   EXPECT_EQ(testing_support::ReadFile(dir.File("ran")), "ran") << "the test did not run inside the namespace";
 }
