@@ -34,6 +34,16 @@ const std::string kFrame = std::string(7, ' ') + "Hello" + std::string(8, ' ') +
                            std::string(8, ' ');
 
 double SecondsSince(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+// Runs one test of this program again inside the namespace, where it finds the marker
+// variable set, does its work and leaves the marker file behind.
+void RunInside(const testing_support::NetNamespace& ns, const std::string& test) {
+  testing_support::TempDir dir;
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  EXPECT_EQ(ns.Run("env VORLANCD_INSIDE_NETNS=" + dir.File("ran") + " " + self + " --gtest_filter=" + test + " >/dev/null"), 0)
+      << test << " failed inside the namespace";
+  EXPECT_EQ(testing_support::ReadFile(dir.File("ran")), "ran") << "the test did not run inside the namespace";
+}
 }  // namespace
 
 TEST(TcpDisplay, EveryTextIsExactlyFortyBytesOnItsOwnConnection) {
@@ -164,12 +174,7 @@ TEST(TcpDisplay, AnUnresolvableHostAnswersOne) {
   // Resolving a name must not send a query off this machine: do it where nothing leads out.
   testing_support::NetNamespace ns("vorlancd-dns");
   ASSERT_TRUE(ns.Ok());
-  testing_support::TempDir dir;
-  std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  EXPECT_EQ(ns.Run("env VORLANCD_INSIDE_NETNS=" + dir.File("ran") + " " + self +
-                   " --gtest_filter=TcpDisplay.AnUnresolvableHostAnswersOne >/dev/null"),
-            0);
-  EXPECT_EQ(testing_support::ReadFile(dir.File("ran")), "ran") << "the test did not run inside the namespace";
+  RunInside(ns, "TcpDisplay.AnUnresolvableHostAnswersOne");
 }
 
 namespace {
@@ -247,10 +252,5 @@ TEST(TcpDisplay, ANameServerThatNeverAnswersCostsTheConnectBoundOnly) {
   testing_support::NetNamespace ns("vorlancd-silent-dns");
   ASSERT_TRUE(ns.Ok());
   ns.SetResolverConfiguration("nameserver 127.0.0.1\n");
-  testing_support::TempDir dir;
-  std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  EXPECT_EQ(ns.Run("env VORLANCD_INSIDE_NETNS=" + dir.File("ran") + " " + self +
-                   " --gtest_filter=TcpDisplay.ANameServerThatNeverAnswersCostsTheConnectBoundOnly"),
-            0);
-  EXPECT_EQ(testing_support::ReadFile(dir.File("ran")), "ran") << "the test did not run inside the namespace";
+  RunInside(ns, "TcpDisplay.ANameServerThatNeverAnswersCostsTheConnectBoundOnly");
 }

@@ -35,6 +35,14 @@ SocketHandle ConnectedTo(uint16_t port) {
 // A wait of kWaitMs, set up and ready; true when it ended as a timeout.
 using Wait = std::function<bool()>;
 
+// The pseudo-terminal's end opened as a raw serial line; none when that fails.
+std::shared_ptr<SerialDevice> RawLine(testing_support::PseudoTerminal& pty) {
+  std::shared_ptr<SerialDevice> device = SerialDevice::Open(pty.SlavePath());
+  SerialSettings settings;
+  if (!device || !device->GetSettings(settings) || !device->SetSettings(settings)) return nullptr;
+  return device;
+}
+
 struct WaitCase {
   const char* name;
   std::function<Wait()> prepare;
@@ -119,9 +127,8 @@ INSTANTIATE_TEST_SUITE_P(
         WaitCase{"TheRestOfASerialReadAfterItsFirstByte",
                  []() -> Wait {
                    auto pty = std::make_shared<testing_support::PseudoTerminal>();
-                   std::shared_ptr<SerialDevice> device = SerialDevice::Open(pty->SlavePath());
-                   SerialSettings settings;
-                   if (!device || !device->GetSettings(settings) || !device->SetSettings(settings)) return [] { return false; };
+                   std::shared_ptr<SerialDevice> device = RawLine(*pty);
+                   if (!device) return [] { return false; };
                    SerialTimeouts timeouts;
                    timeouts.readInterval = kWaitMs;  // between bytes; no overall bound
                    device->SetTimeouts(timeouts);
@@ -135,9 +142,8 @@ INSTANTIATE_TEST_SUITE_P(
         WaitCase{"ASerialWriteToADisplayThatReadsNothing",
                  []() -> Wait {
                    auto pty = std::make_shared<testing_support::PseudoTerminal>();
-                   std::shared_ptr<SerialDevice> device = SerialDevice::Open(pty->SlavePath());
-                   SerialSettings settings;
-                   if (!device || !device->GetSettings(settings) || !device->SetSettings(settings)) return [] { return false; };
+                   std::shared_ptr<SerialDevice> device = RawLine(*pty);
+                   if (!device) return [] { return false; };
                    return [pty, device] {
                      const std::string big(4 << 20, 'x');
                      size_t written = 0;
