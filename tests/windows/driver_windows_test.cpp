@@ -247,3 +247,13 @@ TEST_F(WindowsDisplays, AComPortAboveNineOpensByItsPlainName) {
   EXPECT_EQ(Wine("'C:\\vorlancd\\displayctl.exe' send 8 x", out), 1) << out;
   EXPECT_EQ(testing_support::ReadFile(appDir_ + "/plain.txt"), "keep");
 }
+
+// A converter given by its name is looked up (the overlapped lookup where the system has
+// it); "localhost" comes from the hosts file, so nothing leaves the machine.
+TEST_F(WindowsDisplays, AConverterGivenByNameIsLookedUp) {
+  testing_support::WriteFile(appDir_ + "/settings.ini", "[VORLANCD0]\r\nfNum=6\r\nfIsComPort=0\r\nfHost=localhost\r\nfTCPPort=" +
+                                                            std::to_string(tcp_->Port()) + "\r\n");
+  std::string out;
+  ASSERT_EQ(Wine("'C:\\vorlancd\\displayctl.exe' send 6 '" + kTime + "'", out), 0) << out;
+  ExpectRows(*tcp_, "  ВРЕМЯ: 12:34:56   ", "  ДАТА: 15.12.2026  ");
+}
