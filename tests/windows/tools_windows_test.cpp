@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/display_sim_process.h"
+#include "tests/support/standin_process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wine_prefix.h"
 
@@ -47,22 +48,50 @@ class WindowsTools : public ::testing::Test {
 
 }  // namespace
 
+// Through COM7 and through a port above 9 by its plain name (opened as \\.\COM12).
 TEST_F(WindowsTools, FastUploadThroughAComPortFillsTheFlash) {
-  fs::create_directories(dir_.File("display"));
-  auto display = std::make_unique<DisplaySimProcess>(
-      std::vector<std::string>{"--pty", dir_.File("com7"), "--baud", "9600", "--flash-dump", dir_.File("flash.bin")},
-      dir_.File("display"));
-  ASSERT_TRUE(display->Started());
-  prefix_->LinkComPort(7, display->Address());
-  testing_support::WriteFile(app_ + "/small.hex", kSmallHex);
+  struct Case {
+    int port;
+    const char* name;
+  } cases[] = {{7, "COM7"}, {12, "com12"}};
+  for (const Case& c : cases) {
+    const std::string sub = "display" + std::to_string(c.port);
+    fs::create_directories(dir_.File(sub));
+    auto display = std::make_unique<DisplaySimProcess>(
+        std::vector<std::string>{"--pty", dir_.File(sub + "/tty"), "--baud", "9600", "--flash-dump", dir_.File(sub + "/flash.bin")},
+        dir_.File(sub));
+    ASSERT_TRUE(display->Started());
+    prefix_->LinkComPort(c.port, display->Address());
+    testing_support::WriteFile(app_ + "/small.hex", kSmallHex);
 
+    std::string out;
+    EXPECT_EQ(Displayctl("firmware upload 'C:\\vorlancd\\small.hex' --port " + std::string(c.name) + " --baud 9600 --fast", out), 0)
+        << c.name << ": " << out;
+    EXPECT_NE(out.find("Прошивку успешно загружено."), std::string::npos) << c.name << ": " << out;
+    ASSERT_TRUE(display->WaitForLog("flash written to")) << c.name << ": " << display->LogText();
+    EXPECT_EQ(testing_support::ReadFile(dir_.File(sub + "/flash.bin")),
+              std::string("\x01\x02\x03\x04", 4) + std::string(8188, '\xFF'))
+        << c.name;
+    prefix_->StopServer();
+  }
+}
+
+// The link library starts the socket library itself: a program that loads only zetlc.dll
+// uploads over TCP through a converter.
+TEST_F(WindowsTools, FastUploadThroughAConverterOverTcp) {
+  testing_support::StandInProcess converter("converter-sim", {"--port", "0", "--baud", "9600", "--log", dir_.File("c.log"),
+                                                               "--flash-dump", dir_.File("c.bin")});
+  ASSERT_TRUE(converter.Started());
+  testing_support::WriteFile(app_ + "/small.hex", kSmallHex);
   std::string out;
-  EXPECT_EQ(Displayctl("firmware upload 'C:\\vorlancd\\small.hex' --port COM7 --baud 9600 --fast", out), 0) << out;
+  EXPECT_EQ(Displayctl("firmware upload 'C:\\vorlancd\\small.hex' --host 127.0.0.1 --tcp-port " +
+                           std::to_string(converter.Port()) + " --fast --baud 9600",
+                       out),
+            0)
+      << out;
   EXPECT_NE(out.find("Прошивку успешно загружено."), std::string::npos) << out;
-  ASSERT_TRUE(display->WaitForLog("flash written to")) << display->LogText();
-  EXPECT_EQ(testing_support::ReadFile(dir_.File("flash.bin")),
-            std::string("\x01\x02\x03\x04", 4) + std::string(8188, '\xFF'));
-  prefix_->StopServer();
+  ASSERT_TRUE(testing_support::WaitForFileText(dir_.File("c.log"), "flash written to"));
+  EXPECT_EQ(testing_support::ReadFile(dir_.File("c.bin")), std::string("\x01\x02\x03\x04", 4) + std::string(8188, '\xFF'));
 }
 
 TEST_F(WindowsTools, FirmwareCheckAcceptsAndRefuses) {
