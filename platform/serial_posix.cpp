@@ -262,21 +262,30 @@ std::unique_ptr<SerialDevice> SerialDevice::Open(const std::string& name) {
   if (path.empty()) return nullptr;
   // Look the name up once, without opening what it names; check that it is a terminal,
   // then open that very file for writing (no second lookup that could land elsewhere).
-  const int pathFd = ::open(path.c_str(), O_PATH | O_CLOEXEC);
-  if (pathFd < 0) return nullptr;
-  int fd = -1;
-  if (IsTerminalDevice(pathFd)) {
-    const std::string self = "/proc/self/fd/" + std::to_string(pathFd);
-    fd = ::open(self.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  }
-  ::close(pathFd);
+  struct PathDescriptor {
+    int fd;
+    ~PathDescriptor() {
+      if (fd >= 0) ::close(fd);
+    }
+  } looked{::open(path.c_str(), O_PATH | O_CLOEXEC)};
+  if (looked.fd < 0 || !IsTerminalDevice(looked.fd)) return nullptr;
+  const std::string self = "/proc/self/fd/" + std::to_string(looked.fd);
+  const int fd = ::open(self.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return nullptr;
-  // Exclusive between processes through the lock (root ignores TIOCEXCL).
+  // Exclusive between processes through the lock (root ignores TIOCEXCL). A failure here
+  // closes without TIOCNXCL: the exclusive mark may be another holder's.
   if (flock(fd, LOCK_EX | LOCK_NB) != 0 || ioctl(fd, TIOCEXCL) != 0) {
     ::close(fd);
     return nullptr;
   }
-  return std::make_unique<PosixSerialDevice>(fd);
+  try {
+    return std::make_unique<PosixSerialDevice>(fd);
+  } catch (...) {
+    // Out of memory: the device is left free, as any failed open leaves it.
+    ioctl(fd, TIOCNXCL);
+    ::close(fd);
+    throw;
+  }
 }
 
 }  // namespace platform

@@ -160,6 +160,9 @@ TEST(ZetlcOutOfMemory, EveryAllocationOfACallMayFailWithoutAThrow) {
       // No half-made or half-updated link stays behind; the handle itself still works.
       int32_t sent = 0;
       EXPECT_EQ(s1(setup.link, reinterpret_cast<const uint8_t*>("x"), 1, &sent), ZETLC_NOT_OPEN);
+      if (std::string(c.name) == "ocp1") {
+        EXPECT_EQ(ocp1(setup.link, pty.SlavePath().c_str()), ZETLC_OK) << "a failed open leaves the device free";
+      }
       EXPECT_EQ(olp1(setup.link, "127.0.0.1", setup.listener.Port()), ZETLC_OK);
     }
     EXPECT_TRUE(reachedTheEnd) << "the call allocates more than the test tries";
