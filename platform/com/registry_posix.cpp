@@ -102,4 +102,6 @@ std::optional<std::string> ClassesRootGetString(std::string_view key, std::strin
   return tree.GetString(key, name);
 }
 
+bool ClassesRootOtherViewHasKey(std::string_view) { return false; }
+
 }  // namespace com

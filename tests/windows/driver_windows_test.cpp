@@ -1,4 +1,5 @@
-// The 32-bit Windows driver as shops load it: registered by regsvr32, created by the COM
+// The Windows driver as shops load it, built for 32-bit Windows (run in a 32-bit prefix)
+// and for 64-bit Windows (in a 64-bit prefix): registered by regsvr32, created by the COM
 // runtime through its ProgID, and driving displays through a Windows serial port (a
 // dosdevices link to display-sim's pseudo-terminal) and Windows Sockets, in code page 1251.
 #include <cstdio>
@@ -15,6 +16,7 @@
 
 namespace fs = std::filesystem;
 using testing_support::DisplaySimProcess;
+using testing_support::WindowsArch;
 using testing_support::WinePrefix;
 
 namespace {
@@ -29,10 +31,14 @@ std::string Shell(const std::string& command) {
   return out;
 }
 
+std::string Objdump(WindowsArch arch, const std::string& path) {
+  return Shell(std::string(arch == WindowsArch::X64 ? "x86_64" : "i686") + "-w64-mingw32-objdump -p '" + path + "'");
+}
+
 // What a Windows program is linked against, from its import table.
-std::set<std::string> ImportedDlls(const std::string& path) {
+std::set<std::string> ImportedDlls(WindowsArch arch, const std::string& path) {
   std::set<std::string> names;
-  std::string out = Shell("i686-w64-mingw32-objdump -p '" + path + "'");
+  std::string out = Objdump(arch, path);
   size_t pos = 0;
   while ((pos = out.find("DLL Name: ", pos)) != std::string::npos) {
     pos += 10;
@@ -45,42 +51,35 @@ std::set<std::string> ImportedDlls(const std::string& path) {
 
 const char* const kProgramFiles[] = {"VorlanCDComServer.dll", "zetlc.dll", "onec-host.exe", "displayctl.exe"};
 
-class WindowsDriver : public ::testing::Test {
+class WindowsDriver : public ::testing::TestWithParam<WindowsArch> {
  protected:
-  static void SetUpTestSuite() {
-    if (testing_support::WindowsPartSkipped() || prefix_) return;
-    prefix_ = std::make_unique<WinePrefix>();
+  void SetUp() override {
+    if (testing_support::WindowsPartSkipped()) GTEST_SKIP() << "VORLAN_SKIP_WINDOWS=1";
+    const std::string bin = testing_support::WindowsBinDir(GetParam());
+    for (const char* file : kProgramFiles)
+      ASSERT_TRUE(fs::exists(bin + "/" + file)) << file << " of the Windows build is missing in " << bin;
+    prefix_ = std::make_unique<WinePrefix>(GetParam());
+    ASSERT_TRUE(prefix_->Ok()) << "the Wine prefix could not be made";
     // The programs live in C:\vorlancd of the prefix, as a shop would install them.
     appDir_ = prefix_->Path() + "/drive_c/vorlancd";
     fs::create_directories(appDir_);
-    std::error_code ec;
     for (const char* file : kProgramFiles)
-      fs::copy_file(testing_support::Win32BinDir() + "/" + file, appDir_ + "/" + file,
-                    fs::copy_options::overwrite_existing, ec);
+      fs::copy_file(bin + "/" + file, appDir_ + "/" + file, fs::copy_options::overwrite_existing);
   }
 
-  static void TearDownTestSuite() {
+  void TearDown() override {
     // Wine must let go of the pseudo-terminals before the displays close them.
     if (prefix_) prefix_->StopServer();
-    prefix_.reset();
-  }
-
-  void SetUp() override {
-    if (testing_support::WindowsPartSkipped()) GTEST_SKIP() << "VORLAN_SKIP_WINDOWS=1";
-    for (const char* file : kProgramFiles)
-      ASSERT_TRUE(fs::exists(testing_support::Win32BinDir() + "/" + file))
-          << file << " of the Windows build is missing in " << testing_support::Win32BinDir();
-    ASSERT_TRUE(prefix_ && prefix_->Ok()) << "the Wine prefix could not be made";
   }
 
   int Wine(const std::string& command, std::string& output) { return prefix_->Run(command, output); }
 
-  static std::unique_ptr<WinePrefix> prefix_;
-  static std::string appDir_;
-};
+  // The registry view of the build under test: a 64-bit Windows keeps one for each bitness.
+  std::string View() const { return GetParam() == WindowsArch::X64 ? " /reg:64" : ""; }
 
-std::unique_ptr<WinePrefix> WindowsDriver::prefix_;
-std::string WindowsDriver::appDir_;
+  std::unique_ptr<WinePrefix> prefix_;
+  std::string appDir_;
+};
 
 // Two virtual displays: 5 on the Windows port COM5, 6 over TCP on loopback.
 class WindowsDisplays : public WindowsDriver {
@@ -100,7 +99,7 @@ class WindowsDisplays : public WindowsDriver {
                                    std::to_string(tcp_->Port()) + "\r\n");
   }
   void TearDown() override {
-    if (prefix_) prefix_->StopServer();
+    WindowsDriver::TearDown();
     serial_.reset();
     tcp_.reset();
   }
@@ -122,21 +121,23 @@ const std::string kTime = "ВРЕМЯ: 12:34:56\rДАТА: 15.12.2026";
 
 }  // namespace
 
-TEST_F(WindowsDriver, NeedsNothingButSystemDlls) {
+TEST_P(WindowsDriver, NeedsNothingButSystemDlls) {
   const std::set<std::string> system = {"KERNEL32.DLL", "USER32.DLL",   "ADVAPI32.DLL", "OLE32.DLL",
                                         "OLEAUT32.DLL", "WS2_32.DLL",   "MSVCRT.DLL",   "SHELL32.DLL",
                                         "BCRYPT.DLL",   "GDI32.DLL",    "RPCRT4.DLL",
                                         // our own link library, installed beside the programs
                                         "ZETLC.DLL"};
   for (const char* file : kProgramFiles) {
-    auto dlls = ImportedDlls(appDir_ + "/" + file);
+    auto dlls = ImportedDlls(GetParam(), appDir_ + "/" + file);
     ASSERT_FALSE(dlls.empty()) << file;
     for (const auto& dll : dlls) EXPECT_TRUE(system.count(dll)) << file << " imports " << dll;
   }
 }
 
-TEST_F(WindowsDriver, ExportsItsEightEntryPointsUndecorated) {
-  std::string out = Shell("i686-w64-mingw32-objdump -p '" + appDir_ + "/VorlanCDComServer.dll'");
+TEST_P(WindowsDriver, ExportsItsEightEntryPointsUndecorated) {
+  std::string out = Objdump(GetParam(), appDir_ + "/VorlanCDComServer.dll");
+  // A module for the other bitness could not be loaded by the host at all.
+  EXPECT_NE(out.find(GetParam() == WindowsArch::X64 ? "(PE32+)" : "(PE32)"), std::string::npos) << out;
   size_t at = out.find("[Ordinal/Name Pointer] Table");
   ASSERT_NE(at, std::string::npos) << out;
   // The table's lines read "[   n] name" up to the first empty line.
@@ -152,30 +153,38 @@ TEST_F(WindowsDriver, ExportsItsEightEntryPointsUndecorated) {
                                           "DllUnregisterServer", "GetVersionScalesDLL", "aso1", "gw1", "vr1"}));
 }
 
-TEST_F(WindowsDriver, RegistersWithRegsvr32AndUnregistersAgain) {
+TEST_P(WindowsDriver, RegistersWithRegsvr32AndUnregistersAgain) {
   std::string out;
   ASSERT_EQ(Wine("regsvr32 /s 'C:\\vorlancd\\VorlanCDComServer.dll'", out), 0) << out;
   const std::string clsid = "{7C2A9E14-5B3D-4F81-9A06-D3E5B1C47F28}";
-  Wine("reg query 'HKCR\\AddIn.VorlanDCComSrv\\CLSID'", out);
+  Wine("reg query 'HKCR\\AddIn.VorlanDCComSrv\\CLSID'" + View(), out);
   EXPECT_NE(out.find(clsid), std::string::npos) << out;
-  Wine("reg query 'HKCR\\AddIn.VorlanDCComSrv.1\\CLSID'", out);
+  Wine("reg query 'HKCR\\AddIn.VorlanDCComSrv.1\\CLSID'" + View(), out);
   EXPECT_NE(out.find(clsid), std::string::npos) << out;
-  Wine("reg query 'HKCR\\CLSID\\" + clsid + "' /s", out);
+  Wine("reg query 'HKCR\\CLSID\\" + clsid + "' /s" + View(), out);
   for (const char* expected : {"VorlanDCComSrv Class", "AddIn.VorlanDCComSrv.1", "ThreadingModel", "both",
                                "C:\\vorlancd\\VorlanCDComServer.dll"})
     EXPECT_NE(out.find(expected), std::string::npos) << expected << " missing in\n" << out;
-  Wine("reg query 'HKCR\\TypeLib\\{24F94C52-5222-4375-8095-3C2DE25DB422}\\1.0'", out);
+  if (GetParam() == WindowsArch::X64) {
+    EXPECT_NE(Wine("reg query 'HKCR\\CLSID\\" + clsid + "' /reg:32", out), 0)
+        << "a 32-bit host cannot load the 64-bit module, so its view stays empty:\n" << out;
+  }
+  const std::string typeLibrary = "HKCR\\TypeLib\\{24F94C52-5222-4375-8095-3C2DE25DB422}\\1.0";
+  Wine("reg query '" + typeLibrary + "'" + View(), out);
   EXPECT_NE(out.find("AddIn 1.0 Type Library"), std::string::npos) << out;
+  // The library is recorded under the system kind of its own bitness.
+  Wine("reg query '" + typeLibrary + "\\0\\" + (GetParam() == WindowsArch::X64 ? "win64" : "win32") + "'" + View(),
+       out);
+  EXPECT_NE(out.find("C:\\vorlancd\\VorlanCDComServer.dll"), std::string::npos) << out;
 
   ASSERT_EQ(Wine("regsvr32 /u /s 'C:\\vorlancd\\VorlanCDComServer.dll'", out), 0) << out;
-  EXPECT_NE(Wine("reg query 'HKCR\\CLSID\\" + clsid + "'", out), 0) << "the class key stays:\n" << out;
-  EXPECT_NE(Wine("reg query 'HKCR\\AddIn.VorlanDCComSrv'", out), 0) << out;
-  EXPECT_EQ(Wine("reg query 'HKCR\\TypeLib\\{24F94C52-5222-4375-8095-3C2DE25DB422}\\1.0'", out), 0)
-      << "the type library stays registered";
+  EXPECT_NE(Wine("reg query 'HKCR\\CLSID\\" + clsid + "'" + View(), out), 0) << "the class key stays:\n" << out;
+  EXPECT_NE(Wine("reg query 'HKCR\\AddIn.VorlanDCComSrv'" + View(), out), 0) << out;
+  EXPECT_EQ(Wine("reg query '" + typeLibrary + "'" + View(), out), 0) << "the type library stays registered";
   ASSERT_EQ(Wine("regsvr32 /s 'C:\\vorlancd\\VorlanCDComServer.dll'", out), 0) << out;
 }
 
-TEST_F(WindowsDisplays, TheHostsComponentSendsToASerialPortAndOverTcp) {
+TEST_P(WindowsDisplays, TheHostsComponentSendsToASerialPortAndOverTcp) {
   std::string out;
   ASSERT_EQ(Wine("regsvr32 /s 'C:\\vorlancd\\VorlanCDComServer.dll'", out), 0) << out;
   ASSERT_EQ(Wine("'C:\\vorlancd\\onec-host.exe' send 5 '" + kGoods + "'", out), 0) << out;
@@ -189,7 +198,7 @@ TEST_F(WindowsDisplays, TheHostsComponentSendsToASerialPortAndOverTcp) {
   EXPECT_EQ(out.substr(0, 1), "8") << "no display 7:\n" << out;
 }
 
-TEST_F(WindowsDisplays, DisplayctlSendsThroughTheDriverBesideIt) {
+TEST_P(WindowsDisplays, DisplayctlSendsThroughTheDriverBesideIt) {
   std::string out;
   ASSERT_EQ(Wine("'C:\\vorlancd\\displayctl.exe' send 5 '" + kGoods + "'", out), 0) << out;
   ExpectRows(*serial_, "     Товар тест     ", "1х2.34        567.89");
@@ -198,3 +207,8 @@ TEST_F(WindowsDisplays, DisplayctlSendsThroughTheDriverBesideIt) {
   ASSERT_EQ(Wine("'C:\\vorlancd\\displayctl.exe' list", out), 0) << out;
   EXPECT_NE(out.find("COM5"), std::string::npos) << out;
 }
+
+INSTANTIATE_TEST_SUITE_P(Windows, WindowsDriver, ::testing::Values(WindowsArch::X86, WindowsArch::X64),
+                         testing_support::ArchParamName);
+INSTANTIATE_TEST_SUITE_P(Windows, WindowsDisplays, ::testing::Values(WindowsArch::X86, WindowsArch::X64),
+                         testing_support::ArchParamName);
