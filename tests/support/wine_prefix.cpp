@@ -101,7 +101,17 @@ WinePrefix::WinePrefix(WindowsArch arch) : arch_(arch) {
   prefix_ = root_ + "/prefix";
   std::error_code ec;
   std::filesystem::remove_all(root_, ec);
-  ok_ = CopyPrefix(base + "/prefix", prefix_);
+  ok_ = CopyPrefix(base + "/prefix", prefix_) && StartServer();
+}
+
+bool WinePrefix::StartServer() const {
+  // A server that stays up, and the prefix's own processes started once with their output
+  // going nowhere: a server or service started by a test's command would inherit that
+  // command's output pipe, which a test reads to its end.
+  std::string out;
+  return Shell(Environment() + " wineserver -p30 >/dev/null 2>&1 && " + Environment() +
+                   " wine cmd /c exit >/dev/null 2>&1 </dev/null",
+               out) == 0;
 }
 
 bool WinePrefix::MakeTemplate(const std::string& base, const std::string& stamp) {

@@ -47,6 +47,7 @@ class WinePrefix {
 
  private:
   bool MakeTemplate(const std::string& base, const std::string& stamp);
+  bool StartServer() const;
 
   WindowsArch arch_;
   std::string root_;
