@@ -1,6 +1,7 @@
 #include "driver/config.h"
 
 #include "driver/display_table.h"
+#include "platform/atomic_file.h"
 #include "platform/module_path.h"
 
 namespace driver {
@@ -50,6 +51,17 @@ int32_t CDisplayTable::Load() {
   for (const DisplaySection& s : ReadDisplaySections(file.Content()))
     Add(s.connectionName.c_str(), s.connectionValue, s.model, s.useTcp, s.number.c_str(), s.keepConnection);
   return 0;
+}
+
+bool CDisplayTable::LoadFrom(const std::string& path) {
+  // Read first: a file that cannot be read must leave the table as it was.
+  std::string bytes, error;
+  if (!platform::ReadWholeFile(path, bytes, error)) return false;
+  const platform::Profile settings = platform::Profile::Parse(std::move(bytes));
+  CloseAll();
+  for (const DisplaySection& s : ReadDisplaySections(settings))
+    Add(s.connectionName.c_str(), s.connectionValue, s.model, s.useTcp, s.number.c_str(), s.keepConnection);
+  return true;
 }
 
 }  // namespace driver

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "driver/display_device.h"
 
@@ -21,6 +22,9 @@ class CDisplayTable {
   void CloseAll();
   // Rereads settings.ini beside the driver module: CloseAll, then Add for every display section.
   int32_t Load();
+  // Reads the settings file at `path` into the table. False, with the table untouched, when
+  // the file cannot be read; else CloseAll, then Add for every display section, as Load does.
+  bool LoadFrom(const std::string& path);
   IScalesObject* Find(const char* key) const;
   void RemoveMatching(const char* key);
   int32_t Add(const char* connectionName, int32_t connectionValue, int32_t model, bool useTcp,

@@ -45,4 +45,8 @@ std::optional<std::string> ClassesRootGetString(std::string_view key, std::strin
 // the store of our own).
 bool ClassesRootOtherViewHasKey(std::string_view key);
 
+// The string value in every view of the classes that this system keeps, this process's own
+// view first: 64-bit Windows keeps one for 32-bit and one for 64-bit programs, the store one.
+std::vector<std::string> ClassesRootGetStringInAllViews(std::string_view key, std::string_view name);
+
 }  // namespace com

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -94,6 +95,57 @@ TEST(PackageScript, WithoutBothWindowsBuildsOnlyTheDebianPackageIsMade) {
   EXPECT_NE(r.err.find("no Windows zip: x64/zetlc.dll x64/displayctl.exe x64/onec-host.exe x64/DisplayAdmin.conf not in"),
             std::string::npos)
       << r.err;
+}
+
+TEST(PackageScript, MakesTheComponentZipWhoseManifestTheHostPicksItsModuleFrom) {
+  TempDir win32, win64, out, unpacked;
+  testing_support::WriteFile(win32.File("VorlanCDNative.dll"), "stand-in VorlanCDNative.dll\n");
+  const ProgramResult r = Package(out.Path(), win32.Path(), win64.Path());
+  ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+  const std::string zip = out.File("vorlancd-1c-component-1.0.1.zip");
+  ASSERT_TRUE(fs::exists(zip)) << r.out;
+  const ProgramResult x = RunProgram("/usr/bin/env", {"cmake", "-E", "tar", "xf", zip}, "", unpacked.Path());
+  ASSERT_EQ(x.exitCode, 0) << x.err;
+
+  std::set<std::string> files;
+  for (const auto& e : fs::directory_iterator(unpacked.Path())) files.insert(e.path().filename().string());
+  EXPECT_EQ(files, (std::set<std::string>{"MANIFEST.XML", "VorlanCDNative_Linux_x86_64.so",
+                                          "VorlanCDNative_Windows_x86.dll"}));
+  const std::string manifest = testing_support::ReadFile(unpacked.File("MANIFEST.XML"));
+  EXPECT_NE(manifest.find("<bundle xmlns=\"http://v8.1c.ru/8.2/addin/bundle\""), std::string::npos) << manifest;
+  EXPECT_NE(manifest.find("<component os=\"Linux\" path=\"VorlanCDNative_Linux_x86_64.so\" type=\"native\" "
+                          "arch=\"x86_64\"/>"),
+            std::string::npos)
+      << manifest;
+  EXPECT_NE(manifest.find("<component os=\"Windows\" path=\"VorlanCDNative_Windows_x86.dll\" type=\"native\" "
+                          "arch=\"i386\"/>"),
+            std::string::npos)
+      << manifest;
+  EXPECT_EQ(testing_support::ReadFile(unpacked.File("VorlanCDNative_Windows_x86.dll")), "stand-in VorlanCDNative.dll\n");
+
+  // The platform's stand-in is given the unpacked directory and loads the module the
+  // manifest names for its own system.
+  testing_support::WriteFile(unpacked.File("settings.ini"), "");
+  const ProgramResult host = RunProgram(testing_support::BinDir() + "/onec-host",
+                                        {"--native", unpacked.Path(), "--english", "--trace", "version"});
+  ASSERT_EQ(host.exitCode, 0) << host.err;
+  EXPECT_EQ(host.out.substr(0, host.out.find('\n')), "1.0.1 (20.11.2017)");
+  const ProgramResult settings =
+      RunProgram(testing_support::BinDir() + "/onec-host", {"--native", unpacked.Path(), "settings"});
+  EXPECT_EQ(settings.out, unpacked.File("settings.ini") + "\n") << settings.err;
+}
+
+TEST(PackageScript, WithoutAWindowsModuleTheComponentZipHoldsTheLinuxOne) {
+  TempDir win32, win64, out, unpacked;
+  const ProgramResult r = Package(out.Path(), win32.Path(), win64.Path());
+  ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_NE(r.err.find("the component ZIP has no Windows x86 module"), std::string::npos) << r.err;
+  const ProgramResult x = RunProgram("/usr/bin/env", {"cmake", "-E", "tar", "xf", out.File("vorlancd-1c-component-1.0.1.zip")},
+                                     "", unpacked.Path());
+  ASSERT_EQ(x.exitCode, 0) << x.err;
+  const std::string manifest = testing_support::ReadFile(unpacked.File("MANIFEST.XML"));
+  EXPECT_NE(manifest.find("os=\"Linux\""), std::string::npos);
+  EXPECT_EQ(manifest.find("os=\"Windows\""), std::string::npos) << manifest;
 }
 
 }  // namespace

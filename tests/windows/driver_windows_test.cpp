@@ -2,7 +2,6 @@
 // and for 64-bit Windows (in a 64-bit prefix): registered by regsvr32, created by the COM
 // runtime through its ProgID, and driving displays through a Windows serial port (a
 // dosdevices link to display-sim's pseudo-terminal) and Windows Sockets, in code page 1251.
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -13,41 +12,16 @@
 #include "tests/support/display_sim_process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wine_prefix.h"
+#include "tests/windows/pe_file.h"
 
 namespace fs = std::filesystem;
 using testing_support::DisplaySimProcess;
 using testing_support::WindowsArch;
 using testing_support::WinePrefix;
+using windows_testing::ExportedNames;
+using windows_testing::ImportedDlls;
 
 namespace {
-
-std::string Shell(const std::string& command) {
-  std::string out;
-  FILE* p = popen((command + " 2>&1").c_str(), "r");
-  char buf[4096];
-  size_t n;
-  while (p && (n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  if (p) pclose(p);
-  return out;
-}
-
-std::string Objdump(WindowsArch arch, const std::string& path) {
-  return Shell(std::string(arch == WindowsArch::X64 ? "x86_64" : "i686") + "-w64-mingw32-objdump -p '" + path + "'");
-}
-
-// What a Windows program is linked against, from its import table.
-std::set<std::string> ImportedDlls(WindowsArch arch, const std::string& path) {
-  std::set<std::string> names;
-  std::string out = Objdump(arch, path);
-  size_t pos = 0;
-  while ((pos = out.find("DLL Name: ", pos)) != std::string::npos) {
-    pos += 10;
-    std::string name = out.substr(pos, out.find('\n', pos) - pos);
-    for (auto& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    names.insert(name);
-  }
-  return names;
-}
 
 const char* const kProgramFiles[] = {"VorlanCDComServer.dll", "zetlc.dll", "onec-host.exe", "displayctl.exe"};
 
@@ -122,35 +96,21 @@ const std::string kTime = "ВРЕМЯ: 12:34:56\rДАТА: 15.12.2026";
 }  // namespace
 
 TEST_P(WindowsDriver, NeedsNothingButSystemDlls) {
-  const std::set<std::string> system = {"KERNEL32.DLL", "USER32.DLL",   "ADVAPI32.DLL", "OLE32.DLL",
-                                        "OLEAUT32.DLL", "WS2_32.DLL",   "MSVCRT.DLL",   "SHELL32.DLL",
-                                        "BCRYPT.DLL",   "GDI32.DLL",    "RPCRT4.DLL",
-                                        // our own link library, installed beside the programs
-                                        "ZETLC.DLL"};
+  std::set<std::string> allowed = windows_testing::kSystemDlls;
+  allowed.insert("ZETLC.DLL");  // our own link library, installed beside the programs
   for (const char* file : kProgramFiles) {
-    auto dlls = ImportedDlls(GetParam(), appDir_ + "/" + file);
+    auto dlls = ImportedDlls(appDir_ + "/" + file);
     ASSERT_FALSE(dlls.empty()) << file;
-    for (const auto& dll : dlls) EXPECT_TRUE(system.count(dll)) << file << " imports " << dll;
+    for (const auto& dll : dlls) EXPECT_TRUE(allowed.count(dll)) << file << " imports " << dll;
   }
 }
 
 TEST_P(WindowsDriver, ExportsItsEightEntryPointsUndecorated) {
-  std::string out = Objdump(GetParam(), appDir_ + "/VorlanCDComServer.dll");
-  // A module for the other bitness could not be loaded by the host at all.
-  EXPECT_NE(out.find(GetParam() == WindowsArch::X64 ? "(PE32+)" : "(PE32)"), std::string::npos) << out;
-  size_t at = out.find("[Ordinal/Name Pointer] Table");
-  ASSERT_NE(at, std::string::npos) << out;
-  // The table's lines read "[   n] name" up to the first empty line.
-  std::set<std::string> names;
-  size_t pos = out.find('\n', at) + 1;
-  for (size_t end; (end = out.find('\n', pos)) != std::string::npos && end > pos; pos = end + 1) {
-    std::string line = out.substr(pos, end - pos);
-    size_t bracket = line.find("] ");
-    if (bracket == std::string::npos) break;
-    names.insert(line.substr(bracket + 2));
-  }
-  EXPECT_EQ(names, (std::set<std::string>{"DllCanUnloadNow", "DllGetClassObject", "DllRegisterServer",
-                                          "DllUnregisterServer", "GetVersionScalesDLL", "aso1", "gw1", "vr1"}));
+  // A module of the other bitness could not be loaded by the host at all.
+  EXPECT_EQ(windows_testing::Is64Bit(appDir_ + "/VorlanCDComServer.dll"), GetParam() == WindowsArch::X64);
+  EXPECT_EQ(ExportedNames(appDir_ + "/VorlanCDComServer.dll"),
+            (std::set<std::string>{"DllCanUnloadNow", "DllGetClassObject", "DllRegisterServer", "DllUnregisterServer",
+                                   "GetVersionScalesDLL", "aso1", "gw1", "vr1"}));
 }
 
 TEST_P(WindowsDriver, RegistersWithRegsvr32AndUnregistersAgain) {
