@@ -105,12 +105,21 @@ TEST_P(WindowsDriver, NeedsNothingButSystemDlls) {
   }
 }
 
-TEST_P(WindowsDriver, ExportsItsEightEntryPointsUndecorated) {
-  // A module of the other bitness could not be loaded by the host at all.
-  EXPECT_EQ(windows_testing::Is64Bit(appDir_ + "/VorlanCDComServer.dll"), GetParam() == WindowsArch::X64);
-  EXPECT_EQ(ExportedNames(appDir_ + "/VorlanCDComServer.dll"),
-            (std::set<std::string>{"DllCanUnloadNow", "DllGetClassObject", "DllRegisterServer", "DllUnregisterServer",
-                                   "GetVersionScalesDLL", "aso1", "gw1", "vr1"}));
+TEST_P(WindowsDriver, ExportsTheirEntryPointsUndecorated) {
+  const struct {
+    const char* module;
+    std::set<std::string> names;
+  } cases[] = {
+      {"VorlanCDComServer.dll",
+       {"DllCanUnloadNow", "DllGetClassObject", "DllRegisterServer", "DllUnregisterServer", "GetVersionScalesDLL",
+        "aso1", "gw1", "vr1"}},
+      {"zetlc.dll", {"cr1", "dl1", "ocp1", "olp1", "r1", "s1", "sbr1", "spa1"}},
+  };
+  for (const auto& c : cases) {
+    // A module of the other bitness could not be loaded by the host at all.
+    EXPECT_EQ(windows_testing::Is64Bit(appDir_ + "/" + c.module), GetParam() == WindowsArch::X64) << c.module;
+    EXPECT_EQ(ExportedNames(appDir_ + "/" + c.module), c.names) << c.module;
+  }
 }
 
 TEST_P(WindowsDriver, RegistersWithRegsvr32AndUnregistersAgain) {
