@@ -8,7 +8,6 @@
 #include "driver/native_values.h"
 #include "driver/version.h"
 #include "platform/ansi.h"
-#include "platform/socket.h"
 #include "platform/unicode_text.h"
 
 namespace driver {
@@ -62,16 +61,10 @@ Result Guarded(Result failure, Body body) noexcept {
 
 }  // namespace
 
-// Each object holds the socket library while it lives (counted by the system), so the
-// module never starts it while the loader holds its lock.
-CNativeAddIn::CNativeAddIn(std::string settingsPath) : settingsPath_(std::move(settingsPath)) {
-  platform::SocketLibraryStart();
-}
+// The socket layer starts the socket library itself on the first socket.
+CNativeAddIn::CNativeAddIn(std::string settingsPath) : settingsPath_(std::move(settingsPath)) {}
 
-CNativeAddIn::~CNativeAddIn() {
-  table_.CloseAll();
-  platform::SocketLibraryStop();
-}
+CNativeAddIn::~CNativeAddIn() { table_.CloseAll(); }
 
 // --- IInitDoneBase ---
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/socket_resolve.h"
 #include "zetlc/zetlc.h"
 
 namespace zetlc {
@@ -30,10 +31,10 @@ int MsLeft(Clock::time_point deadline) {
 }  // namespace
 
 int32_t TcpLink::Connect(const std::string& host, int32_t port, std::unique_ptr<Link>& link) {
-  // The name's resolution counts against the connect bound.
-  const auto deadline = Clock::now() + milliseconds(kConnectWaitMs);
+  // One bound for the whole connect, the lookup of a name included.
+  const platform::Deadline deadline = platform::Deadline::After(kConnectWaitMs);
   uint32_t address = 0;
-  if (!platform::ResolveIPv4(host, address)) return ZETLC_UNKNOWN_HOST;
+  if (!platform::ResolveIPv4(host, address, deadline)) return ZETLC_UNKNOWN_HOST;
   platform::SocketHandle s = platform::SocketCreate(true);
   if (s == platform::kInvalidSocket) return ZETLC_NOT_CONNECTED;
   // Non-blocking for good: receiving must never wait, sending waits only as long as we allow.
@@ -41,7 +42,7 @@ int32_t TcpLink::Connect(const std::string& host, int32_t port, std::unique_ptr<
   if (connected) {
     switch (platform::SocketConnectStart(s, address, static_cast<uint16_t>(port))) {
       case platform::ConnectStart::Connected: break;
-      case platform::ConnectStart::InProgress: connected = platform::SocketWaitConnected(s, MsLeft(deadline)); break;
+      case platform::ConnectStart::InProgress: connected = platform::SocketWaitConnected(s, deadline.MillisecondsLeft()); break;
       case platform::ConnectStart::Failed: connected = false; break;
     }
   }

@@ -177,6 +177,65 @@ TEST_P(WindowsDisplays, DisplayctlSendsThroughTheDriverBesideIt) {
   EXPECT_NE(out.find("COM5"), std::string::npos) << out;
 }
 
+// The driver starts the socket library itself on its first socket, not when it is loaded:
+// loaded and freed ten times in one process, it sends over TCP each time, and once more
+// after something else in the process stopped the library.
+TEST_P(WindowsDriver, LoadedAndFreedTenTimesItSendsOverTcpEachTime) {
+  const std::string program = testing_support::WindowsBinDir(GetParam()) + "/../tests/driver-load-cycles.exe";
+  ASSERT_TRUE(fs::exists(program)) << program;
+  fs::copy_file(program, appDir_ + "/driver-load-cycles.exe", fs::copy_options::overwrite_existing);
+  testing_support::TempDir dir;
+  DisplaySimProcess display({"--tcp", "0"}, dir.Path());
+  ASSERT_TRUE(display.Started());
+  std::string out;
+  EXPECT_EQ(Wine("'C:\\vorlancd\\driver-load-cycles.exe' 'C:\\vorlancd\\VorlanCDComServer.dll' " +
+                     std::to_string(display.Port()) + " 10",
+                 out),
+            0)
+      << out;
+  for (int round = 1; round <= 11; ++round)
+    EXPECT_NE(out.find(std::to_string(round) + " 0 0 unloaded"), std::string::npos) << "round " << round << ":\n" << out;
+  const auto frames = display.WaitForFrames(11);
+  ASSERT_EQ(frames.size(), 11u) << display.LogText();
+  for (int round = 1; round <= 11; ++round) {
+    const std::string text = "round " + std::to_string(round);
+    const size_t left = (20 - text.size()) / 2;
+    EXPECT_EQ(frames[round - 1].row1, std::string(left, ' ') + text + std::string(20 - left - text.size(), ' '));
+  }
+}
+
+// A plain COM name above 9 is opened in the device namespace; the display keeps the name
+// as configured, so the key "COM12" still finds it. A file named as the port is refused
+// before anything is written to it.
+TEST_P(WindowsDisplays, AComPortAboveNineOpensByItsPlainName) {
+  prefix_->LinkComPort(12, serial_->Address());
+  testing_support::WriteFile(appDir_ + "/plain.txt", "keep");
+  testing_support::WriteFile(appDir_ + "/settings.ini",
+                             "[VORLANCD0]\r\nfNum=5\r\nfIsComPort=1\r\nfComPortName=com12\r\nfComBaudRate=4800\r\n"
+                             "[VORLANCD1]\r\nfNum=8\r\nfIsComPort=1\r\nfComPortName=C:\\vorlancd\\plain.txt\r\n");
+  std::string out;
+  ASSERT_EQ(Wine("'C:\\vorlancd\\displayctl.exe' send 5 '" + kGoods + "'", out), 0) << out;
+  ExpectRows(*serial_, "     Товар тест     ", "1х2.34        567.89");
+  ASSERT_EQ(Wine("regsvr32 /s 'C:\\vorlancd\\VorlanCDComServer.dll'", out), 0) << out;
+  ASSERT_EQ(Wine("'C:\\vorlancd\\onec-host.exe' send com12 '" + kTime + "'", out), 0) << out;
+  EXPECT_EQ(out.substr(0, 1), "0") << "the key is the name as configured:\n" << out;
+  const auto frames = serial_->WaitForFrames(2);
+  ASSERT_EQ(frames.size(), 2u) << serial_->LogText();
+  EXPECT_EQ(frames[1].row1, "  ВРЕМЯ: 12:34:56   ");
+  EXPECT_EQ(Wine("'C:\\vorlancd\\displayctl.exe' send 8 x", out), 1) << out;
+  EXPECT_EQ(testing_support::ReadFile(appDir_ + "/plain.txt"), "keep");
+}
+
+// A converter given by its name is looked up (the overlapped lookup where the system has
+// it); "localhost" comes from the hosts file, so nothing leaves the machine.
+TEST_P(WindowsDisplays, AConverterGivenByNameIsLookedUp) {
+  testing_support::WriteFile(appDir_ + "/settings.ini", "[VORLANCD0]\r\nfNum=6\r\nfIsComPort=0\r\nfHost=localhost\r\nfTCPPort=" +
+                                                            std::to_string(tcp_->Port()) + "\r\n");
+  std::string out;
+  ASSERT_EQ(Wine("'C:\\vorlancd\\displayctl.exe' send 6 '" + kTime + "'", out), 0) << out;
+  ExpectRows(*tcp_, "  ВРЕМЯ: 12:34:56   ", "  ДАТА: 15.12.2026  ");
+}
+
 INSTANTIATE_TEST_SUITE_P(Windows, WindowsDriver, ::testing::Values(WindowsArch::X86, WindowsArch::X64),
                          testing_support::ArchParamName);
 INSTANTIATE_TEST_SUITE_P(Windows, WindowsDisplays, ::testing::Values(WindowsArch::X86, WindowsArch::X64),

@@ -53,23 +53,34 @@ class WindowsTools : public ::testing::TestWithParam<WindowsArch> {
 
 }  // namespace
 
+// Through COM7 and through a port above 9 by its plain name (opened as \\.\COM12).
 TEST_P(WindowsTools, FastUploadThroughAComPortFillsTheFlash) {
-  fs::create_directories(dir_.File("display"));
-  auto display = std::make_unique<DisplaySimProcess>(
-      std::vector<std::string>{"--pty", dir_.File("com7"), "--baud", "9600", "--flash-dump", dir_.File("flash.bin")},
-      dir_.File("display"));
-  ASSERT_TRUE(display->Started());
-  prefix_->LinkComPort(7, display->Address());
-  testing_support::WriteFile(app_ + "/small.hex", kSmallHex);
+  struct Case {
+    int port;
+    const char* name;
+  } cases[] = {{7, "COM7"}, {12, "com12"}};
+  for (const Case& c : cases) {
+    const std::string sub = "display" + std::to_string(c.port);
+    fs::create_directories(dir_.File(sub));
+    auto display = std::make_unique<DisplaySimProcess>(
+        std::vector<std::string>{"--pty", dir_.File(sub + "/tty"), "--baud", "9600", "--flash-dump", dir_.File(sub + "/flash.bin")},
+        dir_.File(sub));
+    ASSERT_TRUE(display->Started());
+    prefix_->LinkComPort(c.port, display->Address());
+    testing_support::WriteFile(app_ + "/small.hex", kSmallHex);
 
-  std::string out;
-  EXPECT_EQ(Displayctl("firmware upload 'C:\\vorlancd\\small.hex' --port COM7 --baud 9600 --fast", out), 0) << out;
-  EXPECT_NE(out.find("Прошивку успешно загружено."), std::string::npos) << out;
-  ASSERT_TRUE(display->WaitForLog("flash written to")) << display->LogText();
-  EXPECT_EQ(testing_support::ReadFile(dir_.File("flash.bin")), ExpectedFlash());
-  prefix_->StopServer();
+    std::string out;
+    EXPECT_EQ(Displayctl("firmware upload 'C:\\vorlancd\\small.hex' --port " + std::string(c.name) + " --baud 9600 --fast", out), 0)
+        << c.name << ": " << out;
+    EXPECT_NE(out.find("Прошивку успешно загружено."), std::string::npos) << c.name << ": " << out;
+    ASSERT_TRUE(display->WaitForLog("flash written to")) << c.name << ": " << display->LogText();
+    EXPECT_EQ(testing_support::ReadFile(dir_.File(sub + "/flash.bin")), ExpectedFlash()) << c.name;
+    prefix_->StopServer();
+  }
 }
 
+// The link library starts the socket library itself: a program that loads only zetlc.dll
+// uploads over TCP through a converter.
 TEST_P(WindowsTools, FastUploadThroughAConverterOverTcpFillsTheFlash) {
   testing_support::StandInProcess converter("converter-sim", {"--port", "0", "--baud", "9600", "--log",
                                                               dir_.File("c.log"), "--flash-dump", dir_.File("c.bin")});
