@@ -93,6 +93,22 @@ std::optional<std::string> ClassesRootGetString(std::string_view key, std::strin
   return std::string(buffer);
 }
 
+bool ClassesRootOtherViewHasKey(std::string_view key) {
+  REGSAM otherView = KEY_WOW64_32KEY;
+  if (sizeof(void*) == 4) {
+    // A 32-bit process has another view only under WOW64.
+    BOOL wow64 = FALSE;
+    if (!IsWow64Process(GetCurrentProcess(), &wow64) || !wow64) return false;
+    otherView = KEY_WOW64_64KEY;
+  }
+  HKEY handle = nullptr;
+  const std::string k(key);
+  const LONG r = RegOpenKeyExA(HKEY_CLASSES_ROOT, k.c_str(), 0, KEY_QUERY_VALUE | otherView, &handle);
+  if (r == ERROR_SUCCESS) RegCloseKey(handle);
+  // A key that cannot be looked at is taken as there: what depends on it stays.
+  return r != ERROR_FILE_NOT_FOUND;
+}
+
 std::vector<std::string> ClassesRootGetStringInAllViews(std::string_view key, std::string_view name) {
   // The other view of a 64-bit system; on 32-bit Windows the flag is ignored and the same
   // value comes back, which is dropped.

@@ -18,10 +18,16 @@ inline std::string Shell(const std::string& command) {
   return out;
 }
 
+// The x86-64 objdump reads the modules of both bitnesses.
+inline std::string Objdump(const std::string& path) { return Shell("x86_64-w64-mingw32-objdump -p '" + path + "'"); }
+
+// Whether the module is built for x86-64 (PE32+) rather than x86 (PE32).
+inline bool Is64Bit(const std::string& path) { return Objdump(path).find("(PE32+)") != std::string::npos; }
+
 // The DLLs of the import table, upper case.
 inline std::set<std::string> ImportedDlls(const std::string& path) {
   std::set<std::string> names;
-  std::string out = Shell("i686-w64-mingw32-objdump -p '" + path + "'");
+  std::string out = Objdump(path);
   size_t pos = 0;
   while ((pos = out.find("DLL Name: ", pos)) != std::string::npos) {
     pos += 10;
@@ -34,7 +40,7 @@ inline std::set<std::string> ImportedDlls(const std::string& path) {
 
 // The names of the export table; empty when objdump shows none.
 inline std::set<std::string> ExportedNames(const std::string& path) {
-  std::string out = Shell("i686-w64-mingw32-objdump -p '" + path + "'");
+  std::string out = Objdump(path);
   std::set<std::string> names;
   size_t at = out.find("[Ordinal/Name Pointer] Table");
   if (at == std::string::npos) return names;
