@@ -3,6 +3,7 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -31,7 +32,9 @@ bool StartLibrary() {
 class SocketSet {
  public:
   explicit SocketSet(size_t capacity)
-      : storage_(new SOCKET[capacity + 1]()) {  // one more for the count, which is no wider
+      // Never smaller than the system's own fd_set; one more entry for the count, which is
+      // no wider than a SOCKET.
+      : storage_(new SOCKET[std::max<size_t>(capacity, FD_SETSIZE) + 1]()) {
     Set()->fd_count = 0;
   }
   fd_set* Set() { return reinterpret_cast<fd_set*>(storage_.get()); }
