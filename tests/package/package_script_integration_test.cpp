@@ -100,6 +100,7 @@ TEST(PackageScript, WithoutBothWindowsBuildsOnlyTheDebianPackageIsMade) {
 TEST(PackageScript, MakesTheComponentZipWhoseManifestTheHostPicksItsModuleFrom) {
   TempDir win32, win64, out, unpacked;
   testing_support::WriteFile(win32.File("VorlanCDNative.dll"), "stand-in VorlanCDNative.dll\n");
+  testing_support::WriteFile(win64.File("VorlanCDNative.dll"), "stand-in 64-bit VorlanCDNative.dll\n");
   const ProgramResult r = Package(out.Path(), win32.Path(), win64.Path());
   ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
   const std::string zip = out.File("vorlancd-1c-component-1.0.1.zip");
@@ -110,7 +111,7 @@ TEST(PackageScript, MakesTheComponentZipWhoseManifestTheHostPicksItsModuleFrom) 
   std::set<std::string> files;
   for (const auto& e : fs::directory_iterator(unpacked.Path())) files.insert(e.path().filename().string());
   EXPECT_EQ(files, (std::set<std::string>{"MANIFEST.XML", "VorlanCDNative_Linux_x86_64.so",
-                                          "VorlanCDNative_Windows_x86.dll"}));
+                                          "VorlanCDNative_Windows_x86.dll", "VorlanCDNative_Windows_x86_64.dll"}));
   const std::string manifest = testing_support::ReadFile(unpacked.File("MANIFEST.XML"));
   EXPECT_NE(manifest.find("<bundle xmlns=\"http://v8.1c.ru/8.2/addin/bundle\""), std::string::npos) << manifest;
   EXPECT_NE(manifest.find("<component os=\"Linux\" path=\"VorlanCDNative_Linux_x86_64.so\" type=\"native\" "
@@ -121,7 +122,13 @@ TEST(PackageScript, MakesTheComponentZipWhoseManifestTheHostPicksItsModuleFrom) 
                           "arch=\"i386\"/>"),
             std::string::npos)
       << manifest;
+  EXPECT_NE(manifest.find("<component os=\"Windows\" path=\"VorlanCDNative_Windows_x86_64.dll\" type=\"native\" "
+                          "arch=\"x86_64\"/>"),
+            std::string::npos)
+      << manifest;
   EXPECT_EQ(testing_support::ReadFile(unpacked.File("VorlanCDNative_Windows_x86.dll")), "stand-in VorlanCDNative.dll\n");
+  EXPECT_EQ(testing_support::ReadFile(unpacked.File("VorlanCDNative_Windows_x86_64.dll")),
+            "stand-in 64-bit VorlanCDNative.dll\n");
 
   // The platform's stand-in is given the unpacked directory and loads the module the
   // manifest names for its own system.
@@ -140,6 +147,7 @@ TEST(PackageScript, WithoutAWindowsModuleTheComponentZipHoldsTheLinuxOne) {
   const ProgramResult r = Package(out.Path(), win32.Path(), win64.Path());
   ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
   EXPECT_NE(r.err.find("the component ZIP has no Windows x86 module"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("the component ZIP has no Windows x86_64 module"), std::string::npos) << r.err;
   const ProgramResult x = RunProgram("/usr/bin/env", {"cmake", "-E", "tar", "xf", out.File("vorlancd-1c-component-1.0.1.zip")},
                                      "", unpacked.Path());
   ASSERT_EQ(x.exitCode, 0) << x.err;

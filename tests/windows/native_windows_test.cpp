@@ -2,7 +2,7 @@
 // component unpacked into a directory of its own (C:\vorlancd\native), the installed COM
 // driver registered in C:\vorlancd with the technician's settings.ini beside it, and a
 // Windows serial port COM5 that is display-sim's pseudo-terminal. The slot walk is
-// parameterised by the Windows target whose build it runs.
+// run for both Windows builds, each in a prefix of its own bitness.
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -31,25 +31,17 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-// A Windows build and what it runs under.
-struct Target {
-  const char* name;
-  std::string (*binDir)();
-};
-
-void PrintTo(const Target& target, std::ostream* out) { *out << target.name; }
-
 const char* const kFiles[] = {"VorlanCDNative.dll", "VorlanCDComServer.dll", "onec-host.exe"};
 const std::string kGoods = "Товар тест\r\n1х2.34\r\n567.89";
 
-class WindowsNative : public ::testing::TestWithParam<Target> {
+class WindowsNative : public ::testing::TestWithParam<testing_support::WindowsArch> {
  protected:
   void SetUp() override {
     if (testing_support::WindowsPartSkipped()) GTEST_SKIP() << "VORLAN_SKIP_WINDOWS=1";
-    const std::string bin = GetParam().binDir();
+    const std::string bin = testing_support::WindowsBinDir(GetParam());
     for (const char* file : kFiles)
       ASSERT_TRUE(fs::exists(bin + "/" + file)) << file << " of the Windows build is missing in " << bin;
-    prefix_ = std::make_unique<WinePrefix>();
+    prefix_ = std::make_unique<WinePrefix>(GetParam());
     ASSERT_TRUE(prefix_->Ok()) << "the Wine prefix could not be made";
     app_ = prefix_->Path() + "/drive_c/vorlancd";
     fs::create_directories(app_ + "/native");
@@ -134,8 +126,8 @@ TEST_P(WindowsNative, SendsToTheInstalledDriversDisplaysInCodePage1251) {
   EXPECT_EQ(display_->WaitForFrames(3).size(), 3u);
 }
 
-// The 64-bit build joins here when it lands (build-win64 and its 64-bit Wine prefix).
-INSTANTIATE_TEST_SUITE_P(Targets, WindowsNative, ::testing::Values(Target{"x86", &testing_support::Win32BinDir}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Windows, WindowsNative,
+                         ::testing::Values(testing_support::WindowsArch::X86, testing_support::WindowsArch::X64),
+                         testing_support::ArchParamName);
 
 }  // namespace
