@@ -17,8 +17,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "admin/main_window.h"
-#include "admin/program.h"
+#include "admin/qt/main_window.h"
+#include "admin/qt/program.h"
 #include "tests/support/driver_module.h"
 #include "tests/support/scoped_runtime_dir.h"
 #include "tests/support/temp_dir.h"

@@ -5,9 +5,9 @@
 #include <cctype>
 #include <iostream>
 
-#include "admin/discovery/configuration.h"
-#include "admin/discovery/datagrams.h"
-#include "admin/tool_config.h"
+#include "admin/core/discovery/configuration.h"
+#include "admin/core/discovery/datagrams.h"
+#include "admin/core/tool_config.h"
 #include "cli/command.h"
 #include "cli/converter_search.h"
 

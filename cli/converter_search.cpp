@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cstdio>
 
-#include "admin/discovery/line_control.h"
+#include "admin/core/discovery/line_control.h"
 
 namespace cli {
 namespace {

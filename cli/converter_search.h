@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "admin/discovery/found_devices.h"
+#include "admin/core/discovery/found_devices.h"
 #include "admin/discovery/udp_endpoint.h"
 
 class QCoreApplication;

@@ -1,4 +1,4 @@
-#include "admin/myBase64.h"
+#include "admin/core/base64.h"
 
 #include <array>
 #include <cstdint>

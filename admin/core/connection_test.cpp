@@ -1,4 +1,4 @@
-#include "admin/connection_test.h"
+#include "admin/core/connection_test.h"
 
 #include "platform/ansi.h"
 

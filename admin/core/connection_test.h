@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "admin/driver_api.h"
+#include "admin/core/driver_api.h"
 
 namespace admin {
 

@@ -1,4 +1,4 @@
-#include "admin/crc32.h"
+#include "admin/core/crc32.h"
 
 #include <array>
 

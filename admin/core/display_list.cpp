@@ -1,4 +1,4 @@
-#include "admin/display_list.h"
+#include "admin/core/display_list.h"
 
 #include <algorithm>
 #include <limits>

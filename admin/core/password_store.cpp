@@ -1,10 +1,10 @@
-#include "admin/password_store.h"
+#include "admin/core/password_store.h"
 
 #include <climits>
 #include <vector>
 
-#include "admin/myBase64.h"
-#include "admin/uGFunc.h"
+#include "admin/core/base64.h"
+#include "admin/core/scramble.h"
 #include "platform/unicode_text.h"
 #include "platform/crypto.h"
 

@@ -1,9 +1,9 @@
-#include "admin/uGFunc.h"
+#include "admin/core/scramble.h"
 
 #include <cstdint>
 
-#include "admin/crc32.h"
-#include "admin/myBase64.h"
+#include "admin/core/crc32.h"
+#include "admin/core/base64.h"
 
 namespace admin {
 

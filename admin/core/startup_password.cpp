@@ -1,4 +1,4 @@
-#include "admin/startup_password.h"
+#include "admin/core/startup_password.h"
 
 namespace admin {
 

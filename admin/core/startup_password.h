@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "admin/password_store.h"
+#include "admin/core/password_store.h"
 
 namespace admin {
 

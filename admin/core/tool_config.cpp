@@ -1,6 +1,6 @@
-#include "admin/tool_config.h"
+#include "admin/core/tool_config.h"
 
-#include "admin/firmware/image_reader.h"
+#include "admin/core/firmware/image_reader.h"
 #include "platform/atomic_file.h"
 #include "platform/module_path.h"
 

@@ -1,4 +1,4 @@
-#include "admin/update_message.h"
+#include "admin/core/update_message.h"
 
 #include <charconv>
 

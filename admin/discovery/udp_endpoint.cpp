@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "admin/discovery/datagrams.h"
+#include "admin/core/discovery/datagrams.h"
 
 namespace admin::discovery {
 namespace {

@@ -1,4 +1,4 @@
-#include "admin/discovery/usearch.h"
+#include "admin/qt/converter_search_window.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -14,9 +14,9 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "admin/dialogs.h"
-#include "admin/discovery/configuration.h"
-#include "admin/discovery/line_control.h"
+#include "admin/qt/modal_dialogs.h"
+#include "admin/core/discovery/configuration.h"
+#include "admin/core/discovery/line_control.h"
 
 namespace admin::discovery {
 

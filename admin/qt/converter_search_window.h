@@ -6,9 +6,9 @@
 #include <QDialog>
 #include <string>
 
-#include "admin/discovery/found_devices.h"
+#include "admin/core/discovery/found_devices.h"
 #include "admin/discovery/udp_endpoint.h"
-#include "admin/tool_config.h"
+#include "admin/core/tool_config.h"
 
 class QComboBox;
 class QFrame;

@@ -1,4 +1,4 @@
-#include "admin/upload.h"
+#include "admin/qt/firmware_window.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -14,12 +14,12 @@
 #include <optional>
 #include <utility>
 
-#include "admin/dialogs.h"
-#include "admin/display_list.h"
-#include "admin/firmware/ZetComLanDLL.h"
-#include "admin/firmware/image_reader.h"
-#include "admin/firmware/upload_dialogue.h"
-#include "admin/tool_config.h"
+#include "admin/qt/modal_dialogs.h"
+#include "admin/core/display_list.h"
+#include "admin/core/firmware/zetlc_link.h"
+#include "admin/core/firmware/image_reader.h"
+#include "admin/core/firmware/upload_dialogue.h"
+#include "admin/core/tool_config.h"
 #include "platform/ansi.h"
 
 namespace admin {

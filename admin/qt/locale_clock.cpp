@@ -1,4 +1,4 @@
-#include "admin/locale_texts.h"
+#include "admin/qt/locale_clock.h"
 
 #include <QLocale>
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 // DisplayAdmin: the technician's program for the customer displays of a workplace.
 // The driver's functions are bound by the loader at start: without the driver module
 // beside the program, it does not start.
-#include "admin/program.h"
+#include "admin/qt/program.h"
 #include "driver/exports.h"
 
 int main(int argc, char** argv) {

@@ -1,5 +1,5 @@
 // TFMain's life: creation, showing, the tray icon, the update message, closing.
-#include "admin/main_window.h"
+#include "admin/qt/main_window.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -10,12 +10,12 @@
 #include <QTextCursor>
 #include <QTextEdit>
 
-#include "admin/dialogs.h"
-#include "admin/locale_texts.h"
-#include "admin/startup_password.h"
-#include "admin/tool_icons.h"
-#include "admin/update_message.h"
-#include "admin/upass.h"
+#include "admin/qt/modal_dialogs.h"
+#include "admin/qt/locale_clock.h"
+#include "admin/core/startup_password.h"
+#include "admin/qt/tool_icons.h"
+#include "admin/core/update_message.h"
+#include "admin/qt/password_dialog.h"
 #include "platform/ansi.h"
 
 namespace admin {

@@ -9,10 +9,10 @@
 #include <memory>
 #include <string>
 
-#include "admin/connection_test.h"
-#include "admin/display_list.h"
-#include "admin/driver_api.h"
-#include "admin/password_store.h"
+#include "admin/core/connection_test.h"
+#include "admin/core/display_list.h"
+#include "admin/core/driver_api.h"
+#include "admin/core/password_store.h"
 #include "platform/notify.h"
 #include "platform/profile.h"
 

@@ -11,10 +11,10 @@
 #include <QTableWidget>
 #include <QToolButton>
 
-#include "admin/dialogs.h"
-#include "admin/main_window.h"
+#include "admin/qt/modal_dialogs.h"
+#include "admin/qt/main_window.h"
 #include "admin/serial_port_list.h"
-#include "admin/small_widgets.h"
+#include "admin/qt/port_combo_box.h"
 
 namespace admin {
 

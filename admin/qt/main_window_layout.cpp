@@ -17,9 +17,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "admin/main_window.h"
-#include "admin/small_widgets.h"
-#include "admin/tool_icons.h"
+#include "admin/qt/main_window.h"
+#include "admin/qt/port_combo_box.h"
+#include "admin/qt/tool_icons.h"
 
 namespace admin {
 

@@ -1,7 +1,7 @@
 // TFMain's "Защитить настройки паролем": the new password is asked twice and stored at once.
-#include "admin/dialogs.h"
-#include "admin/main_window.h"
-#include "admin/upass.h"
+#include "admin/qt/modal_dialogs.h"
+#include "admin/qt/main_window.h"
+#include "admin/qt/password_dialog.h"
 
 namespace admin {
 

@@ -3,9 +3,9 @@
 #include <QLineEdit>
 #include <memory>
 
-#include "admin/dialogs.h"
-#include "admin/discovery/usearch.h"
-#include "admin/main_window.h"
+#include "admin/qt/modal_dialogs.h"
+#include "admin/qt/converter_search_window.h"
+#include "admin/qt/main_window.h"
 
 namespace admin {
 

@@ -4,8 +4,8 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
-#include "admin/locale_texts.h"
-#include "admin/main_window.h"
+#include "admin/qt/locale_clock.h"
+#include "admin/qt/main_window.h"
 
 namespace admin {
 

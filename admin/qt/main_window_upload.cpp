@@ -3,10 +3,10 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
-#include "admin/dialogs.h"
-#include "admin/main_window.h"
-#include "admin/small_widgets.h"
-#include "admin/upload.h"
+#include "admin/qt/modal_dialogs.h"
+#include "admin/qt/main_window.h"
+#include "admin/qt/port_combo_box.h"
+#include "admin/qt/firmware_window.h"
 
 namespace admin {
 

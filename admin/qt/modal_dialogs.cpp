@@ -1,4 +1,4 @@
-#include "admin/dialogs.h"
+#include "admin/qt/modal_dialogs.h"
 
 #include <QApplication>
 

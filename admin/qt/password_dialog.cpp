@@ -1,4 +1,4 @@
-#include "admin/upass.h"
+#include "admin/qt/password_dialog.h"
 
 #include <QGuiApplication>
 #include <algorithm>

@@ -1,11 +1,11 @@
-#include "admin/program.h"
+#include "admin/qt/program.h"
 
 #include <QApplication>
 #include <QSystemTrayIcon>
 
-#include "admin/dialogs.h"
-#include "admin/display_list.h"
-#include "admin/main_window.h"
+#include "admin/qt/modal_dialogs.h"
+#include "admin/core/display_list.h"
+#include "admin/qt/main_window.h"
 #include "platform/instance.h"
 
 namespace admin {

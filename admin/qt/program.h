@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "admin/driver_api.h"
+#include "admin/core/driver_api.h"
 
 namespace admin {
 

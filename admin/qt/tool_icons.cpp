@@ -1,4 +1,4 @@
-#include "admin/tool_icons.h"
+#include "admin/qt/tool_icons.h"
 
 #include <QPainter>
 #include <QPixmap>

@@ -19,8 +19,8 @@
 
 #include <gtest/gtest.h>
 
-#include "admin/discovery/datagrams.h"
-#include "admin/discovery/found_devices.h"
+#include "admin/core/discovery/datagrams.h"
+#include "admin/core/discovery/found_devices.h"
 #include "tests/discovery/hex_bytes.h"
 #include "tests/discovery/namespace_pair.h"
 

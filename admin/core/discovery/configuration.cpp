@@ -1,8 +1,8 @@
-#include "admin/discovery/configuration.h"
+#include "admin/core/discovery/configuration.h"
 
-#include "admin/discovery/datagrams.h"
-#include "admin/discovery/dotted_address.h"
-#include "admin/discovery/integer_text.h"
+#include "admin/core/discovery/datagrams.h"
+#include "admin/core/discovery/dotted_address.h"
+#include "admin/core/discovery/integer_text.h"
 
 namespace admin::discovery {
 namespace {

@@ -2,8 +2,8 @@
 // Turning the window's parameter fields into a configuration datagram for one converter.
 #include <string>
 
-#include "admin/discovery/line_control.h"
-#include "admin/tool_config.h"
+#include "admin/core/discovery/line_control.h"
+#include "admin/core/tool_config.h"
 
 namespace admin::discovery {
 

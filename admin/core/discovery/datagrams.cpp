@@ -1,4 +1,4 @@
-#include "admin/discovery/datagrams.h"
+#include "admin/core/discovery/datagrams.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "admin/discovery/dotted_address.h"
+#include "admin/core/discovery/dotted_address.h"
 
-#include "admin/discovery/integer_text.h"
+#include "admin/core/discovery/integer_text.h"
 
 namespace admin::discovery {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "admin/discovery/datagrams.h"
+#include "admin/core/discovery/datagrams.h"
 
 namespace admin::discovery {
 

@@ -1,6 +1,6 @@
-#include "admin/discovery/found_devices.h"
+#include "admin/core/discovery/found_devices.h"
 
-#include "admin/discovery/datagrams.h"
+#include "admin/core/discovery/datagrams.h"
 
 namespace admin::discovery {
 

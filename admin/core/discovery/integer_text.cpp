@@ -1,4 +1,4 @@
-#include "admin/discovery/integer_text.h"
+#include "admin/core/discovery/integer_text.h"
 
 #include <limits>
 

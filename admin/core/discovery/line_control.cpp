@@ -1,4 +1,4 @@
-#include "admin/discovery/line_control.h"
+#include "admin/core/discovery/line_control.h"
 
 namespace admin::discovery {
 namespace {

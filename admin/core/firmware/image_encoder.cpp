@@ -1,8 +1,8 @@
-#include "admin/firmware/image_encoder.h"
+#include "admin/core/firmware/image_encoder.h"
 
-#include "admin/firmware/text_file.h"
-#include "admin/myBase64.h"
-#include "admin/uGFunc.h"
+#include "admin/core/firmware/text_file.h"
+#include "admin/core/base64.h"
+#include "admin/core/scramble.h"
 #include "platform/ansi.h"
 
 namespace admin::firmware {

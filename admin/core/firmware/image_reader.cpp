@@ -1,4 +1,4 @@
-#include "admin/firmware/image_reader.h"
+#include "admin/core/firmware/image_reader.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <vector>
 
-#include "admin/firmware/text_file.h"
-#include "admin/myBase64.h"
-#include "admin/uGFunc.h"
+#include "admin/core/firmware/text_file.h"
+#include "admin/core/base64.h"
+#include "admin/core/scramble.h"
 #include "platform/unicode_text.h"
 #include "platform/atomic_file.h"
 

@@ -1,4 +1,4 @@
-#include "admin/firmware/text_file.h"
+#include "admin/core/firmware/text_file.h"
 
 #include "platform/unicode_text.h"
 #include "platform/ansi.h"

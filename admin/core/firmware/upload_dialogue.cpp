@@ -1,9 +1,9 @@
-#include "admin/firmware/upload_dialogue.h"
+#include "admin/core/firmware/upload_dialogue.h"
 
 #include <chrono>
 #include <thread>
 
-#include "admin/firmware/loader_protocol.h"
+#include "admin/core/firmware/loader_protocol.h"
 
 namespace admin::firmware {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "admin/firmware/upload_link.h"
+#include "admin/core/firmware/upload_link.h"
 
 namespace admin::firmware {
 

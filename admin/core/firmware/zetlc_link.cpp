@@ -1,4 +1,4 @@
-#include "admin/firmware/ZetComLanDLL.h"
+#include "admin/core/firmware/zetlc_link.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "admin/firmware/upload_link.h"
+#include "admin/core/firmware/upload_link.h"
 
 namespace admin::firmware {
 

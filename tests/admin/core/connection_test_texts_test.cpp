@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "admin/connection_test.h"
+#include "admin/core/connection_test.h"
 #include "tests/support/driver_module.h"
 #include "tests/support/pseudo_terminal.h"
 

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "admin/crc32.h"
-#include "admin/myBase64.h"
-#include "admin/uGFunc.h"
+#include "admin/core/crc32.h"
+#include "admin/core/base64.h"
+#include "admin/core/scramble.h"
 
 namespace admin {
 namespace {

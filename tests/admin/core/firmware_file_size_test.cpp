@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "admin/firmware/image_reader.h"
+#include "admin/core/firmware/image_reader.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

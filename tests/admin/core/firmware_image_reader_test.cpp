@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "admin/firmware/image_encoder.h"
-#include "admin/firmware/image_reader.h"
-#include "admin/myBase64.h"
-#include "admin/uGFunc.h"
+#include "admin/core/firmware/image_encoder.h"
+#include "admin/core/firmware/image_reader.h"
+#include "admin/core/base64.h"
+#include "admin/core/scramble.h"
 #include "tests/support/intel_hex.h"
 #include "tests/support/temp_dir.h"
 

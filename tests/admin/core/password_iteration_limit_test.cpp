@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "admin/myBase64.h"
-#include "admin/password_store.h"
+#include "admin/core/base64.h"
+#include "admin/core/password_store.h"
 
 namespace {
 

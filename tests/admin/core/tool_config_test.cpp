@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "admin/tool_config.h"
+#include "admin/core/tool_config.h"
 #include "tests/support/temp_dir.h"
 
 namespace admin {

@@ -2,7 +2,7 @@
 
 #include <clocale>
 
-#include "admin/update_message.h"
+#include "admin/core/update_message.h"
 
 TEST(UpdateMessage, WeightAndPriceLine) {
   struct Case {

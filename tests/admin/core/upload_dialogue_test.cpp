@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "admin/firmware/loader_protocol.h"
-#include "admin/firmware/upload_dialogue.h"
+#include "admin/core/firmware/loader_protocol.h"
+#include "admin/core/firmware/upload_dialogue.h"
 
 namespace {
 

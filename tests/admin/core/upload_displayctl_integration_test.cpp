@@ -2,7 +2,7 @@
 // display-sim on a pseudo-terminal and behind converter-sim.
 #include <gtest/gtest.h>
 
-#include "admin/firmware/upload_dialogue.h"
+#include "admin/core/firmware/upload_dialogue.h"
 #include "tests/support/display_sim_process.h"
 #include "tests/support/program_run.h"
 #include "tests/support/standin_process.h"

@@ -3,8 +3,8 @@
 // ends up with must be the first 8 KiB of the image.
 #include <gtest/gtest.h>
 
-#include "admin/firmware/ZetComLanDLL.h"
-#include "admin/firmware/upload_dialogue.h"
+#include "admin/core/firmware/zetlc_link.h"
+#include "admin/core/firmware/upload_dialogue.h"
 #include "tests/support/display_sim_process.h"
 #include "tests/support/loopback_listener.h"
 #include "tests/support/standin_process.h"

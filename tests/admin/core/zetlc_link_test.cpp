@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "admin/firmware/ZetComLanDLL.h"
+#include "admin/core/firmware/zetlc_link.h"
 #include "tests/support/loopback_listener.h"
 #include "tests/support/pseudo_terminal.h"
 #include "zetlc/zetlc.h"

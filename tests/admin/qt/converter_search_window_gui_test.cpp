@@ -30,9 +30,9 @@
 #include <set>
 #include <thread>
 
-#include "admin/discovery/datagrams.h"
-#include "admin/discovery/usearch.h"
-#include "tests/admin/main_window_fixture.h"
+#include "admin/core/discovery/datagrams.h"
+#include "admin/qt/converter_search_window.h"
+#include "tests/admin/qt/main_window_fixture.h"
 #include "tests/discovery/converter_sim_process.h"
 #include "tests/discovery/namespace_pair.h"
 

@@ -6,9 +6,9 @@
 #include <QTest>
 #include <string>
 
-#include "admin/firmware/ZetComLanDLL.h"
-#include "admin/upload.h"
-#include "tests/admin/main_window_fixture.h"
+#include "admin/core/firmware/zetlc_link.h"
+#include "admin/qt/firmware_window.h"
+#include "tests/admin/qt/main_window_fixture.h"
 #include "tests/support/intel_hex.h"
 #include "tests/support/standin_process.h"
 #include "tests/support/temp_dir.h"

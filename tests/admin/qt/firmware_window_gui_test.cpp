@@ -11,9 +11,9 @@
 #include <filesystem>
 #include <memory>
 
-#include "admin/firmware/image_encoder.h"
-#include "admin/firmware/upload_dialogue.h"
-#include "tests/admin/upload_window_fixture.h"
+#include "admin/core/firmware/image_encoder.h"
+#include "admin/core/firmware/upload_dialogue.h"
+#include "tests/admin/qt/firmware_window_fixture.h"
 #include "tests/support/display_sim_process.h"
 
 using namespace gui_testing;

@@ -9,9 +9,9 @@
 #include <QToolButton>
 #include <filesystem>
 
-#include "admin/locale_texts.h"
+#include "admin/qt/locale_clock.h"
 #include "platform/ansi.h"
-#include "tests/admin/main_window_fixture.h"
+#include "tests/admin/qt/main_window_fixture.h"
 #include "tests/support/loopback_listener.h"
 #include "tests/support/pseudo_terminal.h"
 

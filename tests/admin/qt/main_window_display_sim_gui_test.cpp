@@ -3,8 +3,8 @@
 #include <QTest>
 #include <filesystem>
 
-#include "admin/locale_texts.h"
-#include "tests/admin/main_window_fixture.h"
+#include "admin/qt/locale_clock.h"
+#include "tests/admin/qt/main_window_fixture.h"
 #include "tests/support/display_sim_process.h"
 
 using namespace gui_testing;

@@ -10,7 +10,7 @@
 #include <QToolButton>
 
 #include "admin/serial_port_list.h"
-#include "tests/admin/main_window_fixture.h"
+#include "tests/admin/qt/main_window_fixture.h"
 
 using namespace gui_testing;
 

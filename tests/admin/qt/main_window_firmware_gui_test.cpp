@@ -8,8 +8,8 @@
 #include <QRadioButton>
 #include <filesystem>
 
-#include "admin/firmware/image_encoder.h"
-#include "tests/admin/upload_window_fixture.h"
+#include "admin/core/firmware/image_encoder.h"
+#include "tests/admin/qt/firmware_window_fixture.h"
 #include "tests/support/display_sim_process.h"
 
 using namespace gui_testing;

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "admin/dialogs.h"
-#include "admin/main_window.h"
-#include "admin/small_widgets.h"
+#include "admin/qt/modal_dialogs.h"
+#include "admin/qt/main_window.h"
+#include "admin/qt/port_combo_box.h"
 #include "tests/support/driver_module.h"
 #include "tests/support/scoped_runtime_dir.h"
 #include "tests/support/temp_dir.h"

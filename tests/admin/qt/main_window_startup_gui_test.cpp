@@ -19,12 +19,12 @@
 #include <QToolButton>
 #include <filesystem>
 
-#include "admin/locale_texts.h"
-#include "admin/password_store.h"
-#include "admin/program.h"
-#include "admin/upass.h"
+#include "admin/qt/locale_clock.h"
+#include "admin/core/password_store.h"
+#include "admin/qt/program.h"
+#include "admin/qt/password_dialog.h"
 #include "platform/notify.h"
-#include "tests/admin/main_window_fixture.h"
+#include "tests/admin/qt/main_window_fixture.h"
 #include "tests/support/program_run.h"
 
 using namespace gui_testing;

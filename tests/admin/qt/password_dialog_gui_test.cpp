@@ -9,12 +9,12 @@
 #include <QToolButton>
 #include <functional>
 
-#include "admin/crc32.h"
-#include "admin/myBase64.h"
-#include "admin/password_store.h"
-#include "admin/uGFunc.h"
-#include "admin/upass.h"
-#include "tests/admin/main_window_fixture.h"
+#include "admin/core/crc32.h"
+#include "admin/core/base64.h"
+#include "admin/core/password_store.h"
+#include "admin/core/scramble.h"
+#include "admin/qt/password_dialog.h"
+#include "tests/admin/qt/main_window_fixture.h"
 
 using namespace gui_testing;
 

@@ -1,12 +1,12 @@
 // The configuration of one converter from the window's fields: validation, write-back,
 // the datagram, and the order in which failing steps stop it.
-#include "admin/discovery/configuration.h"
+#include "admin/core/discovery/configuration.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "admin/discovery/datagrams.h"
+#include "admin/core/discovery/datagrams.h"
 #include "tests/discovery/hex_bytes.h"
 #include "tests/support/temp_dir.h"
 

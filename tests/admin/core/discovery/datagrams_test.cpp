@@ -1,5 +1,5 @@
 // The wire formats of the converter search: probes, reports, configuration datagrams.
-#include "admin/discovery/datagrams.h"
+#include "admin/core/discovery/datagrams.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "admin/discovery/datagrams.h"
-#include "admin/discovery/found_devices.h"
+#include "admin/core/discovery/datagrams.h"
+#include "admin/core/discovery/found_devices.h"
 
 namespace admin::discovery {
 namespace {

@@ -1,11 +1,11 @@
 // Merging device reports into the found-device list.
-#include "admin/discovery/found_devices.h"
+#include "admin/core/discovery/found_devices.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "admin/discovery/datagrams.h"
+#include "admin/core/discovery/datagrams.h"
 #include "tests/discovery/hex_bytes.h"
 
 namespace admin::discovery {

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "admin/discovery/dotted_address.h"
-#include "admin/discovery/integer_text.h"
-#include "admin/discovery/line_control.h"
+#include "admin/core/discovery/dotted_address.h"
+#include "admin/core/discovery/integer_text.h"
+#include "admin/core/discovery/line_control.h"
 
 namespace admin::discovery {
 namespace {
