@@ -1,5 +1,6 @@
 #include "admin/core/connection_test.h"
 
+#include "driver/result_codes.h"
 #include "platform/ansi.h"
 
 namespace admin {
@@ -7,15 +8,21 @@ namespace admin {
 namespace {
 // The "СОМ" of these texts is written in Cyrillic letters, as the tool always showed it.
 constexpr char kCom[] = "\u0421\u041E\u041C";
+
+// Codes of the scales the table was first written for; no display answers them, but the
+// table words them all the same.
+constexpr int32_t kNoAnswer = 3;
+constexpr int32_t kPriceFormat = 4;
+constexpr int32_t kOverload = 7;
 }  // namespace
 
-std::string ShowTErrorText(int32_t res, int32_t numVes, bool isComPort) {
-  if (res == 0) return {};
+std::string SendErrorText(int32_t res, int32_t numVes, bool isComPort) {
+  if (res == driver::kDone) return {};
   const std::string n = std::to_string(numVes);
   const std::string head = "; Ошибка_" + std::to_string(res);
   const std::string com = kCom;
   switch (res) {
-    case 1:
+    case driver::kPortFailed:
       if (isComPort)
         return "Индикатор:" + n + head + ": Не возможно открыть " + com + "-порт. Убедитесь в правильности имени " +
                com + " порта, возможно, он занят другим приложением.";
@@ -24,7 +31,7 @@ std::string ShowTErrorText(int32_t res, int32_t numVes, bool isComPort) {
              "1. Проверьте правильность указания IP-адреса и TCP-порта.\r\n"
              "2. Ethernet-переходник весов должен работать в режиме: TCP-Server.\r\n"
              "3. Возможно, блокирует соединение Брандмауэр(Firewall).";
-    case 3:
+    case kNoAnswer:
       if (isComPort)
         return "Индикатор: " + n + head +
                ": Нет ответа от весов.\r\n"
@@ -43,11 +50,11 @@ std::string ShowTErrorText(int32_t res, int32_t numVes, bool isComPort) {
              "-порта соответствующие типу весов.\r\n"
              "4. На некоторых весах нужно настроить специальные параметры, чтоб узнать как настроить нажмите "
              "кнопку \"Что нужно настроить в весах\".";
-    case 4:
+    case kPriceFormat:
       return "Индикатор" + n + head + ": Ошибка в формате цены.";
-    case 5:
+    case driver::kUnknownModel:
       return "Индикатор: " + n + head + ": Текущий тип весов не поддерживает этой команды.";
-    case 7:
+    case kOverload:
       return "Индикатор: " + n + head + ": На весах ПЕРЕГРУЗ.";
     default:
       return "Индикатор: " + n + head;
@@ -56,8 +63,8 @@ std::string ShowTErrorText(int32_t res, int32_t numVes, bool isComPort) {
 
 std::vector<LogEntry> SendOutcomeEntries(const std::string& timestamp, int32_t res, int32_t numVes, bool isComPort) {
   std::vector<LogEntry> entries{{timestamp, LogColor::Grey}};
-  if (res == 0) entries.push_back({kSentText, LogColor::Green});
-  else entries.push_back({ShowTErrorText(res, numVes, isComPort), LogColor::Red});
+  if (res == driver::kDone) entries.push_back({kSentText, LogColor::Green});
+  else entries.push_back({SendErrorText(res, numVes, isComPort), LogColor::Red});
   return entries;
 }
 

@@ -22,7 +22,7 @@ inline constexpr char kSentText[] = " Строка отправлена на И�
 
 // The red entry for a result of gw1: empty for 0. `isComPort` picks the serial or the
 // network wording of codes 1 and 3.
-std::string ShowTErrorText(int32_t res, int32_t numVes, bool isComPort);
+std::string SendErrorText(int32_t res, int32_t numVes, bool isComPort);
 
 // The entries one send leaves: the grey time stamp, then the green success or the red error.
 std::vector<LogEntry> SendOutcomeEntries(const std::string& timestamp, int32_t res, int32_t numVes, bool isComPort);

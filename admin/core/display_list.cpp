@@ -10,16 +10,7 @@ namespace admin {
 
 namespace {
 
-// The keys of a display section, in the order a save writes them.
-constexpr const char* kNum = "fNum";
-constexpr const char* kType = "fType";
-constexpr const char* kIsComPort = "fIsComPort";
-constexpr const char* kComBaudRate = "fComBaudRate";
-constexpr const char* kTCPPort = "fTCPPort";
-constexpr const char* kLeaveConnect = "fLeaveConnect";
-constexpr const char* kComPortName = "fComPortName";
-constexpr const char* kHost = "fHost";
-constexpr const char* kTypeWork = "fTypeWork";
+namespace key = settings_ini;
 
 // A flag byte keeps the low 8 bits, except that a non-zero value never becomes 0:
 // 256 in the file means "on" to the driver and must not turn into "off" on the next save.
@@ -34,15 +25,23 @@ int HexValue(char c) {
   return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
 }
 
-void SetInt(platform::Profile& p, const std::string& section, const char* key, int64_t value) {
-  p.Set(section, key, std::to_string(value));
+void SetInt(platform::Profile& p, const std::string& section, const char* name, int64_t value) {
+  p.Set(section, name, std::to_string(value));
+}
+
+int32_t ToolInt(const platform::Profile& p, const std::string& section, const key::IntegerKey& k) {
+  return p.GetIntTool(section, k.name, k.toolDefault);
+}
+
+std::string ToolText(const platform::Profile& p, const std::string& section, const key::TextKey& k) {
+  return platform::ansi::ToUtf8(p.GetString(section, k.name, k.toolDefault));
 }
 
 }  // namespace
 
-std::string DisplaySectionName(int index) { return "VORLANCD" + std::to_string(index); }
+std::string SettingsFilePath() { return platform::JoinPath(platform::ExecutableDirectory(), key::kFileName); }
 
-std::string SettingsFilePath() { return platform::JoinPath(platform::ExecutableDirectory(), "settings.ini"); }
+std::string NotAnIntegerText(std::string_view text) { return "\"" + std::string(text) + "\" не является целым числом"; }
 
 std::optional<int32_t> ParseEditorInteger(std::string_view text) {
   size_t i = text.find_first_not_of(' ');
@@ -78,45 +77,45 @@ std::string DisplayList::RowNumberText(int row) const { return std::to_string(Re
 
 GlobalFlags DisplayList::Load(const platform::Profile& settings) {
   GlobalFlags flags;
-  flags.activSeen = settings.GetIntTool(kGlobalSection, "ActivSeen", 0) != 0;
-  flags.seenOnTop = settings.GetIntTool(kGlobalSection, "SONTOP", 0) != 0;
+  flags.activSeen = settings.GetIntTool(key::kGlobalSection, key::kActivSeen, 0) != 0;
+  flags.seenOnTop = settings.GetIntTool(key::kGlobalSection, key::kSeenOnTop, 0) != 0;
   rows_ = 0;
   for (int i = 0; i < kDisplayRecordCount; ++i) {
-    const std::string section = DisplaySectionName(i);
+    const std::string section = key::DisplaySectionName(i);
     // The list ends at the first missing section, whatever follows it.
     if (!settings.HasSection(section)) break;
     TVesInfo& r = records_[static_cast<size_t>(i)];
-    r.fNum = settings.GetIntTool(section, kNum, 0);
-    r.fType = static_cast<uint8_t>(settings.GetIntTool(section, kType, 0) & 0xFF);
-    r.fIsComPort = FlagByte(settings.GetIntTool(section, kIsComPort, 1));
-    r.fComBaudRate = settings.GetIntTool(section, kComBaudRate, 4800);
-    r.fTCPPort = settings.GetIntTool(section, kTCPPort, 20108);
-    r.fLeaveConnect = FlagByte(settings.GetIntTool(section, kLeaveConnect, 0));
-    r.fComPortName = platform::ansi::ToUtf8(settings.GetString(section, kComPortName, ""));
-    r.fHost = platform::ansi::ToUtf8(settings.GetString(section, kHost, ""));
-    r.fTypeWork = settings.GetIntTool(section, kTypeWork, 1);
+    r.fNum = ToolInt(settings, section, key::kNum);
+    r.fType = static_cast<uint8_t>(ToolInt(settings, section, key::kType) & 0xFF);
+    r.fIsComPort = FlagByte(ToolInt(settings, section, key::kIsComPort));
+    r.fComBaudRate = ToolInt(settings, section, key::kComBaudRate);
+    r.fTCPPort = ToolInt(settings, section, key::kTCPPort);
+    r.fLeaveConnect = FlagByte(ToolInt(settings, section, key::kLeaveConnect));
+    r.fComPortName = ToolText(settings, section, key::kComPortName);
+    r.fHost = ToolText(settings, section, key::kHost);
+    r.fTypeWork = ToolInt(settings, section, key::kTypeWork);
     rows_ = i + 1;
   }
   return flags;
 }
 
 void DisplayList::Store(platform::Profile& settings, const GlobalFlags& flags) const {
-  SetInt(settings, kGlobalSection, "ActivSeen", flags.activSeen ? 1 : 0);
-  SetInt(settings, kGlobalSection, "SONTOP", flags.seenOnTop ? 1 : 0);
+  SetInt(settings, key::kGlobalSection, key::kActivSeen, flags.activSeen ? 1 : 0);
+  SetInt(settings, key::kGlobalSection, key::kSeenOnTop, flags.seenOnTop ? 1 : 0);
   for (int i = 0; i < rows_; ++i) {
-    const std::string section = DisplaySectionName(i);
+    const std::string section = key::DisplaySectionName(i);
     const TVesInfo& r = records_[static_cast<size_t>(i)];
-    SetInt(settings, section, kNum, r.fNum);
-    SetInt(settings, section, kType, r.fType);
-    SetInt(settings, section, kIsComPort, r.fIsComPort);
-    SetInt(settings, section, kComBaudRate, r.fComBaudRate);
-    SetInt(settings, section, kTCPPort, r.fTCPPort);
-    SetInt(settings, section, kLeaveConnect, r.fLeaveConnect);
-    settings.Set(section, kComPortName, platform::ansi::FromUtf8(r.fComPortName));
-    settings.Set(section, kHost, platform::ansi::FromUtf8(r.fHost));
-    SetInt(settings, section, kTypeWork, r.fTypeWork);
+    SetInt(settings, section, key::kNum.name, r.fNum);
+    SetInt(settings, section, key::kType.name, r.fType);
+    SetInt(settings, section, key::kIsComPort.name, r.fIsComPort);
+    SetInt(settings, section, key::kComBaudRate.name, r.fComBaudRate);
+    SetInt(settings, section, key::kTCPPort.name, r.fTCPPort);
+    SetInt(settings, section, key::kLeaveConnect.name, r.fLeaveConnect);
+    settings.Set(section, key::kComPortName.name, platform::ansi::FromUtf8(r.fComPortName));
+    settings.Set(section, key::kHost.name, platform::ansi::FromUtf8(r.fHost));
+    SetInt(settings, section, key::kTypeWork.name, r.fTypeWork);
   }
-  for (int i = rows_; i < kDisplayRecordCount; ++i) settings.EraseSection(DisplaySectionName(i));
+  for (int i = rows_; i < kDisplayRecordCount; ++i) settings.EraseSection(key::DisplaySectionName(i));
 }
 
 bool DisplayList::Save(platform::ProfileFile& file, const GlobalFlags& flags, std::string& error) {

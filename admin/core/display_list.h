@@ -7,13 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "driver/settings_ini.h"
 #include "platform/profile.h"
 
 namespace admin {
 
-inline constexpr int kDisplayRecordCount = 101;  // VORLANCD0 .. VORLANCD100
-inline constexpr int kMostRowsByAdd = 99;        // add stops here; a file may bring more
-inline constexpr char kGlobalSection[] = "GLOBALP";
+inline constexpr int kDisplayRecordCount = settings_ini::kToolSections;  // VORLANCD0 .. VORLANCD100
+inline constexpr int kMostRowsByAdd = settings_ini::kToolRowsByAdd;       // a file may bring more
 inline constexpr char kRowCaption[] = "Индикатор";
 
 // One display. Texts are UTF-8; the file holds them in the ANSI code page.
@@ -31,8 +31,6 @@ struct TVesInfo {
   bool operator==(const TVesInfo&) const = default;
 };
 
-// "VORLANCD" followed by the index in decimal.
-std::string DisplaySectionName(int index);
 
 // settings.ini in the directory of the running program.
 std::string SettingsFilePath();
@@ -60,6 +58,9 @@ struct EditorFields {
 struct ApplyError {
   std::string text;
 };
+
+// The conversion error of a number field: "\"TEXT\" не является целым числом".
+std::string NotAnIntegerText(std::string_view text);
 
 // An integer as the editor's fields convert it: optional leading blanks and sign, then
 // decimal digits within 32 bits, or up to eight hexadecimal digits after "$" or "0x".

@@ -7,12 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "driver/settings_ini.h"
 #include "platform/profile.h"
 
 namespace admin {
 
-inline constexpr char kPasswordSection[] = "GLOBALP";
-inline constexpr char kPasswordKey[] = "PN1";
+inline constexpr const char* kPasswordSection = settings_ini::kGlobalSection;
+inline constexpr const char* kPasswordKey = settings_ini::kPassword;
 inline constexpr char kPasswordHashPrefix[] = "$pbkdf2-sha256$";
 inline constexpr std::uint32_t kPasswordHashIterations = 100000;
 // A stored count above this is never derived: at some four million iterations a second

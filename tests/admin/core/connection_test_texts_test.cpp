@@ -8,11 +8,11 @@
 
 using admin::LogColor;
 using admin::LogEntry;
-using admin::ShowTErrorText;
+using admin::SendErrorText;
 
 // Every row of the error table, character for character. The "СОМ" of these texts is
 // Cyrillic (U+0421 U+041E U+041C); the Latin "COM" must not appear.
-TEST(ShowTError, EveryRowOfTheTable) {
+TEST(SendErrorText, EveryRowOfTheTable) {
   struct Case {
     int32_t res;
     bool serial;
@@ -50,11 +50,11 @@ TEST(ShowTError, EveryRowOfTheTable) {
       {0, true, ""},
   };
   for (const auto& c : cases) {
-    const std::string text = ShowTErrorText(c.res, 5, c.serial);
+    const std::string text = SendErrorText(c.res, 5, c.serial);
     EXPECT_EQ(text, c.text) << c.res << (c.serial ? " serial" : " network");
     EXPECT_EQ(text.find("COM"), std::string::npos);
   }
-  EXPECT_EQ(ShowTErrorText(1, -40, true).substr(0, std::string("Индикатор:-40;").size()), "Индикатор:-40;");
+  EXPECT_EQ(SendErrorText(1, -40, true).substr(0, std::string("Индикатор:-40;").size()), "Индикатор:-40;");
 }
 
 TEST(SendOutcome, GreyStampThenGreenOrRed) {
