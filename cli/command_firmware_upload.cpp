@@ -99,7 +99,7 @@ int FirmwareUpload(const std::vector<std::string>& args) {
     return kExitFailed;
   }
 
-  fw::TZetComLanDLL link;
+  fw::ZetlcLink link;
   fw::UploadHooks hooks;
   hooks.progress = DrawProgress;
   hooks.fastProgramming = [fast] { return fast; };

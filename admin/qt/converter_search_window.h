@@ -1,14 +1,16 @@
 #pragma once
-// TFFindEthernet: the modal window that finds the Ethernet converters on the local
-// network, sets a converter's address, mask and serial framing, and hands an address
-// back to the caller. The protocol lives in the window-free core beside it; this window
-// holds the controls and calls the core in the order its handlers run.
+// The converter search window on Qt: finds the Ethernet converters on the local network,
+// sets a converter's address, mask and serial framing, and hands an address back to the
+// caller. The rules are ConverterSearchModel's; this window maps its controls to the
+// model's calls and shows the model's state.
 #include <QDialog>
+#include <memory>
 #include <string>
 
-#include "admin/core/discovery/found_devices.h"
-#include "admin/discovery/udp_endpoint.h"
-#include "admin/core/tool_config.h"
+#include "admin/core/converter_search_model.h"
+#include "admin/qt/modal_dialogs.h"
+#include "admin/qt/qt_one_shot_timer.h"
+#include "admin/qt/watched_discovery_endpoint.h"
 
 class QComboBox;
 class QFrame;
@@ -17,71 +19,64 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTableWidget;
-class QTimer;
 
-namespace admin::discovery {
+namespace admin {
 
-inline constexpr char kFindEthernetCaption[] = "Поиск в локальной сети (только типы: ZET-TCP-200/300, ZET-TCP-D, ZET-TCP-T)";
-inline constexpr int kResearchDelayMs = 3000;
-
-class TFFindEthernet : public QDialog {
+class ConverterSearchWindow : public QDialog, private ConverterSearchView {
  public:
   // Nothing touches the network until the window is shown.
-  TFFindEthernet(QWidget* owner, ToolConfig config);
-  ~TFFindEthernet() override;
+  ConverterSearchWindow(QWidget* owner, ToolConfig config);
+  ~ConverterSearchWindow() override;
 
-  const FoundDeviceList& Found() const { return found_; }
+  ConverterSearchModel& Model() { return model_; }
+  const ConverterSearchModel& Model() const { return model_; }
+  // The text of the address field, which the caller takes on OK.
+  std::string AddressText() const;
 
   void setVisible(bool visible) override;
-
-  QPushButton* ButtonSearch = nullptr;
-  QLabel* Label1 = nullptr;
-  QTableWidget* ListView1 = nullptr;
-  QPushButton* ButtonClearRes = nullptr;
-  QLabel* Label8 = nullptr;
-  QLabel* Label2 = nullptr;
-  QLabel* Label3 = nullptr;
-  QLineEdit* EditIP = nullptr;
-  QLabel* Label4 = nullptr;
-  QLineEdit* EditMask = nullptr;
-  QLabel* Label7 = nullptr;
-  QComboBox* ComboBoxBaudRate = nullptr;
-  QLabel* Label9 = nullptr;
-  QComboBox* ComboBoxParity = nullptr;
-  QComboBox* ComboBoxBitN = nullptr;
-  QComboBox* ComboBoxStopBit = nullptr;
-  QPushButton* ButtonUpply = nullptr;
-  QFrame* Bevel1 = nullptr;
-  QLabel* Label5 = nullptr;
-  QPlainTextEdit* MemoIP = nullptr;
-  QLabel* Label6 = nullptr;
-  QWidget* Panel1 = nullptr;
-  QPushButton* Button1 = nullptr;  // "OK"
-  QPushButton* Button2 = nullptr;  // "Отмена"
-  QTimer* Timer1 = nullptr;
 
  private:
   void CreateWidgets();
   void PlaceWidgets();
-  void ConnectHandlers();
+  void ConnectControls();
 
-  void FormShow();
-  void ButtonSearchClick();
-  void ButtonClearResClick();
-  void ListView1Change(int row);
-  void ListView1Click();
-  void ButtonUpplyClick();
-  void Timer1Timer();
-  void IdUDPServer1UDPRead(const std::string& datagram);
+  // ConverterSearchView.
+  void ShowOwnAddresses() override;
+  void ShowRows() override;
+  void ShowFields() override;
+  void FocusAddress() override;
+  void ProcessPendingEvents() override;
+  void CloseWithoutResult() override;
 
-  void FillFieldsFromRow(int row);
-  void ShowRow(int row);
-  int SelectedRow() const;
-  void ShowSystemError(const std::string& error);
+  QtMessageBoxes boxes_;
+  WatchedDiscoveryEndpoint endpoint_;
+  QtOneShotTimer researchTimer_;
+  ConverterSearchModel model_;
 
-  ToolConfig config_;
-  FoundDeviceList found_;
-  DiscoveryEndpoint IdUDPServer1;
+  QPushButton* searchButton = nullptr;
+  QLabel* foundLabel = nullptr;
+  QTableWidget* deviceList = nullptr;
+  QPushButton* clearResultsButton = nullptr;
+  QLabel* searchHintLabel = nullptr;
+  QLabel* parametersLabel = nullptr;
+  QLabel* addressLabel = nullptr;
+  QLineEdit* addressEdit = nullptr;
+  QLabel* maskLabel = nullptr;
+  QLineEdit* maskEdit = nullptr;
+  QLabel* speedLabel = nullptr;
+  QComboBox* speedCombo = nullptr;
+  QLabel* framingLabel = nullptr;
+  QComboBox* parityCombo = nullptr;
+  QComboBox* dataBitsCombo = nullptr;
+  QComboBox* stopBitsCombo = nullptr;
+  QPushButton* applyButton = nullptr;
+  QFrame* separator = nullptr;
+  QLabel* ownAddressesLabel = nullptr;
+  QPlainTextEdit* ownAddressesMemo = nullptr;
+  QLabel* addressHintLabel = nullptr;
+  QWidget* bottomPanel = nullptr;
+  QPushButton* okButton = nullptr;
+  QPushButton* cancelButton = nullptr;
 };
 
-}  // namespace admin::discovery
+}  // namespace admin

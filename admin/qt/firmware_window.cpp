@@ -11,63 +11,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <optional>
 #include <utility>
 
-#include "admin/qt/modal_dialogs.h"
-#include "admin/core/display_list.h"
-#include "admin/core/firmware/zetlc_link.h"
-#include "admin/core/firmware/image_reader.h"
-#include "admin/core/firmware/upload_dialogue.h"
-#include "admin/core/tool_config.h"
-#include "platform/ansi.h"
+#include "admin/qt/widget_helpers.h"
 
 namespace admin {
-
-namespace {
-
-template <typename W>
-W* Named(W* widget, const char* name) {
-  widget->setObjectName(QString::fromLatin1(name));
-  return widget;
-}
-
-// Runs its action on every way out of a scope.
-template <typename F>
-class ScopeExit {
- public:
-  explicit ScopeExit(F action) : action_(std::move(action)) {}
-  ~ScopeExit() { action_(); }
-  ScopeExit(const ScopeExit&) = delete;
-  ScopeExit& operator=(const ScopeExit&) = delete;
-
- private:
-  F action_;
-};
-
-std::string Ansi(const QString& text) { return platform::ansi::FromUtf8(text.toStdString()); }
-
-}  // namespace
-
-// Busy while a file is read or an upload runs: a close that comes meanwhile (the close
-// button, the close box, Escape) waits for the end, so the handler never runs on in a
-// window that is gone.
-class TFormUpload::BusyGuard {
- public:
-  explicit BusyGuard(TFormUpload& form) : form_(form) { form_.busy_ = true; }
-  ~BusyGuard() {
-    form_.busy_ = false;
-    if (form_.closeRequested_) {
-      form_.closeRequested_ = false;
-      form_.done(QDialog::Rejected);
-    }
-  }
-  BusyGuard(const BusyGuard&) = delete;
-  BusyGuard& operator=(const BusyGuard&) = delete;
-
- private:
-  TFormUpload& form_;
-};
 
 QString FileDialogFilter(const QString& filter) {
   const qsizetype bar = filter.indexOf(QLatin1Char('|'));
@@ -79,20 +27,20 @@ QString FileDialogFilter(const QString& filter) {
   return filter.left(bar) + QStringLiteral(" (") + patterns + QLatin1Char(')');
 }
 
-TFormUpload::TFormUpload(QWidget* owner, UploadWindowSetup setup) : QDialog(owner), setup_(std::move(setup)) {
-  setObjectName("FormUpload");
-  setWindowTitle(QString::fromUtf8(kCaptionFormUpload));
+FirmwareWindow::FirmwareWindow(QWidget* owner, FirmwareWindowSetup setup)
+    : QDialog(owner), boxes_(this), model_(std::move(setup), *this, boxes_) {
+  setObjectName("firmwareWindow");
+  setWindowTitle(QString::fromUtf8(kFirmwareWindowCaption));
   // The owner's font: the tool's windows share one look.
   if (owner) setFont(owner->font());
   CreateWidgets();
-  setFixedSize(kFormUploadWidth, kFormUploadHeight);
-  ComTest = std::make_unique<firmware::TZetComLanDLL>();
+  setFixedSize(kFirmwareWindowWidth, kFirmwareWindowHeight);
 }
 
-// Freeing the link wrapper closes any link still open.
-TFormUpload::~TFormUpload() = default;
+// The model's link wrapper closes any link still open.
+FirmwareWindow::~FirmwareWindow() = default;
 
-void TFormUpload::CreateWidgets() {
+void FirmwareWindow::CreateWidgets() {
   auto* page = new QVBoxLayout(this);
   page->setContentsMargins(0, 0, 0, 0);
   page->setSpacing(0);
@@ -100,216 +48,113 @@ void TFormUpload::CreateWidgets() {
   auto* content = new QVBoxLayout;
   content->setContentsMargins(8, 6, 8, 2);
   content->setSpacing(4);
-  Label1 = Named(new QLabel(QStringLiteral("Путь к файлу с прошивкой (*.firmcd)")), "Label1");
-  content->addWidget(Label1);
+  pathLabel = Named(new QLabel(QString::fromUtf8(kFirmwarePathLabel)), "pathLabel");
+  content->addWidget(pathLabel);
 
   auto* fileRow = new QHBoxLayout;
-  Edit1 = Named(new QLineEdit, "Edit1");
-  Edit1->setReadOnly(true);
-  Edit1->installEventFilter(this);
-  Label1->setBuddy(Edit1);
-  ButtonSelectFile = Named(new QPushButton(QStringLiteral("Выбрать файл")), "ButtonSelectFile");
-  fileRow->addWidget(Edit1, 1);
-  fileRow->addWidget(ButtonSelectFile);
+  pathEdit = Named(new QLineEdit, "pathEdit");
+  pathEdit->setReadOnly(true);
+  pathEdit->installEventFilter(this);
+  pathLabel->setBuddy(pathEdit);
+  selectFileButton = Named(new QPushButton(QStringLiteral("Выбрать файл")), "selectFileButton");
+  fileRow->addWidget(pathEdit, 1);
+  fileRow->addWidget(selectFileButton);
   content->addLayout(fileRow);
 
   auto* uploadRow = new QHBoxLayout;
-  ButtonUpload = Named(new QPushButton(QStringLiteral("Обновить прошивку")), "ButtonUpload");
-  ButtonUpload->setEnabled(false);
-  sProgressBar1 = Named(new QProgressBar, "sProgressBar1");
-  sProgressBar1->setRange(0, firmware::kUploadProgressMax);
-  sProgressBar1->setTextVisible(false);
-  sProgressBar1->hide();
-  uploadRow->addWidget(ButtonUpload);
-  uploadRow->addWidget(sProgressBar1, 1);
+  uploadButton = Named(new QPushButton(QStringLiteral("Обновить прошивку")), "uploadButton");
+  uploadButton->setEnabled(false);
+  progressBar = Named(new QProgressBar, "progressBar");
+  progressBar->setRange(0, FirmwareWindowModel::ProgressMaximum());
+  progressBar->setTextVisible(false);
+  progressBar->hide();
+  uploadRow->addWidget(uploadButton);
+  uploadRow->addWidget(progressBar, 1);
   // Keeps the button where it is while the progress bar is hidden.
   uploadRow->addStretch(0);
   content->addLayout(uploadRow);
 
-  LabelError = Named(new QLabel, "LabelError");
-  QPalette red = LabelError->palette();
+  errorLabel = Named(new QLabel, "errorLabel");
+  QPalette red = errorLabel->palette();
   red.setColor(QPalette::WindowText, Qt::red);
-  LabelError->setPalette(red);
+  errorLabel->setPalette(red);
   // A long message (a faulty line) is cut at the window's edge; the path field holds it whole.
-  LabelError->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  LabelError->hide();
-  content->addWidget(LabelError);
+  errorLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  errorLabel->hide();
+  content->addWidget(errorLabel);
   content->addStretch(1);
   page->addLayout(content, 1);
 
-  Panel1 = Named(new QFrame, "Panel1");
-  Panel1->setFrameShape(QFrame::StyledPanel);
-  auto* panel = new QHBoxLayout(Panel1);
+  bottomPanel = Named(new QFrame, "bottomPanel");
+  bottomPanel->setFrameShape(QFrame::StyledPanel);
+  auto* panel = new QHBoxLayout(bottomPanel);
   panel->setContentsMargins(8, 4, 8, 4);
-  CheckBox1 = Named(new QCheckBox(QStringLiteral("Быстрое программирование")), "CheckBox1");
-  Button1 = Named(new QPushButton(QStringLiteral("Закрыть")), "Button1");
-  panel->addWidget(CheckBox1);
+  fastProgrammingCheck = Named(new QCheckBox(QStringLiteral("Быстрое программирование")), "fastProgrammingCheck");
+  closeButton = Named(new QPushButton(QStringLiteral("Закрыть")), "closeButton");
+  panel->addWidget(fastProgrammingCheck);
   panel->addStretch(1);
-  panel->addWidget(Button1);
-  page->addWidget(Panel1);
+  panel->addWidget(closeButton);
+  page->addWidget(bottomPanel);
 
-  for (QPushButton* b : {Button1, ButtonSelectFile, ButtonUpload}) {
+  for (QPushButton* b : {closeButton, selectFileButton, uploadButton}) {
     // No button answers Enter by itself: an upload starts only when it is pressed.
     b->setAutoDefault(false);
     b->setMinimumWidth(b->sizeHint().width() + 12);  // room around the caption
   }
 
-  QObject::connect(Button1, &QPushButton::clicked, this, [this] { reject(); });
-  QObject::connect(ButtonSelectFile, &QPushButton::clicked, this, [this] { ButtonSelectFileClick(); });
-  QObject::connect(ButtonUpload, &QPushButton::clicked, this, [this] { ButtonUploadClick(); });
+  QObject::connect(closeButton, &QPushButton::clicked, this, [this] { reject(); });
+  QObject::connect(selectFileButton, &QPushButton::clicked, this, [this] { model_.SelectFile(); });
+  QObject::connect(uploadButton, &QPushButton::clicked, this, [this] { model_.Upload(); });
+  QObject::connect(fastProgrammingCheck, &QCheckBox::toggled, this,
+                   [this](bool fast) { model_.SetFastProgramming(fast); });
 }
 
-bool TFormUpload::LinkOpen() const { return ComTest->HasLink(); }
-
-void TFormUpload::setVisible(bool visible) {
-  // FormShow belongs to hidden -> shown only, before the first paint.
-  if (visible && !isVisible()) FormShow();
+void FirmwareWindow::setVisible(bool visible) {
+  // The showing steps belong to hidden -> shown only, before the first paint.
+  if (visible && !isVisible()) model_.Shown();
   QDialog::setVisible(visible);
 }
 
-void TFormUpload::FormShow() {
-  Edit1->clear();
-  ButtonUpload->setEnabled(false);
-  LabelError->hide();
-  strBin.clear();
+void FirmwareWindow::done(int result) {
+  if (model_.CloseRequested()) QDialog::done(result);
 }
 
-void TFormUpload::done(int result) {
-  if (busy_) {
-    closeRequested_ = true;
-    return;
-  }
-  QDialog::done(result);
-}
+void FirmwareWindow::Close() { QDialog::done(QDialog::Rejected); }
 
-bool TFormUpload::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == Edit1 && event->type() == QEvent::MouseButtonDblClick) {
-    Edit1DblClick();
+bool FirmwareWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == pathEdit && event->type() == QEvent::MouseButtonDblClick) {
+    model_.SelectFile();
     return true;
   }
   return QDialog::eventFilter(watched, event);
 }
 
-void TFormUpload::Edit1DblClick() { ButtonSelectFile->click(); }
-
-void TFormUpload::ShowError(const QString& message) {
-  LabelError->setText(message);
-  LabelError->show();
+void FirmwareWindow::ShowState() {
+  pathEdit->setText(QString::fromStdString(model_.PathText()));
+  pathEdit->setEnabled(model_.FileControlsEnabled());
+  selectFileButton->setEnabled(model_.FileControlsEnabled());
+  uploadButton->setEnabled(model_.UploadEnabled());
+  errorLabel->setText(QString::fromStdString(model_.ErrorText()));
+  errorLabel->setVisible(model_.ErrorShown());
+  // Hidden, the bar forgets its value, so that every upload shows its progress from 0.
+  if (model_.ProgressShown()) progressBar->setValue(model_.Progress());
+  else progressBar->reset();
+  progressBar->setVisible(model_.ProgressShown());
 }
 
-bool TFormUpload::FileKeyFor(const std::string& path, std::string& key, std::string& error) const {
-  if (firmware::IsPlainHexName(path)) return true;
-  const ToolConfig config = setup_.toolConfigPath.empty() ? ToolConfig::LoadBesideProgram()
-                                                          : ToolConfig::Load(setup_.toolConfigPath);
-  return config.FirmwareFileKey(key, error);
-}
+void FirmwareWindow::ProcessPendingEvents() { QApplication::processEvents(); }
 
-void TFormUpload::ButtonSelectFileClick() {
-  if (busy_) return;
+std::optional<std::string> FirmwareWindow::ChooseFile() {
   QFileDialog dialog(this);
-  dialog.setObjectName("OpenDialog1");
+  dialog.setObjectName("firmwareFileDialog");
   dialog.setNameFilter(FileDialogFilter(QString::fromUtf8(kFirmwareFileFilter)));
   dialog.setOption(QFileDialog::HideNameFilterDetails);
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  // Cancelled: the image and the upload button stay as they were.
-  if (RunModal(dialog) != QDialog::Accepted) return;
+  if (RunModal(dialog) != QDialog::Accepted) return std::nullopt;
   const QStringList chosen = dialog.selectedFiles();
-  if (chosen.isEmpty()) return;
-  const std::string path = QFile::encodeName(chosen.first()).toStdString();
-
-  BusyGuard busy(*this);
-  ButtonUpload->setEnabled(false);
-  Edit1->setText(QString::fromUtf8(kReadingFirmwareFile));
-  LabelError->hide();
-  QApplication::processEvents();  // the text shows before the work starts
-
-  strBin.assign(firmware::kImageSize, '\xFF');
-  std::string key;
-  std::string error;
-  if (!FileKeyFor(path, key, error)) {
-    // Without the key an encoded file cannot be read; said where a file fault is said.
-    Edit1->setText(QString::fromStdString(error));
-    ShowError(QString::fromStdString(error));
-    return;
-  }
-  firmware::ImageReadResult result = firmware::ReadImageFile(path, key);
-  const QString message = QString::fromStdString(result.message);
-  switch (result.outcome) {
-    case firmware::ImageReadOutcome::Accepted:
-      strBin = std::move(result.image);
-      ButtonUpload->setEnabled(true);
-      Edit1->setText(message);
-      break;
-    case firmware::ImageReadOutcome::Refused:
-      // The partly filled image stays, but the upload button stays disabled.
-      strBin = std::move(result.image);
-      Edit1->setText(message);
-      ShowError(message);
-      break;
-    case firmware::ImageReadOutcome::Unreadable:
-      ShowErrorBox(this, message);
-      break;
-  }
-}
-
-bool TFormUpload::ReadConnection(firmware::UploadConnection& connection) {
-  const UploadFieldTexts fields = setup_.fields ? setup_.fields() : UploadFieldTexts{};
-  auto number = [this](const QString& text) -> std::optional<int32_t> {
-    const auto value = ParseEditorInteger(text.toStdString());
-    if (!value) ShowErrorBox(this, QStringLiteral("\"%1\" не является целым числом").arg(text));
-    return value;
-  };
-  connection.overTcp = fields.ethernet;
-  if (fields.ethernet) {
-    // The port is converted before the speed, in the order the link is set up.
-    const auto port = number(fields.tcpPort);
-    if (!port) return false;
-    connection.host = Ansi(fields.host);
-    connection.tcpPort = *port;
-  } else {
-    connection.comPortName = Ansi(fields.comPortName);
-  }
-  const auto speed = number(fields.baudRate);
-  if (!speed) return false;
-  connection.baudRate = *speed;
-  return true;
-}
-
-void TFormUpload::SetUploadControlsEnabled(bool enabled) {
-  ButtonUpload->setEnabled(enabled);
-  Edit1->setEnabled(enabled);
-  ButtonSelectFile->setEnabled(enabled);
-}
-
-void TFormUpload::ButtonUploadClick() {
-  if (busy_) return;
-  BusyGuard busy(*this);
-  uploading_ = true;
-  LabelError->hide();
-  SetUploadControlsEnabled(false);
-  sProgressBar1->setRange(0, firmware::kUploadProgressMax);
-  sProgressBar1->setValue(0);
-  sProgressBar1->show();
-  QApplication::processEvents();
-
-  // Every way out: the controls back, the progress bar away, the link closed.
-  ScopeExit restore([this] {
-    SetUploadControlsEnabled(true);
-    sProgressBar1->hide();
-    ComTest->ClosePort();
-    uploading_ = false;
-  });
-
-  firmware::UploadConnection connection;
-  if (!ReadConnection(connection)) return;
-  firmware::UploadHooks hooks;
-  hooks.progress = [this](int position) { sProgressBar1->setValue(position); };
-  hooks.processEvents = [] { QApplication::processEvents(); };
-  hooks.fastProgramming = [this] { return CheckBox1->isChecked(); };
-  const firmware::UploadResult result = firmware::UploadDialogue(*ComTest, std::move(hooks)).Run(connection, strBin);
-  if (result.succeeded) ShowInformationBox(this, QString::fromStdString(result.message));
-  else ShowError(QString::fromStdString(result.message));
+  if (chosen.isEmpty()) return std::nullopt;
+  return QFile::encodeName(chosen.first()).toStdString();
 }
 
 }  // namespace admin

@@ -14,8 +14,9 @@ QString LongTimeText(const QTime& time) {
   return time.toString(format.trimmed());
 }
 
-QString TimeStampText(const QDateTime& moment) {
-  return ShortDateText(moment.date()) + QLatin1Char(' ') + LongTimeText(moment.time());
+DateTimeTexts LocaleClock::Now() const {
+  const QDateTime now = QDateTime::currentDateTime();
+  return {ShortDateText(now.date()).toStdString(), LongTimeText(now.time()).toStdString()};
 }
 
 }  // namespace admin

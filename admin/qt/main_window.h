@@ -1,20 +1,18 @@
 #pragma once
-// TFMain, the tool's one window: the display list on the left, the record editor, the
-// connection tests and the message log on the right, the tray icon, and the update
-// message. The rules live in the cores (display_list, connection_test, update_message);
-// this class only moves values between them and the widgets.
-#include <QColor>
+// The tool's main window on Qt: the display list on the left, the record editor, the
+// connection tests and the message log on the right, the tray icon and the update
+// message. Every rule lives in MainWindowModel; this class maps the controls to the
+// model's calls and shows the model's state.
 #include <QMainWindow>
 #include <QSystemTrayIcon>
 #include <memory>
+#include <optional>
 #include <string>
 
-#include "admin/core/connection_test.h"
-#include "admin/core/display_list.h"
-#include "admin/core/driver_api.h"
-#include "admin/core/password_store.h"
+#include "admin/core/main_window_model.h"
+#include "admin/qt/locale_clock.h"
+#include "admin/qt/modal_dialogs.h"
 #include "platform/notify.h"
-#include "platform/profile.h"
 
 class QAction;
 class QCheckBox;
@@ -32,13 +30,11 @@ class QToolButton;
 
 namespace admin {
 
-class TFPass;
-class TPortComboBox;
+class LinkLabel;
+class PasswordDialog;
+class PortComboBox;
 
-inline constexpr char kCaptionMainF[] = "Адиминистирование драйвера индикатора клиента  (админ.версия: 1.0.2) ";
-inline constexpr char kSaveQuestion[] = "Сохранить изменения?";
-
-struct MainWindowSetup {
+struct MainWindowOptions {
   std::string settingsPath;  // the settings.ini the tool edits
   DriverApi driver;
   bool trayAvailable = false;  // whether the desktop shows tray icons
@@ -47,67 +43,26 @@ struct MainWindowSetup {
 
 QColor LogColorValue(LogColor color);
 
-class TFMain : public QMainWindow {
+class MainWindow : public QMainWindow, private MainWindowView {
  public:
-  explicit TFMain(const MainWindowSetup& setup);  // FormCreate
-  ~TFMain() override;                              // FormDestroy
+  explicit MainWindow(const MainWindowOptions& options);
+  ~MainWindow() override;
 
-  // ActivSeen is set and the desktop has a tray to come back from: start hidden. Without a
-  // tray the window is shown anyway, so that it can never be unreachable.
-  bool StartsHidden() const { return ifActivSeen && setup_.trayAvailable; }
-  // The start-up password check ended the program.
-  bool EndRequested() const { return endRequested_; }
-  bool Unsaved() const { return list_.Unsaved(); }
-  const DisplayList& Displays() const { return list_; }
+  MainWindowModel& Model() { return model_; }
+  const MainWindowModel& Model() const { return model_; }
+  bool StartsHidden() const { return model_.StartsHidden(options_.trayAvailable); }
+  bool EndRequested() const { return model_.EndRequested(); }
   QSystemTrayIcon* TrayIcon() const { return trayIcon_.get(); }
-  // The row selected in ListScales, or -1.
-  int SelectedRow() const;
-
-  // Appends one coloured entry to the message log.
-  void AddText(const QString& str, LogColor color);
-  // The tray icon's click: left button shows the window and brings it up.
-  void TrayIconMessage(QSystemTrayIcon::ActivationReason reason);
-  // Save ("Сохранить"); true when the file was written.
-  bool ButtonApplyClick();
+  // The tray icon pressed: the left button shows the window and brings it up.
+  void TrayIconActivated(QSystemTrayIcon::ActivationReason reason);
 
   void setVisible(bool visible) override;
 
-  // The widgets, named as the tool's forms name them; tests find them by object name too.
-  QTableWidget* ListScales = nullptr;
-  QToolButton* ToolButton1 = nullptr;  // "Добавить"
-  QToolButton* ToolButton2 = nullptr;  // "Удалить"
-  QLabel* Panel5 = nullptr;
-  QTabWidget* PageControl1 = nullptr;
-  QLineEdit* LabeledEditNum = nullptr;
-  QComboBox* ComboBoxVesType = nullptr;
-  QLabel* LabelTextOnDisplay = nullptr;
-  QRadioButton* RadioButton1 = nullptr;  // "Переносить по символам"
-  QRadioButton* RadioButton2 = nullptr;  // "Переносить по строкам"
-  QRadioButton* RadioComPort = nullptr;
-  QRadioButton* RadioEthernet = nullptr;
-  TPortComboBox* ComboBoxComPorts = nullptr;
-  QComboBox* ComboBoxBaudRate = nullptr;
-  QLineEdit* EditEthernet = nullptr;
-  QAction* EditEthernetRightButton = nullptr;  // the button inside the host field: converter search
-  QComboBox* ComboBoxTcpPort = nullptr;
-  QCheckBox* CheckBoxLeaveConnect = nullptr;
-  QPlainTextEdit* Memo1 = nullptr;
-  QPushButton* Button5 = nullptr;  // "Отправить строку"
-  QPushButton* Button3 = nullptr;  // "Отправить текущее время"
-  QPushButton* Button7 = nullptr;  // "Что нужно настроить в индикаторе"
-  QPushButton* ButtonSourceCode = nullptr;
-  QTextEdit* RichEdit1 = nullptr;
-  QLabel* Label5 = nullptr;        // "Очистить окно сообщений"
-  QPushButton* Button4 = nullptr;  // "Загрузить прошивку..."
-  QPushButton* Button12 = nullptr; // "Защитить настройки паролем"
-  QPushButton* ButtonClose = nullptr;
-  QPushButton* ButtonApply = nullptr;
-  QLabel* StatusPanels[3] = {};
-
  protected:
-  void closeEvent(QCloseEvent* event) override;  // FormCloseQuery
+  void closeEvent(QCloseEvent* event) override;
 
  private:
+  // The widgets and their arrangement (main_window_layout.cpp).
   void CreateWidgets();
   QWidget* CreateLeftColumn();
   QWidget* CreateEditorTab();
@@ -116,49 +71,66 @@ class TFMain : public QMainWindow {
   QWidget* CreateServiceTab();
   QWidget* CreateBottomBar();
   void CreateStatusBar();
-  void ConnectHandlers();
+  // Every control to the model's call (main_window_wiring.cpp).
+  void ConnectControls();
   void CreateTrayIcon();
   void OpenUpdateMessage();
-
-  void FormShow();
-  void LoadSettings();
-  void ShowVersion();
-  void ListScalesChange();
-  // False when a number field did not convert (the error box has been shown).
-  bool ApplyPosNow();
-  void UpdatePanelVisible();
-  void EnableConnectionFields();
-  void RadioComPortClick();
-  void ToolButton1Click();
-  void ToolButton2Click();
+  void ReadUpdateMessages();
   void ListSerialPorts();
-  void SetRowTexts(int row);
-  void SendTestText(const QString& text);
-  void Button5Click();
-  void Button3Click();
-  void Button7Click();
-  void Label5Click();
-  void Button4Click();  // "Загрузить прошивку...": save, then the firmware window
-  void AppMessage();
-  // "Защитить настройки паролем": asks twice and stores at once.
-  void Button12Click();
-  // Writes PN1 alone (the display records are not touched); false after an error box.
-  bool StorePassword(const QString& password);
-  void ShowFileWriteError(const std::string& error);
-  // The button inside the host field: the converter search, whose address becomes the host.
-  void EditEthernetRightButtonClick();
+  int DisplayListSelection() const;
 
-  MainWindowSetup setup_;
-  platform::ProfileFile settings_;
-  DisplayList list_;
-  QString captionMainF_;
-  bool ifActivSeen = false;
-  bool ifSeenOnTop = false;
-  bool ifFirstPass = true;
-  StoredPassword mPass;
-  bool loading_ = false;  // the loading guard: controls are being filled from a record
-  bool endRequested_ = false;
-  std::unique_ptr<TFPass> pass_;
+  // MainWindowView.
+  void ShowRows() override;
+  void ShowRow(int row) override;
+  void ShowSelection() override;
+  void ShowEditor() override;
+  void ShowConnectionKind() override;
+  void ShowCaption() override;
+  void LogCleared() override;
+  void LogAppended(const LogEntry& entry) override;
+  void ShowFirstPage() override;
+  void FocusDisplayList() override;
+  std::optional<std::string> RunConverterSearch() override;
+  void RunFirmwareWindow() override;
+  void EndProgram() override;
+
+  MainWindowOptions options_;
+  QtMessageBoxes boxes_;
+  LocaleClock clock_;
+  std::unique_ptr<PasswordDialog> passwordDialog_;
+  MainWindowModel model_;
+
+  QTableWidget* displayList = nullptr;
+  QToolButton* addDisplayButton = nullptr;
+  QToolButton* removeDisplayButton = nullptr;
+  QLabel* selectionHint = nullptr;
+  QTabWidget* pages = nullptr;
+  QLineEdit* numberEdit = nullptr;
+  QComboBox* modelCombo = nullptr;
+  QLabel* wrappingLabel = nullptr;
+  QRadioButton* wrapByCharactersRadio = nullptr;
+  QRadioButton* wrapByLinesRadio = nullptr;
+  QRadioButton* serialPortRadio = nullptr;
+  QRadioButton* ethernetRadio = nullptr;
+  PortComboBox* serialPortCombo = nullptr;
+  QComboBox* baudRateCombo = nullptr;
+  QLineEdit* hostEdit = nullptr;
+  QAction* hostSearchAction = nullptr;
+  QComboBox* tcpPortCombo = nullptr;
+  QCheckBox* keepConnectionCheck = nullptr;
+  QPlainTextEdit* testTextEdit = nullptr;
+  QPushButton* sendTextButton = nullptr;
+  QPushButton* sendTimeButton = nullptr;
+  QPushButton* setupHintButton = nullptr;
+  QPushButton* sourceCodeButton = nullptr;
+  QTextEdit* messageLog = nullptr;
+  LinkLabel* clearLogLabel = nullptr;
+  QPushButton* loadFirmwareButton = nullptr;
+  QPushButton* passwordButton = nullptr;
+  QPushButton* closeButton = nullptr;
+  QPushButton* saveButton = nullptr;
+  QLabel* statusPanels[3] = {};
+
   std::unique_ptr<QSystemTrayIcon> trayIcon_;
   platform::NotifyReceiver updateMessage_;
   QSocketNotifier* updateNotifier_ = nullptr;

@@ -1,4 +1,4 @@
-// TFMain's widgets and their arrangement.
+// The main window's widgets and their arrangement.
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -17,9 +17,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "admin/qt/link_label.h"
 #include "admin/qt/main_window.h"
 #include "admin/qt/port_combo_box.h"
 #include "admin/qt/tool_icons.h"
+#include "admin/qt/widget_helpers.h"
 
 namespace admin {
 
@@ -36,24 +38,21 @@ QFont DesignFont(QStringList families, int points, bool bold = false) {
   return font;
 }
 
-template <typename W>
-W* Named(W* widget, const char* name) {
-  widget->setObjectName(QString::fromLatin1(name));
-  return widget;
-}
+// The three lines of the test text at start.
+QString InitialTestText() { return Items(kInitialTestLines).join(QLatin1Char('\n')); }
 
 QComboBox* NumberCombo(const char* name, const QStringList& items) {
   auto* combo = Named(new QComboBox, name);
   combo->setEditable(true);
   combo->addItems(items);
-  combo->lineEdit()->setMaxLength(7);
+  combo->lineEdit()->setMaxLength(kMostTypedFieldCharacters);
   combo->setInsertPolicy(QComboBox::NoInsert);
   return combo;
 }
 
 }  // namespace
 
-void TFMain::CreateWidgets() {
+void MainWindow::CreateWidgets() {
   setFont(DesignFont({"Tahoma", "DejaVu Sans"}, 8));
   setMinimumSize(800, 600);
   setWindowIcon(ApplicationIcon());
@@ -63,17 +62,17 @@ void TFMain::CreateWidgets() {
   columns->addWidget(CreateLeftColumn());
 
   auto* right = new QVBoxLayout;
-  Panel5 = Named(new QLabel, "Panel5");
-  Panel5->setFont(DesignFont({"Arial", "Liberation Sans", "DejaVu Sans"}, 10, true));
-  Panel5->setFrameShape(QFrame::StyledPanel);
-  Panel5->setMinimumHeight(28);
-  Panel5->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-  Panel5->setAlignment(Qt::AlignCenter);
-  right->addWidget(Panel5);
-  PageControl1 = Named(new QTabWidget, "PageControl1");
-  PageControl1->addTab(CreateEditorTab(), QStringLiteral("Подключение и тестирование индикатора клиента"));
-  PageControl1->addTab(CreateServiceTab(), QStringLiteral("Сервис"));
-  right->addWidget(PageControl1, 1);
+  selectionHint = Named(new QLabel, "selectionHint");
+  selectionHint->setFont(DesignFont({"Arial", "Liberation Sans", "DejaVu Sans"}, 10, true));
+  selectionHint->setFrameShape(QFrame::StyledPanel);
+  selectionHint->setMinimumHeight(28);
+  selectionHint->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  selectionHint->setAlignment(Qt::AlignCenter);
+  right->addWidget(selectionHint);
+  pages = Named(new QTabWidget, "pages");
+  pages->addTab(CreateEditorTab(), QStringLiteral("Подключение и тестирование индикатора клиента"));
+  pages->addTab(CreateServiceTab(), QStringLiteral("Сервис"));
+  right->addWidget(pages, 1);
   right->addStretch(0);
   columns->addLayout(right, 1);
 
@@ -84,87 +83,87 @@ void TFMain::CreateWidgets() {
   CreateStatusBar();
 }
 
-QWidget* TFMain::CreateLeftColumn() {
+QWidget* MainWindow::CreateLeftColumn() {
   auto* column = new QWidget;
   column->setFixedWidth(kLeftColumnWidth);
   auto* layout = new QVBoxLayout(column);
   layout->setContentsMargins(0, 0, 0, 0);
 
-  auto* toolBar = Named(new QToolBar, "ToolBar1");
+  auto* toolBar = Named(new QToolBar, "displayToolBar");
   toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  ToolButton1 = Named(new QToolButton, "ToolButton1");
-  ToolButton1->setText(QStringLiteral("Добавить"));
-  ToolButton1->setIcon(AddIcon());
-  ToolButton1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  ToolButton2 = Named(new QToolButton, "ToolButton2");
-  ToolButton2->setText(QStringLiteral("Удалить"));
-  ToolButton2->setIcon(RemoveIcon());
-  ToolButton2->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  toolBar->addWidget(ToolButton1);
-  toolBar->addWidget(ToolButton2);
+  addDisplayButton = Named(new QToolButton, "addDisplayButton");
+  addDisplayButton->setText(QStringLiteral("Добавить"));
+  addDisplayButton->setIcon(AddIcon());
+  addDisplayButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  removeDisplayButton = Named(new QToolButton, "removeDisplayButton");
+  removeDisplayButton->setText(QStringLiteral("Удалить"));
+  removeDisplayButton->setIcon(RemoveIcon());
+  removeDisplayButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  toolBar->addWidget(addDisplayButton);
+  toolBar->addWidget(removeDisplayButton);
   layout->addWidget(toolBar);
 
-  ListScales = Named(new QTableWidget(0, 2), "ListScales");
-  ListScales->setHorizontalHeaderLabels({QStringLiteral("№"), QStringLiteral("Список индикаторов")});
-  ListScales->setColumnWidth(0, 45);
-  ListScales->setColumnWidth(1, 220);
-  ListScales->horizontalHeader()->setStretchLastSection(false);
-  ListScales->horizontalHeader()->setSectionsClickable(false);
-  ListScales->horizontalHeader()->setFont(font());
-  ListScales->verticalHeader()->hide();
-  ListScales->setShowGrid(true);
-  ListScales->setSelectionBehavior(QAbstractItemView::SelectRows);
-  ListScales->setSelectionMode(QAbstractItemView::SingleSelection);
-  ListScales->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  ListScales->setSortingEnabled(false);
-  ListScales->setFont(DesignFont({"Arial", "Liberation Sans", "DejaVu Sans"}, 12, true));
-  ListScales->verticalHeader()->setDefaultSectionSize(QFontMetrics(ListScales->font()).height() + 6);
+  displayList = Named(new QTableWidget(0, 2), "displayList");
+  displayList->setHorizontalHeaderLabels({QStringLiteral("№"), QStringLiteral("Список индикаторов")});
+  displayList->setColumnWidth(0, 45);
+  displayList->setColumnWidth(1, 220);
+  displayList->horizontalHeader()->setStretchLastSection(false);
+  displayList->horizontalHeader()->setSectionsClickable(false);
+  displayList->horizontalHeader()->setFont(font());
+  displayList->verticalHeader()->hide();
+  displayList->setShowGrid(true);
+  displayList->setSelectionBehavior(QAbstractItemView::SelectRows);
+  displayList->setSelectionMode(QAbstractItemView::SingleSelection);
+  displayList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  displayList->setSortingEnabled(false);
+  displayList->setFont(DesignFont({"Arial", "Liberation Sans", "DejaVu Sans"}, 12, true));
+  displayList->verticalHeader()->setDefaultSectionSize(QFontMetrics(displayList->font()).height() + 6);
   // The selection stays as visible when the list loses the focus.
-  QPalette palette = ListScales->palette();
+  QPalette palette = displayList->palette();
   palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Active, QPalette::Highlight));
   palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
                    palette.color(QPalette::Active, QPalette::HighlightedText));
-  ListScales->setPalette(palette);
-  layout->addWidget(ListScales, 1);
+  displayList->setPalette(palette);
+  layout->addWidget(displayList, 1);
   return column;
 }
 
-QWidget* TFMain::CreateEditorTab() {
+QWidget* MainWindow::CreateEditorTab() {
   auto* tab = new QWidget;
   auto* layout = new QVBoxLayout(tab);
 
   auto* record = new QGridLayout;
-  LabeledEditNum = Named(new QLineEdit, "LabeledEditNum");
-  LabeledEditNum->setMaxLength(5);
-  LabeledEditNum->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), LabeledEditNum));
-  LabeledEditNum->setAlignment(Qt::AlignCenter);
-  LabeledEditNum->setFixedWidth(QFontMetrics(LabeledEditNum->font()).horizontalAdvance("000000") + 16);
-  auto* numLabel = Named(new QLabel(QStringLiteral("Логический номер в 1С:")), "LabelNum");
-  numLabel->setBuddy(LabeledEditNum);
+  numberEdit = Named(new QLineEdit, "numberEdit");
+  numberEdit->setMaxLength(kMostTypedNumberDigits);
+  numberEdit->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), numberEdit));
+  numberEdit->setAlignment(Qt::AlignCenter);
+  numberEdit->setFixedWidth(QFontMetrics(numberEdit->font()).horizontalAdvance("000000") + 16);
+  auto* numLabel = Named(new QLabel(QStringLiteral("Логический номер в 1С:")), "numberLabel");
+  numLabel->setBuddy(numberEdit);
   record->addWidget(numLabel, 0, 0);
-  record->addWidget(LabeledEditNum, 0, 1, Qt::AlignLeft);
+  record->addWidget(numberEdit, 0, 1, Qt::AlignLeft);
 
-  ComboBoxVesType = Named(new QComboBox, "ComboBoxVesType");
-  ComboBoxVesType->addItem(QStringLiteral("0:  ZET-CD-20-2 (2 ряда по 20 символов)"));
-  ComboBoxVesType->setMaxVisibleItems(25);
-  auto* typeLabel = Named(new QLabel(QStringLiteral("Модель индикатора:")), "LabelVesType");
-  typeLabel->setBuddy(ComboBoxVesType);
+  modelCombo = Named(new QComboBox, "modelCombo");
+  modelCombo->addItems(Items(kDisplayModels));
+  modelCombo->setMaxVisibleItems(25);
+  auto* typeLabel = Named(new QLabel(QStringLiteral("Модель индикатора:")), "modelLabel");
+  typeLabel->setBuddy(modelCombo);
   record->addWidget(typeLabel, 1, 0);
-  record->addWidget(ComboBoxVesType, 1, 1, Qt::AlignLeft);
+  record->addWidget(modelCombo, 1, 1, Qt::AlignLeft);
 
-  LabelTextOnDisplay = Named(new QLabel(QStringLiteral("Текст на индикаторе:")), "LabelTextOnDisplay");
-  RadioButton1 = Named(new QRadioButton(QStringLiteral("Переносить по символам")), "RadioButton1");
-  RadioButton2 = Named(new QRadioButton(QStringLiteral("Переносить по строкам")), "RadioButton2");
-  for (QWidget* w : {static_cast<QWidget*>(LabelTextOnDisplay), static_cast<QWidget*>(RadioButton1),
-                     static_cast<QWidget*>(RadioButton2)})
+  wrappingLabel = Named(new QLabel(QStringLiteral("Текст на индикаторе:")), "wrappingLabel");
+  wrapByCharactersRadio = Named(new QRadioButton(QStringLiteral("Переносить по символам")), "wrapByCharactersRadio");
+  wrapByLinesRadio = Named(new QRadioButton(QStringLiteral("Переносить по строкам")), "wrapByLinesRadio");
+  for (QWidget* w : {static_cast<QWidget*>(wrappingLabel), static_cast<QWidget*>(wrapByCharactersRadio),
+                     static_cast<QWidget*>(wrapByLinesRadio)})
     w->setEnabled(false);
   auto* wrapping = new QWidget;  // its own group of radio buttons
   auto* wrappingLayout = new QHBoxLayout(wrapping);
   wrappingLayout->setContentsMargins(0, 0, 0, 0);
-  wrappingLayout->addWidget(RadioButton1);
-  wrappingLayout->addWidget(RadioButton2);
+  wrappingLayout->addWidget(wrapByCharactersRadio);
+  wrappingLayout->addWidget(wrapByLinesRadio);
   wrappingLayout->addStretch(1);
-  record->addWidget(LabelTextOnDisplay, 2, 0);
+  record->addWidget(wrappingLabel, 2, 0);
   record->addWidget(wrapping, 2, 1);
   record->setColumnStretch(1, 1);
   layout->addLayout(record);
@@ -174,69 +173,69 @@ QWidget* TFMain::CreateEditorTab() {
   return tab;
 }
 
-QWidget* TFMain::CreateConnectionGroup() {
-  auto* group = Named(new QGroupBox(QStringLiteral("Параметры подключения")), "GroupBoxConnection");
+QWidget* MainWindow::CreateConnectionGroup() {
+  auto* group = Named(new QGroupBox(QStringLiteral("Параметры подключения")), "connectionGroup");
   auto* grid = new QGridLayout(group);
-  RadioComPort = Named(new QRadioButton(QStringLiteral("COM-порт")), "RadioComPort");
-  RadioEthernet = Named(new QRadioButton(QStringLiteral("Ethernet")), "RadioEthernet");
-  ComboBoxComPorts = Named(new TPortComboBox, "ComboBoxComPorts");
-  ComboBoxComPorts->setEditable(true);
-  ComboBoxComPorts->setInsertPolicy(QComboBox::NoInsert);
-  ComboBoxComPorts->setMinimumWidth(160);
-  EditEthernet = Named(new QLineEdit, "EditEthernet");
-  EditEthernet->setMinimumWidth(160);
+  serialPortRadio = Named(new QRadioButton(QStringLiteral("COM-порт")), "serialPortRadio");
+  ethernetRadio = Named(new QRadioButton(QStringLiteral("Ethernet")), "ethernetRadio");
+  serialPortCombo = Named(new PortComboBox, "serialPortCombo");
+  serialPortCombo->setEditable(true);
+  serialPortCombo->setInsertPolicy(QComboBox::NoInsert);
+  serialPortCombo->setMinimumWidth(160);
+  hostEdit = Named(new QLineEdit, "hostEdit");
+  hostEdit->setMinimumWidth(160);
   // The button that opens the converter search.
-  EditEthernetRightButton = EditEthernet->addAction(SearchIcon(), QLineEdit::TrailingPosition);
-  EditEthernetRightButton->setObjectName("EditEthernetRightButton");
-  EditEthernetRightButton->setToolTip(QStringLiteral("Поиск Ethernet-переходников"));
-  ComboBoxBaudRate = NumberCombo("ComboBoxBaudRate", {"1200", "2400", "4800", "9600", "19200"});
-  ComboBoxTcpPort = NumberCombo("ComboBoxTcpPort", {"20108"});
-  CheckBoxLeaveConnect = Named(new QCheckBox(QStringLiteral("Не разрывать соединение")), "CheckBoxLeaveConnect");
+  hostSearchAction = hostEdit->addAction(SearchIcon(), QLineEdit::TrailingPosition);
+  hostSearchAction->setObjectName("hostSearchAction");
+  hostSearchAction->setToolTip(QStringLiteral("Поиск Ethernet-переходников"));
+  baudRateCombo = NumberCombo("baudRateCombo", Items(kBaudRateItems));
+  tcpPortCombo = NumberCombo("tcpPortCombo", Items(kTcpPortItems));
+  keepConnectionCheck = Named(new QCheckBox(QStringLiteral("Не разрывать соединение")), "keepConnectionCheck");
 
-  auto* speedLabel = Named(new QLabel(QStringLiteral("Скорость:")), "LabelBaudRate");
-  speedLabel->setBuddy(ComboBoxBaudRate);
-  auto* portLabel = Named(new QLabel(QStringLiteral("TCP-порт:")), "LabelTcpPort");
-  portLabel->setBuddy(ComboBoxTcpPort);
-  grid->addWidget(RadioComPort, 0, 0);
-  grid->addWidget(ComboBoxComPorts, 0, 1);
+  auto* speedLabel = Named(new QLabel(QStringLiteral("Скорость:")), "baudRateLabel");
+  speedLabel->setBuddy(baudRateCombo);
+  auto* portLabel = Named(new QLabel(QStringLiteral("TCP-порт:")), "tcpPortLabel");
+  portLabel->setBuddy(tcpPortCombo);
+  grid->addWidget(serialPortRadio, 0, 0);
+  grid->addWidget(serialPortCombo, 0, 1);
   grid->addWidget(speedLabel, 0, 2, Qt::AlignRight);
-  grid->addWidget(ComboBoxBaudRate, 0, 3);
-  grid->addWidget(RadioEthernet, 1, 0);
-  grid->addWidget(EditEthernet, 1, 1);
+  grid->addWidget(baudRateCombo, 0, 3);
+  grid->addWidget(ethernetRadio, 1, 0);
+  grid->addWidget(hostEdit, 1, 1);
   grid->addWidget(portLabel, 1, 2, Qt::AlignRight);
-  grid->addWidget(ComboBoxTcpPort, 1, 3);
-  grid->addWidget(CheckBoxLeaveConnect, 2, 0, 1, 2);
+  grid->addWidget(tcpPortCombo, 1, 3);
+  grid->addWidget(keepConnectionCheck, 2, 0, 1, 2);
   grid->setColumnStretch(1, 1);
   grid->setColumnStretch(4, 1);
   return group;
 }
 
-QWidget* TFMain::CreateTestGroup() {
-  auto* group = Named(new QGroupBox(QStringLiteral("Тестирование связи")), "GroupBoxTest");
+QWidget* MainWindow::CreateTestGroup() {
+  auto* group = Named(new QGroupBox(QStringLiteral("Тестирование связи")), "testGroup");
   auto* layout = new QVBoxLayout(group);
 
   auto* top = new QHBoxLayout;
   auto* textColumn = new QVBoxLayout;
-  auto* textLabel = Named(new QLabel(QStringLiteral("Текст:")), "LabelText");
-  Memo1 = Named(new QPlainTextEdit, "Memo1");
-  Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
-  Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  Memo1->setPlainText(QStringLiteral("Товар тест\n1х2.34\n567.89"));
-  Memo1->setFixedHeight(QFontMetrics(Memo1->font()).lineSpacing() * 5 + 24);
-  textLabel->setBuddy(Memo1);
+  auto* textLabel = Named(new QLabel(QStringLiteral("Текст:")), "testTextLabel");
+  testTextEdit = Named(new QPlainTextEdit, "testTextEdit");
+  testTextEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
+  testTextEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  testTextEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  testTextEdit->setPlainText(InitialTestText());
+  testTextEdit->setFixedHeight(QFontMetrics(testTextEdit->font()).lineSpacing() * 5 + 24);
+  textLabel->setBuddy(testTextEdit);
   textColumn->addWidget(textLabel);
-  textColumn->addWidget(Memo1);
+  textColumn->addWidget(testTextEdit);
   top->addLayout(textColumn, 1);
 
   auto* buttons = new QVBoxLayout;
-  Button5 = Named(new QPushButton(QStringLiteral("Отправить строку")), "Button5");
-  Button3 = Named(new QPushButton(QStringLiteral("Отправить текущее время")), "Button3");
-  Button7 = Named(new QPushButton(QStringLiteral("Что нужно настроить в индикаторе")), "Button7");
-  ButtonSourceCode = Named(new QPushButton(QStringLiteral("Исходный код для подключения в 1С")), "ButtonSourceCode");
-  ButtonSourceCode->setEnabled(false);  // nothing enables it; it has no action
+  sendTextButton = Named(new QPushButton(QStringLiteral("Отправить строку")), "sendTextButton");
+  sendTimeButton = Named(new QPushButton(QStringLiteral("Отправить текущее время")), "sendTimeButton");
+  setupHintButton = Named(new QPushButton(QStringLiteral("Что нужно настроить в индикаторе")), "setupHintButton");
+  sourceCodeButton = Named(new QPushButton(QStringLiteral("Исходный код для подключения в 1С")), "sourceCodeButton");
+  sourceCodeButton->setEnabled(false);  // nothing enables it; it has no action
   buttons->addSpacing(QFontMetrics(font()).height());
-  for (QPushButton* b : {Button5, Button3, Button7, ButtonSourceCode}) {
+  for (QPushButton* b : {sendTextButton, sendTimeButton, setupHintButton, sourceCodeButton}) {
     b->setMinimumWidth(b->sizeHint().width() + 12);  // room around the longest caption
     buttons->addWidget(b);
   }
@@ -244,54 +243,53 @@ QWidget* TFMain::CreateTestGroup() {
   top->addLayout(buttons);
   layout->addLayout(top);
 
-  RichEdit1 = Named(new QTextEdit, "RichEdit1");
-  RichEdit1->setReadOnly(true);
-  RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  RichEdit1->setFont(DesignFont({"Courier New", "Liberation Mono", "DejaVu Sans Mono"}, 10));
-  RichEdit1->document()->setDefaultFont(RichEdit1->font());
-  layout->addWidget(RichEdit1, 1);
+  messageLog = Named(new QTextEdit, "messageLog");
+  messageLog->setReadOnly(true);
+  messageLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  messageLog->setFont(DesignFont({"Courier New", "Liberation Mono", "DejaVu Sans Mono"}, 10));
+  messageLog->document()->setDefaultFont(messageLog->font());
+  layout->addWidget(messageLog, 1);
 
-  auto* clear = Named(new TLinkLabel(QStringLiteral("Очистить окно сообщений")), "Label5");
+  auto* clear = Named(new LinkLabel(QStringLiteral("Очистить окно сообщений")), "clearLogLabel");
   clear->setStyleSheet(QStringLiteral("color: blue; text-decoration: underline;"));
   clear->setCursor(Qt::PointingHandCursor);
-  clear->onClick = [this] { Label5Click(); };
-  Label5 = clear;
-  layout->addWidget(Label5, 0, Qt::AlignLeft);
+  clearLogLabel = clear;
+  layout->addWidget(clearLogLabel, 0, Qt::AlignLeft);
   return group;
 }
 
-QWidget* TFMain::CreateServiceTab() {
+QWidget* MainWindow::CreateServiceTab() {
   auto* tab = new QWidget;
   auto* layout = new QVBoxLayout(tab);
-  Button4 = Named(new QPushButton(QStringLiteral("Загрузить прошивку...")), "Button4");
-  layout->addWidget(Button4, 0, Qt::AlignLeft);
+  loadFirmwareButton = Named(new QPushButton(QStringLiteral("Загрузить прошивку...")), "loadFirmwareButton");
+  layout->addWidget(loadFirmwareButton, 0, Qt::AlignLeft);
   layout->addStretch(1);
   return tab;
 }
 
-QWidget* TFMain::CreateBottomBar() {
-  auto* bar = Named(new QWidget, "PanelBottom");
+QWidget* MainWindow::CreateBottomBar() {
+  auto* bar = Named(new QWidget, "bottomBar");
   auto* layout = new QHBoxLayout(bar);
   layout->setContentsMargins(0, 0, 0, 0);
-  Button12 = Named(new QPushButton(QStringLiteral("Защитить настройки паролем")), "Button12");
-  ButtonClose = Named(new QPushButton(QStringLiteral("Закрыть")), "ButtonClose");
-  ButtonApply = Named(new QPushButton(QStringLiteral("Сохранить")), "ButtonApply");
-  layout->addWidget(Button12);
+  passwordButton = Named(new QPushButton(QStringLiteral("Защитить настройки паролем")), "passwordButton");
+  closeButton = Named(new QPushButton(QStringLiteral("Закрыть")), "closeButton");
+  saveButton = Named(new QPushButton(QStringLiteral("Сохранить")), "saveButton");
+  layout->addWidget(passwordButton);
   layout->addStretch(1);
-  layout->addWidget(ButtonClose);
-  layout->addWidget(ButtonApply);
+  layout->addWidget(closeButton);
+  layout->addWidget(saveButton);
   return bar;
 }
 
-void TFMain::CreateStatusBar() {
+void MainWindow::CreateStatusBar() {
   const int widths[3] = {250, 300, 50};
   for (int i = 0; i < 3; ++i) {
-    StatusPanels[i] = Named(new QLabel, i == 0 ? "StatusPanel0" : i == 1 ? "StatusPanel1" : "StatusPanel2");
-    StatusPanels[i]->setFixedWidth(widths[i]);
-    StatusPanels[i]->setFrameShape(QFrame::StyledPanel);
-    statusBar()->addWidget(StatusPanels[i]);
+    statusPanels[i] = Named(new QLabel, i == 0 ? "statusPanel0" : i == 1 ? "statusPanel1" : "statusPanel2");
+    statusPanels[i]->setFixedWidth(widths[i]);
+    statusPanels[i]->setFrameShape(QFrame::StyledPanel);
+    statusBar()->addWidget(statusPanels[i]);
   }
-  StatusPanels[0]->setText(QStringLiteral("Версия драйвера: 0"));
+  statusPanels[0]->setText(QString::fromStdString(model_.VersionText()));
 }
 
 }  // namespace admin

@@ -1,7 +1,12 @@
 #pragma once
-// TFPass: the small password dialog, created once and shown modally as often as needed,
-// both for the check at start-up and for setting a new password.
+// The password dialog on Qt: created once at start and shown modally as often as needed,
+// for the check at start-up and for setting a new password. The prompts and the flows
+// are PasswordDialogModel's.
 #include <QDialog>
+#include <optional>
+#include <string>
+
+#include "admin/core/password_dialog_model.h"
 
 class QLabel;
 class QLineEdit;
@@ -9,29 +14,25 @@ class QPushButton;
 
 namespace admin {
 
-inline constexpr char kPassCaption[] = "Драйвер весов: Пароль";
-inline constexpr char kEnterPasswordPrompt[] = "Введите пароль";
-inline constexpr char kConfirmPasswordPrompt[] = "Подтверждение";
-inline constexpr int kPassClientWidth = 370;
-inline constexpr int kPassClientHeight = 83;
+inline constexpr int kPasswordClientWidth = 370;
+inline constexpr int kPasswordClientHeight = 83;
 
-class TFPass : public QDialog {
+class PasswordDialog : public QDialog, public PasswordDialogView {
  public:
-  TFPass();
+  PasswordDialog();
 
-  void SetPrompt(const QString& prompt);
-  QString Text() const;
-  void Clear();
-  // The entered text; the entry is emptied, so that no password stays in the hidden dialog.
-  QString TakeText();
-
-  QLabel* Label1 = nullptr;
-  QLineEdit* Edit1 = nullptr;
-  QPushButton* ButtonOk = nullptr;
-  QPushButton* ButtonCancel = nullptr;
+  // PasswordDialogView.
+  void ShowPrompt(const std::string& prompt) override;
+  std::optional<std::string> AskModal() override;
 
  protected:
   void showEvent(QShowEvent* event) override;
+
+ private:
+  QLabel* promptLabel = nullptr;
+  QLineEdit* passwordEdit = nullptr;
+  QPushButton* okButton = nullptr;
+  QPushButton* cancelButton = nullptr;
 };
 
 }  // namespace admin

@@ -3,9 +3,8 @@
 #include <QApplication>
 #include <QSystemTrayIcon>
 
-#include "admin/qt/modal_dialogs.h"
-#include "admin/core/display_list.h"
 #include "admin/qt/main_window.h"
+#include "admin/qt/modal_dialogs.h"
 #include "platform/instance.h"
 
 namespace admin {
@@ -24,11 +23,11 @@ int RunMainWindow(const ProgramOptions& options) {
       return 1;
   }
 
-  MainWindowSetup setup;
+  MainWindowOptions setup;
   setup.settingsPath = options.settingsPath.empty() ? SettingsFilePath() : options.settingsPath;
   setup.driver = options.driver;
   setup.trayAvailable = QSystemTrayIcon::isSystemTrayAvailable();
-  TFMain window(setup);
+  MainWindow window(setup);
   if (!window.StartsHidden()) {
     window.showMaximized();
     if (window.EndRequested()) return 0;

@@ -5,20 +5,18 @@
 #include <string>
 
 #include "admin/core/driver_api.h"
+#include "admin/core/program_instance.h"
 
 namespace admin {
 
-class TFMain;
-
-inline constexpr char kInstanceName[] = "VORLAN_1CTRELMONT1000";
-inline constexpr char kAlreadyRunning[] = "Одна копия программы уже запущена!";
+class MainWindow;
 
 struct ProgramOptions {
   std::string settingsPath;  // settings.ini beside the program unless given
   DriverApi driver;
   // Runs once the window has been created and, unless it starts in the tray, shown
   // (a benchmark measures the start-up with it).
-  std::function<void(TFMain&)> afterStart;
+  std::function<void(MainWindow&)> afterStart;
 };
 
 // With a QApplication in place: takes the instance lock (a second start shows

@@ -1,5 +1,5 @@
 #pragma once
-// What the firmware upload needs of its link to the display. TZetComLanDLL is the real
+// What the firmware upload needs of its link to the display. ZetlcLink is the real
 // one; tests put a scripted display behind it.
 #include <cstdint>
 #include <string>

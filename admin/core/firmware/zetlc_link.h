@@ -1,5 +1,5 @@
 #pragma once
-// TZetComLanDLL: the tool's only way to the link library zetlc. One object holds at most
+// ZetlcLink: the tool's only way to the link library zetlc. One object holds at most
 // one link, a serial port or a TCP connection to a converter; byte strings in, the
 // library's results handed back unchanged.
 #include <cstdint>
@@ -9,12 +9,12 @@
 
 namespace admin::firmware {
 
-class TZetComLanDLL final : public UploadLink {
+class ZetlcLink final : public UploadLink {
  public:
-  TZetComLanDLL() = default;
-  ~TZetComLanDLL() override;
-  TZetComLanDLL(const TZetComLanDLL&) = delete;
-  TZetComLanDLL& operator=(const TZetComLanDLL&) = delete;
+  ZetlcLink() = default;
+  ~ZetlcLink() override;
+  ZetlcLink(const ZetlcLink&) = delete;
+  ZetlcLink& operator=(const ZetlcLink&) = delete;
 
   // Close any link, make a new link object and open it; the library's result.
   int32_t OpenComPort(const std::string& pName) override;
@@ -26,10 +26,10 @@ class TZetComLanDLL final : public UploadLink {
   int32_t setBitRate(int32_t pParam) override;
   int32_t setParity(int32_t pParam) override;
 
-  bool HasLink() const { return hPointerDll != nullptr; }
+  bool HasLink() const { return handle_ != nullptr; }
 
  private:
-  void* hPointerDll = nullptr;
+  void* handle_ = nullptr;
 };
 
 }  // namespace admin::firmware

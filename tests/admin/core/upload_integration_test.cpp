@@ -46,7 +46,7 @@ struct Outcome {
 };
 
 Outcome Upload(const fw::UploadConnection& connection, const std::string& image, bool fast) {
-  fw::TZetComLanDLL link;
+  fw::ZetlcLink link;
   Outcome outcome;
   fw::UploadHooks hooks;
   hooks.progress = [&outcome](int p) { outcome.progress.push_back(p); };
@@ -74,7 +74,7 @@ fw::UploadConnection Tcp(int port) {
 
 // Nobody holds the device: the upload's link is closed.
 bool DeviceIsFree(const std::string& path) {
-  fw::TZetComLanDLL probe;
+  fw::ZetlcLink probe;
   return probe.OpenComPort(path) == 0;
 }
 

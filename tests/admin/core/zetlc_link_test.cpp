@@ -1,4 +1,4 @@
-// TZetComLanDLL over the real link library, on pseudo-terminals: byte strings in, the
+// ZetlcLink over the real link library, on pseudo-terminals: byte strings in, the
 // library's results out, one link per object.
 #include <chrono>
 #include <thread>
@@ -12,17 +12,17 @@
 
 namespace {
 
-using admin::firmware::TZetComLanDLL;
+using admin::firmware::ZetlcLink;
 using testing_support::PseudoTerminal;
 
 // Whether another link can have the device now (it is opened for exclusive use).
 bool DeviceIsFree(const std::string& path) {
-  TZetComLanDLL probe;
+  ZetlcLink probe;
   return probe.OpenComPort(path) == ZETLC_OK;
 }
 
 TEST(ZetComLanDLL, WithoutALinkEveryCallAnswersAndNothingBreaks) {
-  TZetComLanDLL link;
+  ZetlcLink link;
   link.ClosePort();
   link.ClosePort();
   int32_t written = -1;
@@ -41,7 +41,7 @@ TEST(ZetComLanDLL, WithoutALinkEveryCallAnswersAndNothingBreaks) {
 
 TEST(ZetComLanDLL, ByteStringsGoThroughUnchanged) {
   PseudoTerminal pty;
-  TZetComLanDLL link;
+  ZetlcLink link;
   ASSERT_EQ(link.OpenComPort(pty.SlavePath()), ZETLC_OK);
   EXPECT_TRUE(link.HasLink());
 
@@ -71,7 +71,7 @@ TEST(ZetComLanDLL, ByteStringsGoThroughUnchanged) {
 TEST(ZetComLanDLL, EveryOpeningReplacesTheLinkAndDestroyCloses) {
   PseudoTerminal first, second;
   {
-    TZetComLanDLL link;
+    ZetlcLink link;
     ASSERT_EQ(link.OpenComPort(first.SlavePath()), ZETLC_OK);
     EXPECT_FALSE(DeviceIsFree(first.SlavePath()));
     // A failed opening still closes what was open and leaves a link object behind.
@@ -89,7 +89,7 @@ TEST(ZetComLanDLL, EveryOpeningReplacesTheLinkAndDestroyCloses) {
   }
   EXPECT_TRUE(DeviceIsFree(second.SlavePath())) << "destroying the object closes its link";
 
-  TZetComLanDLL link;
+  ZetlcLink link;
   ASSERT_EQ(link.OpenComPort(first.SlavePath()), ZETLC_OK);
   link.ClosePort();
   EXPECT_FALSE(link.HasLink());
@@ -97,7 +97,7 @@ TEST(ZetComLanDLL, EveryOpeningReplacesTheLinkAndDestroyCloses) {
 }
 
 TEST(ZetComLanDLL, OpeningResultsAreTheLibrarys) {
-  TZetComLanDLL link;
+  ZetlcLink link;
   EXPECT_EQ(link.OpenLanPort("127.0.0.1", testing_support::RefusedPort()), ZETLC_NOT_CONNECTED);
   EXPECT_EQ(link.OpenLanPort("127.0.0.1", 0), ZETLC_BAD_ARGUMENT);
   EXPECT_EQ(link.OpenLanPort("", 20108), ZETLC_UNKNOWN_HOST);

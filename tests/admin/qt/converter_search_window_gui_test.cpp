@@ -1,18 +1,20 @@
-// The converter search window: its layout and texts (not shown), and, inside a namespace
-// pair made for the test, the search at showing, rows and fields, the configuration with
-// its one re-search, clearing, and the host field's button in the main window.
+// The converter search window on Qt: its layout and texts (not shown), and, inside a
+// namespace pair made for the test, that its controls, its socket and its timer drive the
+// model: the search at showing, rows and fields, the configuration with its one re-search
+// 3000 ms later, clearing, and the host field's button in the main window. The protocol's
+// rules are the model's tests.
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QAction>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QNetworkInterface>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTableWidget>
@@ -32,12 +34,12 @@
 
 #include "admin/core/discovery/datagrams.h"
 #include "admin/qt/converter_search_window.h"
+#include "admin/qt/main_window.h"
 #include "tests/admin/qt/main_window_fixture.h"
 #include "tests/discovery/converter_sim_process.h"
 #include "tests/discovery/namespace_pair.h"
 
 using namespace gui_testing;
-using admin::discovery::TFFindEthernet;
 using discovery_testing::ConverterSimProcess;
 using Clock = std::chrono::steady_clock;
 
@@ -56,6 +58,62 @@ void ProcessFor(int ms) { Until([] { return false; }, ms); }
 int Ms(Clock::duration d) { return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count()); }
 
 admin::ToolConfig SampleConfig() { return admin::ToolConfig::Load(testing_support::BinDir() + "/DisplayAdmin.conf"); }
+
+// The search window's widgets, found by their object names.
+struct Widgets {
+  explicit Widgets(const QWidget& w)
+      : search(Find<QPushButton>(&w, "searchButton")),
+        found(Find<QLabel>(&w, "foundLabel")),
+        list(Find<QTableWidget>(&w, "deviceList")),
+        clear(Find<QPushButton>(&w, "clearResultsButton")),
+        searchHint(Find<QLabel>(&w, "searchHintLabel")),
+        parameters(Find<QLabel>(&w, "parametersLabel")),
+        addressLabel(Find<QLabel>(&w, "addressLabel")),
+        address(Find<QLineEdit>(&w, "addressEdit")),
+        maskLabel(Find<QLabel>(&w, "maskLabel")),
+        mask(Find<QLineEdit>(&w, "maskEdit")),
+        speedLabel(Find<QLabel>(&w, "speedLabel")),
+        speed(Find<QComboBox>(&w, "speedCombo")),
+        framingLabel(Find<QLabel>(&w, "framingLabel")),
+        parity(Find<QComboBox>(&w, "parityCombo")),
+        dataBits(Find<QComboBox>(&w, "dataBitsCombo")),
+        stopBits(Find<QComboBox>(&w, "stopBitsCombo")),
+        apply(Find<QPushButton>(&w, "applyButton")),
+        separator(Find<QFrame>(&w, "separator")),
+        ownLabel(Find<QLabel>(&w, "ownAddressesLabel")),
+        memo(Find<QPlainTextEdit>(&w, "ownAddressesMemo")),
+        addressHint(Find<QLabel>(&w, "addressHintLabel")),
+        panel(Find<QWidget>(&w, "bottomPanel")),
+        ok(Find<QPushButton>(&w, "okButton")),
+        cancel(Find<QPushButton>(&w, "cancelButton")),
+        timer(Find<QTimer>(&w, "researchTimer")) {}
+  QPushButton* search;
+  QLabel* found;
+  QTableWidget* list;
+  QPushButton* clear;
+  QLabel* searchHint;
+  QLabel* parameters;
+  QLabel* addressLabel;
+  QLineEdit* address;
+  QLabel* maskLabel;
+  QLineEdit* mask;
+  QLabel* speedLabel;
+  QComboBox* speed;
+  QLabel* framingLabel;
+  QComboBox* parity;
+  QComboBox* dataBits;
+  QComboBox* stopBits;
+  QPushButton* apply;
+  QFrame* separator;
+  QLabel* ownLabel;
+  QPlainTextEdit* memo;
+  QLabel* addressHint;
+  QWidget* panel;
+  QPushButton* ok;
+  QPushButton* cancel;
+  QTimer* timer;
+};
+Widgets Of(const QWidget& window) { return Widgets(window); }
 
 // Everything that reaches UDP port 1500 on the converter side, with the time it came.
 // Its socket can also speak there as a converter of the test's own making.
@@ -176,9 +234,9 @@ struct SerialBoxes {
   bool operator==(const SerialBoxes&) const = default;
 };
 
-SerialBoxes BoxesOf(const TFFindEthernet& w) {
-  return {w.ComboBoxBaudRate->currentText(), w.ComboBoxParity->currentText(), w.ComboBoxBitN->currentText(),
-          w.ComboBoxStopBit->currentText()};
+SerialBoxes BoxesOf(const admin::ConverterSearchWindow& w) {
+  return {Of(w).speed->currentText(), Of(w).parity->currentText(), Of(w).dataBits->currentText(),
+          Of(w).stopBits->currentText()};
 }
 
 std::ostream& operator<<(std::ostream& out, const SerialBoxes& b) {
@@ -238,7 +296,7 @@ void ExpectNothingCut(const QWidget& window) {
 TEST(DiscoveryWindowLayout, ControlsTextsAndInitialValues) {
   App();
   // Never shown here: showing would open the endpoint and search.
-  TFFindEthernet w(nullptr, SampleConfig());
+  admin::ConverterSearchWindow w(nullptr, SampleConfig());
   EXPECT_EQ(w.windowTitle(), Q("Поиск в локальной сети (только типы: ZET-TCP-200/300, ZET-TCP-D, ZET-TCP-T)"));
   EXPECT_EQ(w.width(), 697);
   EXPECT_GE(w.height(), 482);
@@ -250,38 +308,38 @@ TEST(DiscoveryWindowLayout, ControlsTextsAndInitialValues) {
     QWidget* widget;
     QRect designed;
   } placed[] = {
-      {w.ListView1, {24, 59, 393, 142}},   {w.EditIP, {534, 88, 139, 21}},        {w.EditMask, {534, 115, 139, 21}},
-      {w.ComboBoxBaudRate, {537, 142, 139, 21}}, {w.ComboBoxParity, {534, 169, 59, 21}},
-      {w.ComboBoxBitN, {599, 169, 34, 21}}, {w.ComboBoxStopBit, {639, 169, 34, 21}}, {w.Button1, {272, 8, 75, 25}},
-      {w.Button2, {353, 8, 75, 25}},
+      {Of(w).list, {24, 59, 393, 142}},   {Of(w).address, {534, 88, 139, 21}},        {Of(w).mask, {534, 115, 139, 21}},
+      {Of(w).speed, {537, 142, 139, 21}}, {Of(w).parity, {534, 169, 59, 21}},
+      {Of(w).dataBits, {599, 169, 34, 21}}, {Of(w).stopBits, {639, 169, 34, 21}}, {Of(w).ok, {272, 8, 75, 25}},
+      {Of(w).cancel, {353, 8, 75, 25}},
   };
   for (const auto& p : placed) EXPECT_EQ(p.widget->geometry(), p.designed) << p.widget->objectName().toStdString();
-  EXPECT_EQ(w.ButtonSearch->pos(), QPoint(8, 8));
-  EXPECT_GE(w.ButtonSearch->width(), 393);
-  EXPECT_EQ(w.ButtonUpply->pos(), QPoint(534, 196));
-  EXPECT_EQ(w.Panel1->geometry(), QRect(0, w.height() - 41, 697, 41));
+  EXPECT_EQ(Of(w).search->pos(), QPoint(8, 8));
+  EXPECT_GE(Of(w).search->width(), 393);
+  EXPECT_EQ(Of(w).apply->pos(), QPoint(534, 196));
+  EXPECT_EQ(Of(w).panel->geometry(), QRect(0, w.height() - 41, 697, 41));
   ExpectNothingCut(w);
 
   const std::pair<QAbstractButton*, const char*> buttons[] = {
-      {w.ButtonSearch, "Поиск   (только типы: ZET-TCP-200/300, ZET-TCP-D, ZET-TCP-T)"},
-      {w.ButtonClearRes, "Очистить результаты поиска"},
-      {w.ButtonUpply, "Установить"},
-      {w.Button1, "OK"},
-      {w.Button2, "Отмена"},
+      {Of(w).search, "Поиск   (только типы: ZET-TCP-200/300, ZET-TCP-D, ZET-TCP-T)"},
+      {Of(w).clear, "Очистить результаты поиска"},
+      {Of(w).apply, "Установить"},
+      {Of(w).ok, "OK"},
+      {Of(w).cancel, "Отмена"},
   };
   for (auto [button, text] : buttons) EXPECT_EQ(button->text(), Q(text));
   const std::pair<QLabel*, const char*> labels[] = {
-      {w.Label1, "Найденные устройства:"}, {w.Label2, "Параметры выбраного устройства:"},
-      {w.Label3, "IP адрес"},              {w.Label4, "Маска подсети"},
-      {w.Label7, "Скорость COM-порта"},    {w.Label9, "Parity/data/stop"},
-      {w.Label5, "IP адреса вашего компьютера:"},
-      {w.Label8,
+      {Of(w).found, "Найденные устройства:"}, {Of(w).parameters, "Параметры выбраного устройства:"},
+      {Of(w).addressLabel, "IP адрес"},              {Of(w).maskLabel, "Маска подсети"},
+      {Of(w).speedLabel, "Скорость COM-порта"},    {Of(w).framingLabel, "Parity/data/stop"},
+      {Of(w).ownLabel, "IP адреса вашего компьютера:"},
+      {Of(w).searchHint,
        "Если устройство подключено в локальную сеть и поиск не дает результатов, то попробуйте:\n"
        "1. Отключите фаервол (брандмауэр) и повторите поиск.\n"
        "2. Подключите устройство в тот коммутатор (свич, роутер, хаб) к которому подключен компьютер.\n"
        "    А еще лучше напрямую в компьютер. (Желательно, чтоб активная была только одна сетевая карта).\n"
        "    Повторите поиск."},
-      {w.Label6,
+      {Of(w).addressHint,
        "Установите IP адрес устройства с подсети вашего компьютера.\n\n"
        "В большинстве случаев маска подсети = 255.255.255.0\n"
        "и только последнее число IP устройства должно отличаться\n"
@@ -292,42 +350,41 @@ TEST(DiscoveryWindowLayout, ControlsTextsAndInitialValues) {
   for (auto [label, text] : labels) EXPECT_EQ(label->text(), Q(text)) << text;
 
   QStringList headers;
-  for (int c = 0; c < w.ListView1->columnCount(); ++c) {
-    headers << w.ListView1->horizontalHeaderItem(c)->text();
-    EXPECT_GE(w.ListView1->columnWidth(c), 120);
+  for (int c = 0; c < Of(w).list->columnCount(); ++c) {
+    headers << Of(w).list->horizontalHeaderItem(c)->text();
+    EXPECT_GE(Of(w).list->columnWidth(c), 120);
   }
   EXPECT_EQ(headers, (QStringList{Q("MAC адрес"), Q("IP адрес"), Q("Маска подсети")}));
-  EXPECT_TRUE(w.ListView1->showGrid());
-  EXPECT_EQ(w.ListView1->selectionBehavior(), QAbstractItemView::SelectRows);
-  EXPECT_EQ(w.ListView1->editTriggers(), QAbstractItemView::NoEditTriggers);
-  EXPECT_EQ(w.ListView1->palette().color(QPalette::Inactive, QPalette::Highlight),
-            w.ListView1->palette().color(QPalette::Active, QPalette::Highlight));
+  EXPECT_TRUE(Of(w).list->showGrid());
+  EXPECT_EQ(Of(w).list->selectionBehavior(), QAbstractItemView::SelectRows);
+  EXPECT_EQ(Of(w).list->editTriggers(), QAbstractItemView::NoEditTriggers);
+  EXPECT_EQ(Of(w).list->palette().color(QPalette::Inactive, QPalette::Highlight),
+            Of(w).list->palette().color(QPalette::Active, QPalette::Highlight));
 
   auto items = [](const QComboBox* box) {
     QStringList list;
     for (int i = 0; i < box->count(); ++i) list << box->itemText(i);
     return list;
   };
-  EXPECT_EQ(items(w.ComboBoxBaudRate), (QStringList{"1200", "2400", "4800", "9600", "19200", "115200"}));
-  EXPECT_EQ(items(w.ComboBoxParity), (QStringList{"NONE", "ODD", "EVEN", "MARK", "SPACE"}));
-  EXPECT_EQ(items(w.ComboBoxBitN), (QStringList{"5", "6", "7", "8"}));
-  EXPECT_EQ(items(w.ComboBoxStopBit), (QStringList{"1", "2"}));
-  EXPECT_TRUE(w.ComboBoxBaudRate->isEditable());
-  for (QComboBox* box : {w.ComboBoxParity, w.ComboBoxBitN, w.ComboBoxStopBit}) EXPECT_FALSE(box->isEditable());
+  EXPECT_EQ(items(Of(w).speed), (QStringList{"1200", "2400", "4800", "9600", "19200", "115200"}));
+  EXPECT_EQ(items(Of(w).parity), (QStringList{"NONE", "ODD", "EVEN", "MARK", "SPACE"}));
+  EXPECT_EQ(items(Of(w).dataBits), (QStringList{"5", "6", "7", "8"}));
+  EXPECT_EQ(items(Of(w).stopBits), (QStringList{"1", "2"}));
+  EXPECT_TRUE(Of(w).speed->isEditable());
+  for (QComboBox* box : {Of(w).parity, Of(w).dataBits, Of(w).stopBits}) EXPECT_FALSE(box->isEditable());
   EXPECT_EQ(BoxesOf(w), (SerialBoxes{"4800", "NONE", "8", "1"}));
   // At most seven characters can be typed.
-  w.ComboBoxBaudRate->lineEdit()->clear();
-  QTest::keyClicks(w.ComboBoxBaudRate->lineEdit(), "123456789");
-  EXPECT_EQ(w.ComboBoxBaudRate->currentText(), "1234567");
+  Of(w).speed->lineEdit()->clear();
+  QTest::keyClicks(Of(w).speed->lineEdit(), "123456789");
+  EXPECT_EQ(Of(w).speed->currentText(), "1234567");
 
-  EXPECT_TRUE(w.MemoIP->isReadOnly());
-  EXPECT_EQ(w.MemoIP->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-  EXPECT_EQ(w.MemoIP->palette().color(QPalette::Base), w.palette().color(QPalette::Window));
-  EXPECT_EQ(w.Bevel1->frameShape(), QFrame::HLine);
-  EXPECT_EQ(w.Timer1->interval(), 3000);
-  EXPECT_FALSE(w.Timer1->isActive());
-  EXPECT_EQ(w.EditIP->text(), "");
-  EXPECT_EQ(w.EditMask->text(), "");
+  EXPECT_TRUE(Of(w).memo->isReadOnly());
+  EXPECT_EQ(Of(w).memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  EXPECT_EQ(Of(w).memo->palette().color(QPalette::Base), w.palette().color(QPalette::Window));
+  EXPECT_EQ(Of(w).separator->frameShape(), QFrame::HLine);
+  EXPECT_FALSE(Of(w).timer->isActive());
+  EXPECT_EQ(Of(w).address->text(), "");
+  EXPECT_EQ(Of(w).mask->text(), "");
 }
 
 // The rest runs inside a namespace pair of its own, the only place the window may search.
@@ -341,13 +398,13 @@ class DiscoveryWindowTest : public WindowTest {
 
   // Shown, with the search that showing starts finished (both probes have left) and `rows`
   // converters listed.
-  std::unique_ptr<TFFindEthernet> ShownSearchWindow(const ConverterSideWatcher& watcher, int rows,
+  std::unique_ptr<admin::ConverterSearchWindow> ShownSearchWindow(const ConverterSideWatcher& watcher, int rows,
                                                      admin::ToolConfig config = SampleConfig()) {
     const size_t before = watcher.Count(admin::discovery::kSecondProbe);
-    auto w = std::make_unique<TFFindEthernet>(nullptr, std::move(config));
+    auto w = std::make_unique<admin::ConverterSearchWindow>(nullptr, std::move(config));
     w->show();
     EXPECT_TRUE(Until([&] { return watcher.Count(admin::discovery::kSecondProbe) > before; }));
-    EXPECT_TRUE(Until([&] { return w->ListView1->rowCount() == rows; })) << w->ListView1->rowCount();
+    EXPECT_TRUE(Until([&] { return Of(*w).list->rowCount() == rows; })) << Of(*w).list->rowCount();
     return w;
   }
 
@@ -367,9 +424,9 @@ TEST_F(DiscoveryWindowTest, ShowingListsTheComputersIPv4AddressesAndSearchesWith
   EXPECT_TRUE(watcher.Configurations().empty());
 
   // The tool side's own address; loopback and IPv6 addresses are left out.
-  EXPECT_EQ(w->MemoIP->toPlainText(), "10.250.0.1");
+  EXPECT_EQ(Of(*w).memo->toPlainText(), "10.250.0.1");
   if (withIPv6) {
-    EXPECT_TRUE(QNetworkInterface::allAddresses().contains(QHostAddress("fd00:250::1")));
+    EXPECT_EQ(std::system("ip -6 -o address show dev veth-tool | grep -q fd00:250::1"), 0);
   } else {
     std::cout << "IPv6 is not available here: only the loopback address was left out\n";
   }
@@ -377,7 +434,7 @@ TEST_F(DiscoveryWindowTest, ShowingListsTheComputersIPv4AddressesAndSearchesWith
   // Rows in the order of the first answers, which the two converters race for.
   const QStringList rowA = {kMacA, "10.250.0.20", "255.255.255.0"};
   const QStringList rowB = {kMacB, "192.168.77.5", "255.255.0.0"};
-  const std::set<QStringList> rows = {RowTexts(w->ListView1, 0), RowTexts(w->ListView1, 1)};
+  const std::set<QStringList> rows = {RowTexts(Of(*w).list, 0), RowTexts(Of(*w).list, 1)};
   EXPECT_EQ(rows, (std::set<QStringList>{rowA, rowB}));
 
   // Shown again while it is shown: no new search.
@@ -387,15 +444,15 @@ TEST_F(DiscoveryWindowTest, ShowingListsTheComputersIPv4AddressesAndSearchesWith
 
   // Hidden and shown: the list and both fields start empty, and the search runs again.
   converters.Stop();
-  w->EditIP->setText("10.1.1.1");
-  w->EditMask->setText("255.0.0.0");
+  Of(*w).address->setText("10.1.1.1");
+  Of(*w).mask->setText("255.0.0.0");
   w->hide();
   w->show();
   ASSERT_TRUE(Until([&] { return watcher.Count(admin::discovery::kSecondProbe) == 2; }));
-  EXPECT_EQ(w->ListView1->rowCount(), 0);
-  EXPECT_TRUE(w->Found().Rows().empty());
-  EXPECT_EQ(w->EditIP->text(), "");
-  EXPECT_EQ(w->EditMask->text(), "");
+  EXPECT_EQ(Of(*w).list->rowCount(), 0);
+  EXPECT_TRUE(w->Model().Found().Rows().empty());
+  EXPECT_EQ(Of(*w).address->text(), "");
+  EXPECT_EQ(Of(*w).mask->text(), "");
 }
 
 TEST_F(DiscoveryWindowTest, ChoosingARowFillsTheFieldsAndReportsOnlyTheList) {
@@ -409,10 +466,8 @@ TEST_F(DiscoveryWindowTest, ChoosingARowFillsTheFieldsAndReportsOnlyTheList) {
     SerialBoxes boxes;
   } converters[] = {
       {{10, 250, 0, 31}, {255, 255, 255, 0}, 19200, 0x0B, {"19200", "ODD", "8", "1"}},
-      {{192, 168, 0, 69}, {255, 255, 255, 0}, 9600, 0x33, {"9600", "NONE", "8", "1"}},
       {{10, 0, 0, 7}, {255, 0, 0, 0}, 4800, 0x1E, {"4800", "EVEN", "7", "2"}},
-      {{172, 16, 5, 4}, {255, 255, 0, 0}, 115200, 0x2B, {"115200", "MARK", "8", "1"}},
-      // The largest speed a report can carry is longer than can be typed, and stays whole.
+      // The largest speed a report can carry is longer than can be typed, and shows whole.
       {{10, 250, 0, 99}, {255, 255, 255, 128}, 0xFFFFFF, 0x3B, {"16777215", "SPACE", "8", "1"}},
   };
   const int count = static_cast<int>(std::size(converters));
@@ -420,32 +475,32 @@ TEST_F(DiscoveryWindowTest, ChoosingARowFillsTheFieldsAndReportsOnlyTheList) {
     const auto& c = converters[i];
     watcher.Send(Report(static_cast<uint8_t>(i + 1), c.address, c.mask, c.speed, c.lineControl));
   }
-  ASSERT_TRUE(Until([&] { return w->ListView1->rowCount() == count; }));
+  ASSERT_TRUE(Until([&] { return Of(*w).list->rowCount() == count; }));
   // Reports alone fill no field while no row is chosen.
-  EXPECT_EQ(w->EditIP->text(), "");
-  EXPECT_EQ(w->EditMask->text(), "");
+  EXPECT_EQ(Of(*w).address->text(), "");
+  EXPECT_EQ(Of(*w).mask->text(), "");
   EXPECT_EQ(BoxesOf(*w), (SerialBoxes{"4800", "NONE", "8", "1"}));
 
   auto expectFields = [&](int row, const char* how) {
     const auto& c = converters[row];
-    EXPECT_EQ(w->EditIP->text(), QString::fromStdString(admin::discovery::DottedText(c.address))) << how << row;
-    EXPECT_EQ(w->EditMask->text(), QString::fromStdString(admin::discovery::DottedText(c.mask))) << how << row;
+    EXPECT_EQ(Of(*w).address->text(), QString::fromStdString(admin::discovery::DottedText(c.address))) << how << row;
+    EXPECT_EQ(Of(*w).mask->text(), QString::fromStdString(admin::discovery::DottedText(c.mask))) << how << row;
     EXPECT_EQ(BoxesOf(*w), c.boxes) << how << row;
   };
   for (int row = 0; row < count; ++row) {
-    EXPECT_EQ(RowTexts(w->ListView1, row)[0], QString("02 00 00 00 00 0%1 ").arg(row + 1));
-    ClickRow(w->ListView1, row);
+    EXPECT_EQ(RowTexts(Of(*w).list, row)[0], QString("02 00 00 00 00 0%1 ").arg(row + 1));
+    ClickRow(Of(*w).list, row);
     expectFields(row, "clicked row ");
   }
   // Moving the choice with the keyboard changes the rows' state too.
-  w->ListView1->setFocus();
-  QTest::keyClick(w->ListView1, Qt::Key_Up);
-  EXPECT_EQ(w->ListView1->selectionModel()->selectedRows().value(0).row(), count - 2);
+  Of(*w).list->setFocus();
+  QTest::keyClick(Of(*w).list, Qt::Key_Up);
+  EXPECT_EQ(Of(*w).list->selectionModel()->selectedRows().value(0).row(), count - 2);
   expectFields(count - 2, "keyboard row ");
 
   // A new report rewrites its row only, chosen or not; the choice and the fields stay as
   // the user left them until a row is chosen again.
-  w->EditIP->setText("10.250.0.50");
+  Of(*w).address->setText("10.250.0.50");
   const struct {
     int row;
     admin::discovery::Octets address;
@@ -453,15 +508,15 @@ TEST_F(DiscoveryWindowTest, ChoosingARowFillsTheFieldsAndReportsOnlyTheList) {
   for (const auto& r : reports) {
     watcher.Send(Report(static_cast<uint8_t>(r.row + 1), r.address, {255, 255, 255, 0}, 1200, 0x3A));
     const QString address = QString::fromStdString(admin::discovery::DottedText(r.address));
-    ASSERT_TRUE(Until([&] { return w->ListView1->item(r.row, 1)->text() == address; })) << r.row;
-    EXPECT_EQ(w->ListView1->rowCount(), count);
-    EXPECT_EQ(w->ListView1->selectionModel()->selectedRows().value(0).row(), count - 2);
-    EXPECT_EQ(w->EditIP->text(), "10.250.0.50") << r.row;
+    ASSERT_TRUE(Until([&] { return Of(*w).list->item(r.row, 1)->text() == address; })) << r.row;
+    EXPECT_EQ(Of(*w).list->rowCount(), count);
+    EXPECT_EQ(Of(*w).list->selectionModel()->selectedRows().value(0).row(), count - 2);
+    EXPECT_EQ(Of(*w).address->text(), "10.250.0.50") << r.row;
     EXPECT_EQ(BoxesOf(*w), converters[count - 2].boxes) << r.row;
   }
-  ClickRow(w->ListView1, count - 2);
-  EXPECT_EQ(w->EditIP->text(), "10.0.0.8");
-  EXPECT_EQ(w->EditMask->text(), "255.255.255.0");
+  ClickRow(Of(*w).list, count - 2);
+  EXPECT_EQ(Of(*w).address->text(), "10.0.0.8");
+  EXPECT_EQ(Of(*w).mask->text(), "255.255.255.0");
   EXPECT_EQ(BoxesOf(*w), (SerialBoxes{"1200", "SPACE", "7", "1"}));
 }
 
@@ -471,26 +526,26 @@ TEST_F(DiscoveryWindowTest, ASettingIsSentOnceAndFollowedByExactlyOneSearch3000M
   ASSERT_TRUE(converters.Ready());
   ConverterSideWatcher watcher;
   auto w = ShownSearchWindow(watcher, 2);
-  const int rowA = RowOf(w->ListView1, kMacA);
+  const int rowA = RowOf(Of(*w).list, kMacA);
   ASSERT_GE(rowA, 0);
-  ClickRow(w->ListView1, rowA);
-  w->EditIP->setText("10.250.0.070");
-  w->EditMask->setText("255.255.0.0");
-  w->ComboBoxBaudRate->setEditText("19200");
-  w->ComboBoxParity->setCurrentIndex(1);  // ODD
+  ClickRow(Of(*w).list, rowA);
+  Of(*w).address->setText("10.250.0.070");
+  Of(*w).mask->setText("255.255.0.0");
+  Of(*w).speed->setEditText("19200");
+  Of(*w).parity->setCurrentIndex(1);  // ODD
 
   const Clock::time_point setAt = Clock::now();
-  QTest::mouseClick(w->ButtonUpply, Qt::LeftButton);
-  EXPECT_EQ(w->EditIP->text(), "10.250.0.70");
-  EXPECT_TRUE(w->Timer1->isActive());
+  QTest::mouseClick(Of(*w).apply, Qt::LeftButton);
+  EXPECT_EQ(Of(*w).address->text(), "10.250.0.70");
+  EXPECT_TRUE(Of(*w).timer->isActive());
   // Another converter reports meanwhile, and so may the chosen one with its old values: the
   // fields stay as the user set them.
   watcher.Send(Report(0x0C, {10, 250, 0, 40}, {255, 255, 255, 0}, 9600, 0x33));
   watcher.Send(Report(0x0A, {10, 250, 0, 20}, {255, 255, 255, 0}, 9600, 0x33));
-  ASSERT_TRUE(Until([&] { return w->ListView1->rowCount() == 3; }));
+  ASSERT_TRUE(Until([&] { return Of(*w).list->rowCount() == 3; }));
   // A second setting while the search is pending does not put it off.
   ProcessFor(1000);
-  QTest::mouseClick(w->ButtonUpply, Qt::LeftButton);
+  QTest::mouseClick(Of(*w).apply, Qt::LeftButton);
   Until([&] { return Clock::now() - setAt > std::chrono::milliseconds(5500); }, 6000);
 
   const auto configurations = watcher.Configurations();
@@ -510,75 +565,34 @@ TEST_F(DiscoveryWindowTest, ASettingIsSentOnceAndFollowedByExactlyOneSearch3000M
   EXPECT_GE(searchesAfter[0], 2850);
   EXPECT_LE(searchesAfter[0], 3700);
   EXPECT_EQ(watcher.Count(admin::discovery::kSecondProbe), 2u);
-  EXPECT_FALSE(w->Timer1->isActive());
+  EXPECT_FALSE(Of(*w).timer->isActive());
 
   // The converter answered the new search with its new values; the other one is as it was.
-  EXPECT_EQ(RowTexts(w->ListView1, rowA), (QStringList{kMacA, "10.250.0.70", "255.255.0.0"}));
-  EXPECT_EQ(w->Found().Rows()[static_cast<size_t>(rowA)].serialSettings, 19200u << 8 | 0x0B);
-  EXPECT_EQ(RowTexts(w->ListView1, 1 - rowA), (QStringList{kMacB, "192.168.77.5", "255.255.0.0"}));
+  EXPECT_EQ(RowTexts(Of(*w).list, rowA), (QStringList{kMacA, "10.250.0.70", "255.255.0.0"}));
+  EXPECT_EQ(w->Model().Found().Rows()[static_cast<size_t>(rowA)].serialSettings, 19200u << 8 | 0x0B);
+  EXPECT_EQ(RowTexts(Of(*w).list, 1 - rowA), (QStringList{kMacB, "192.168.77.5", "255.255.0.0"}));
 }
 
-TEST_F(DiscoveryWindowTest, RefusedSettingsSendNothing) {
+// A refused address: the error box, the focus in the address field, and the field reads
+// what the model wrote back. The other refusals are the model's tests.
+TEST_F(DiscoveryWindowTest, ARefusedAddressIsShownAndNothingIsSent) {
   if (!inside_) return;
   Converters converters{kSimA};
   ASSERT_TRUE(converters.Ready());
   ConverterSideWatcher watcher;
-  {
-    auto w = ShownSearchWindow(watcher, 1);
-    const struct {
-      const char* name;
-      bool rowChosen;
-      const char* address;
-      const char* speed;
-      const char* box;  // the error box, if any
-      const char* addressAfter;
-      const char* maskAfter;
-    } cases[] = {
-        {"last part above 254", true, "10.250.0.255", "9600", "Ошибка в IP адресе.", "10.250.0.0", "255.255.255.0"},
-        {"first part 0", true, "0.250.0.7", "9600", "Ошибка в IP адресе.", "0.250.0.7", "255.255.255.0"},
-        {"three parts", true, "10.250.0", "9600", "Ошибка в IP адресе.", "10.250.0.0", "255.255.255.0"},
-        {"speed not a number", true, "10.250.0.7", "fast", "'fast' is not a valid integer value", "10.250.0.7",
-         "255.255.255.0"},
-        {"no row chosen", false, "10.250.0.7", "9600", nullptr, "", ""},
-    };
-    for (const auto& c : cases) {
-      if (c.rowChosen) ClickRow(w->ListView1, 0);
-      else w->ListView1->clearSelection();
-      w->EditIP->setText(Q(c.address));
-      w->EditMask->setText("255.255.255.0");
-      w->ComboBoxBaudRate->setEditText(Q(c.speed));
-      w->ButtonUpply->setFocus();
-      dialogs_.shown.clear();
-      if (c.box) dialogs_.Button(QMessageBox::Ok);
-      QTest::mouseClick(w->ButtonUpply, Qt::LeftButton);
-      EXPECT_EQ(dialogs_.Pending(), 0u) << c.name;
-      if (c.box) {
-        ASSERT_EQ(dialogs_.shown.size(), 1u) << c.name;
-        EXPECT_EQ(dialogs_.shown[0].text, Q(c.box)) << c.name;
-        EXPECT_EQ(dialogs_.shown[0].icon, QMessageBox::Critical) << c.name;
-        EXPECT_EQ(dialogs_.shown[0].buttons, QMessageBox::Ok) << c.name;
-      }
-      if (c.box && std::string(c.box) == "Ошибка в IP адресе.") {
-        EXPECT_EQ(w->focusWidget(), w->EditIP) << c.name;
-      }
-      EXPECT_EQ(w->EditIP->text(), Q(c.addressAfter)) << c.name;
-      EXPECT_EQ(w->EditMask->text(), Q(c.maskAfter)) << c.name;
-      EXPECT_FALSE(w->Timer1->isActive()) << c.name;
-    }
-  }
-  // Without the converters' access code in the tool's configuration: its message, nothing sent.
-  testing_support::TempDir dir;
-  testing_support::WriteFile(dir.File("DisplayAdmin.conf"), "[converters]\r\n");
-  {
-    auto w = ShownSearchWindow(watcher, 1, admin::ToolConfig::Load(dir.File("DisplayAdmin.conf")));
-    ClickRow(w->ListView1, 0);
-    dialogs_.shown.clear();
-    dialogs_.Button(QMessageBox::Ok);
-    QTest::mouseClick(w->ButtonUpply, Qt::LeftButton);
-    ASSERT_EQ(dialogs_.shown.size(), 1u);
-    EXPECT_TRUE(dialogs_.shown[0].text.contains("AccessCode")) << dialogs_.shown[0].text.toStdString();
-    EXPECT_TRUE(dialogs_.shown[0].text.contains(QString::fromStdString(dir.Path()))) << dialogs_.shown[0].text.toStdString();
-  }
+  auto w = ShownSearchWindow(watcher, 1);
+  ClickRow(Of(*w).list, 0);
+  Of(*w).address->setText("10.250.0.255");
+  Of(*w).apply->setFocus();
+  dialogs_.Button(QMessageBox::Ok);
+  QTest::mouseClick(Of(*w).apply, Qt::LeftButton);
+  ASSERT_EQ(dialogs_.shown.size(), 1u);
+  EXPECT_EQ(dialogs_.shown[0].text, Q("Ошибка в IP адресе."));
+  EXPECT_EQ(dialogs_.shown[0].icon, QMessageBox::Critical);
+  EXPECT_EQ(dialogs_.shown[0].buttons, QMessageBox::Ok);
+  EXPECT_EQ(w->focusWidget(), Of(*w).address);
+  EXPECT_EQ(Of(*w).address->text(), "10.250.0.0");
+  EXPECT_FALSE(Of(*w).timer->isActive());
   ProcessFor(200);
   EXPECT_TRUE(watcher.Configurations().empty());
 }
@@ -589,51 +603,51 @@ TEST_F(DiscoveryWindowTest, ClearingEmptiesTheListAndFieldsButKeepsTheSerialBoxe
   ASSERT_TRUE(converters.Ready());
   ConverterSideWatcher watcher;
   auto w = ShownSearchWindow(watcher, 1);
-  ClickRow(w->ListView1, 0);
-  w->ComboBoxBaudRate->setEditText("2400");
-  w->ComboBoxParity->setCurrentIndex(2);
-  w->ComboBoxBitN->setCurrentIndex(2);
-  w->ComboBoxStopBit->setCurrentIndex(1);
-  QTest::mouseClick(w->ButtonClearRes, Qt::LeftButton);
-  EXPECT_EQ(w->ListView1->rowCount(), 0);
-  EXPECT_TRUE(w->Found().Rows().empty());
-  EXPECT_EQ(w->EditIP->text(), "");
-  EXPECT_EQ(w->EditMask->text(), "");
+  ClickRow(Of(*w).list, 0);
+  Of(*w).speed->setEditText("2400");
+  Of(*w).parity->setCurrentIndex(2);
+  Of(*w).dataBits->setCurrentIndex(2);
+  Of(*w).stopBits->setCurrentIndex(1);
+  QTest::mouseClick(Of(*w).clear, Qt::LeftButton);
+  EXPECT_EQ(Of(*w).list->rowCount(), 0);
+  EXPECT_TRUE(w->Model().Found().Rows().empty());
+  EXPECT_EQ(Of(*w).address->text(), "");
+  EXPECT_EQ(Of(*w).mask->text(), "");
   EXPECT_EQ(BoxesOf(*w), (SerialBoxes{"2400", "EVEN", "7", "2"}));
 
   // Searching again twice: the converter's row comes back once, refreshed, not doubled.
-  for (int i = 0; i < 2; ++i) QTest::mouseClick(w->ButtonSearch, Qt::LeftButton);
+  for (int i = 0; i < 2; ++i) QTest::mouseClick(Of(*w).search, Qt::LeftButton);
   ProcessFor(300);
-  EXPECT_EQ(w->ListView1->rowCount(), 1);
+  EXPECT_EQ(Of(*w).list->rowCount(), 1);
   EXPECT_EQ(watcher.Count(admin::discovery::kFirstProbe), 3u);
 }
 
 // The main window's host field button, with the window run modally for real.
 class HostFieldSearchTest : public DiscoveryWindowTest {
  protected:
-  std::unique_ptr<admin::TFMain> MainWindow() {
+  std::unique_ptr<admin::MainWindow> MainWindow() {
     WriteSettings("[VORLANCD0]\r\nfNum=1\r\nfIsComPort=0\r\nfHost=127.0.0.1\r\nfTCPPort=20109\r\n");
-    admin::MainWindowSetup setup;
+    admin::MainWindowOptions setup;
     setup.settingsPath = SettingsPath();
     setup.driver = Driver();
     setup.toolConfigPath = testing_support::BinDir() + "/DisplayAdmin.conf";
-    auto w = std::make_unique<admin::TFMain>(setup);
+    auto w = std::make_unique<admin::MainWindow>(setup);
     w->show();
     QApplication::processEvents();
     return w;
   }
 
   // Answers the search window by running it modally; `act` runs once it lists `rows` rows.
-  void RunSearchWindow(int rows, std::function<void(TFFindEthernet&)> act) {
+  void RunSearchWindow(int rows, std::function<void(admin::ConverterSearchWindow&)> act) {
     dialogs_.Then([this, rows, act](QDialog& d) {
-      auto* search = dynamic_cast<TFFindEthernet*>(&d);
+      auto* search = dynamic_cast<admin::ConverterSearchWindow*>(&d);
       EXPECT_NE(search, nullptr);
       if (!search) return int(QDialog::Rejected);
       searchWindow_ = search;
       QTimer poll;
       poll.setInterval(20);
       QObject::connect(&poll, &QTimer::timeout, [&poll, search, rows, act] {
-        if (search->isVisible() && search->ListView1->rowCount() == rows && !search->Timer1->isActive()) {
+        if (search->isVisible() && Of(*search).list->rowCount() == rows && !Of(*search).timer->isActive()) {
           poll.stop();
           act(*search);
         }
@@ -656,53 +670,53 @@ TEST_F(HostFieldSearchTest, OkHandsTheAddressFieldToTheHostFieldAndEveryOtherWay
   ASSERT_TRUE(converters.Ready());
   const struct {
     const char* name;
-    std::function<void(TFFindEthernet&)> act;
+    std::function<void(admin::ConverterSearchWindow&)> act;
     const char* host;
     bool unsaved;
   } cases[] = {
       {"OK after choosing a row",
-       [](TFFindEthernet& s) {
-         ClickRow(s.ListView1, 0);
-         QTest::mouseClick(s.Button1, Qt::LeftButton);
+       [](admin::ConverterSearchWindow& s) {
+         ClickRow(Of(s).list, 0);
+         QTest::mouseClick(Of(s).ok, Qt::LeftButton);
        },
        "10.250.0.20", true},
       {"OK with an address that was never sent",
-       [](TFFindEthernet& s) {
-         s.EditIP->setText("any text");
-         QTest::mouseClick(s.Button1, Qt::LeftButton);
+       [](admin::ConverterSearchWindow& s) {
+         Of(s).address->setText("any text");
+         QTest::mouseClick(Of(s).ok, Qt::LeftButton);
        },
        "any text", true},
       {"OK with the address field empty",
-       [](TFFindEthernet& s) {
-         QTest::mouseClick(s.ButtonClearRes, Qt::LeftButton);
-         QTest::mouseClick(s.Button1, Qt::LeftButton);
+       [](admin::ConverterSearchWindow& s) {
+         QTest::mouseClick(Of(s).clear, Qt::LeftButton);
+         QTest::mouseClick(Of(s).ok, Qt::LeftButton);
        },
        "", true},
       {"Отмена",
-       [](TFFindEthernet& s) {
-         ClickRow(s.ListView1, 0);
-         QTest::mouseClick(s.Button2, Qt::LeftButton);
+       [](admin::ConverterSearchWindow& s) {
+         ClickRow(Of(s).list, 0);
+         QTest::mouseClick(Of(s).cancel, Qt::LeftButton);
        },
        "127.0.0.1", false},
       {"Esc",
-       [](TFFindEthernet& s) {
-         ClickRow(s.ListView1, 0);
-         QTest::keyClick(s.ListView1, Qt::Key_Escape);
+       [](admin::ConverterSearchWindow& s) {
+         ClickRow(Of(s).list, 0);
+         QTest::keyClick(Of(s).list, Qt::Key_Escape);
        },
        "127.0.0.1", false},
   };
   for (const auto& c : cases) {
     auto w = MainWindow();
-    ASSERT_EQ(w->SelectedRow(), 0);
-    ASSERT_FALSE(w->Unsaved());
+    ASSERT_EQ(w->Model().SelectedRow(), 0);
+    ASSERT_FALSE(w->Model().Unsaved());
     RunSearchWindow(1, c.act);
-    w->EditEthernetRightButton->trigger();
+    Find<QAction>(w.get(), "hostSearchAction")->trigger();
     EXPECT_EQ(dialogs_.Pending(), 0u) << c.name;
     EXPECT_TRUE(searchWindow_.isNull()) << c.name << ": the window is destroyed after closing";
-    EXPECT_EQ(w->EditEthernet->text(), Q(c.host)) << c.name;
-    EXPECT_EQ(w->Unsaved(), c.unsaved) << c.name;
-    EXPECT_EQ(w->Displays().Record(0).fHost, std::string(c.host)) << c.name;
-    EXPECT_EQ(w->ComboBoxTcpPort->currentText(), "20109") << c.name;
+    EXPECT_EQ(Find<QLineEdit>(w.get(), "hostEdit")->text(), Q(c.host)) << c.name;
+    EXPECT_EQ(w->Model().Unsaved(), c.unsaved) << c.name;
+    EXPECT_EQ(w->Model().Displays().Record(0).fHost, std::string(c.host)) << c.name;
+    EXPECT_EQ(Find<QComboBox>(w.get(), "tcpPortCombo")->currentText(), "20109") << c.name;
   }
 }
 
@@ -716,17 +730,17 @@ TEST_F(HostFieldSearchTest, APortHeldByAnotherProgramIsReportedAndNothingIsSent)
   ASSERT_EQ(bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
 
   auto w = MainWindow();
-  RunSearchWindow(-1, [](TFFindEthernet&) {});  // never acts: the window must close by itself
+  RunSearchWindow(-1, [](admin::ConverterSearchWindow&) {});  // never acts: the window must close by itself
   dialogs_.Button(QMessageBox::Ok);
-  w->EditEthernetRightButton->trigger();
+  Find<QAction>(w.get(), "hostSearchAction")->trigger();
   close(holder);
   EXPECT_EQ(dialogs_.Pending(), 0u);
   ASSERT_EQ(dialogs_.shown.size(), 2u);
   EXPECT_EQ(dialogs_.shown[1].icon, QMessageBox::Critical);
   EXPECT_TRUE(dialogs_.shown[1].text.contains("1500")) << dialogs_.shown[1].text.toStdString();
   EXPECT_TRUE(searchWindow_.isNull());
-  EXPECT_EQ(w->EditEthernet->text(), "127.0.0.1");
-  EXPECT_FALSE(w->Unsaved());
+  EXPECT_EQ(Find<QLineEdit>(w.get(), "hostEdit")->text(), "127.0.0.1");
+  EXPECT_FALSE(w->Model().Unsaved());
   ProcessFor(200);
   EXPECT_EQ(watcher.Count(admin::discovery::kFirstProbe), 0u);
   EXPECT_EQ(watcher.Count(admin::discovery::kSecondProbe), 0u);

@@ -1,17 +1,16 @@
-// The connection tests and the message log in the real window, with a pseudo-terminal,
-// a missing device or a refused TCP port as the display.
-#include <QComboBox>
+// The connection tests' buttons and the message log in the real window: each button calls
+// the model, and its entries show in the log with their colours. The texts and the rules
+// are the model's tests.
 #include <QLabel>
-#include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QTableWidget>
 #include <QTest>
-#include <QToolButton>
+#include <QTextEdit>
 #include <filesystem>
 
 #include "admin/qt/locale_clock.h"
 #include "platform/ansi.h"
 #include "tests/admin/qt/main_window_fixture.h"
+#include "tests/support/display_sim_process.h"
 #include "tests/support/loopback_listener.h"
 #include "tests/support/pseudo_terminal.h"
 
@@ -28,86 +27,75 @@ std::string SerialDisplay(int num, const std::string& device) {
 
 class ConnectionTest : public WindowTest {};
 
-}  // namespace
-
-TEST_F(ConnectionTest, UnsavedEditsAreSavedBeforeTheSendAndTheTimeGoesOut) {
-  testing_support::PseudoTerminal display;
-  WriteSettings(SerialDisplay(5, "/dev/vorlan-missing"));
+// The test text as the text box holds it reaches display-sim; the log shows the time stamp
+// in the user's formats in grey and the success in green.
+TEST_F(ConnectionTest, SendButtonSendsTheTextBoxToTheDisplay) {
+  if (!std::filesystem::exists(testing_support::BinDir() + "/display-sim")) GTEST_SKIP() << "display-sim not built";
+  testing_support::TempDir simDir;
+  testing_support::DisplaySimProcess sim({"--pty", simDir.File("display"), "--baud", "9600"}, simDir.Path());
+  ASSERT_TRUE(sim.Started());
+  WriteSettings(SerialDisplay(5, sim.Address()));
   auto w = ShownWindow();
-  w->ComboBoxComPorts->setEditText(QString::fromStdString(display.SlavePath()));
-  ASSERT_TRUE(w->Unsaved());
+  Find<QPlainTextEdit>(w.get(), "testTextEdit")->setPlainText(Q("Товар тест\n1х2.34\n567.89"));
 
-  QTest::mouseClick(w->Button3, Qt::LeftButton);
-  EXPECT_FALSE(w->Unsaved());
-  EXPECT_NE(ReadSettings().find("fComPortName=" + display.SlavePath() + "\r\n"), std::string::npos);
-  const std::string bytes = display.Read(40);
-  ASSERT_EQ(bytes.size(), 40u);
-  // Row 1 holds the time, centred; the lone carriage return ends it.
-  EXPECT_NE(bytes.substr(0, 20).find(platform::ansi::FromUtf8("ВРЕМЯ: ")), std::string::npos) << bytes;
-  const auto lines = LogLines(w->RichEdit1);
+  QTest::mouseClick(Find<QPushButton>(w.get(), "sendTextButton"), Qt::LeftButton);
+  const auto frames = sim.WaitForFrames(1);
+  ASSERT_GE(frames.size(), 1u) << sim.LogText();
+  EXPECT_EQ(frames.back().row1, "     Товар тест     ");
+  EXPECT_EQ(frames.back().row2, "1х2.34        567.89");
+
+  const auto lines = LogLines(Find<QTextEdit>(w.get(), "messageLog"));
   ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].color, kGrey);
+  EXPECT_TRUE(lines[0].text.startsWith(admin::ShortDateText(QDate::currentDate()) + " ")) << lines[0].text.toStdString();
+  EXPECT_EQ(lines[1].text, Q(" Строка отправлена на Индикатор."));
   EXPECT_EQ(lines[1].color, kGreen);
 }
 
-TEST_F(ConnectionTest, FailedSendsLogTheExactRedText) {
-  testing_support::LoopbackListener unused;
-  const int refused = testing_support::RefusedPort();
-  struct Case {
-    std::string settings;
-    std::vector<const char*> lines;
-  } cases[] = {
-      {SerialDisplay(5, "/dev/vorlan-missing"),
-       {"Индикатор:5; Ошибка_1: Не возможно открыть СОМ-порт. Убедитесь в правильности имени СОМ порта, возможно, "
-        "он занят другим приложением."}},
-      {"[VORLANCD0]\r\nfNum=5\r\nfIsComPort=0\r\nfHost=127.0.0.1\r\nfTCPPort=" + std::to_string(refused) + "\r\n",
-       {"Индикатор: 5; Ошибка_1: Не возможно установить соединение.",
-        "1. Проверьте правильность указания IP-адреса и TCP-порта.",
-        "2. Ethernet-переходник весов должен работать в режиме: TCP-Server.",
-        "3. Возможно, блокирует соединение Брандмауэр(Firewall)."}},
-      // A model the driver does not know: it holds no display under that number.
-      {"[VORLANCD0]\r\nfNum=5\r\nfType=3\r\nfComPortName=/dev/vorlan-missing\r\n", {"Индикатор: 5; Ошибка_8"}},
-  };
-  for (const auto& c : cases) {
-    WriteSettings(c.settings);
-    auto w = ShownWindow();
-    QTest::mouseClick(w->Button5, Qt::LeftButton);
-    const auto lines = LogLines(w->RichEdit1);
-    ASSERT_EQ(lines.size(), 1 + c.lines.size()) << c.settings;
-    EXPECT_EQ(lines[0].color, kGrey);
-    for (size_t i = 0; i < c.lines.size(); ++i) {
-      EXPECT_EQ(lines[1 + i].text, Q(c.lines[i])) << c.settings;
-      EXPECT_EQ(lines[1 + i].color, kRed) << i;
-    }
-  }
+TEST_F(ConnectionTest, TimeButtonSendsTheTimeAndAFailureIsRedOverSeveralLines) {
+  testing_support::PseudoTerminal display;
+  WriteSettings(SerialDisplay(5, display.SlavePath()));
+  auto w = ShownWindow();
+  auto* log = Find<QTextEdit>(w.get(), "messageLog");
+  QTest::mouseClick(Find<QPushButton>(w.get(), "sendTimeButton"), Qt::LeftButton);
+  const std::string bytes = display.Read(40);
+  ASSERT_EQ(bytes.size(), 40u);
+  EXPECT_NE(bytes.substr(0, 20).find(platform::ansi::FromUtf8("ВРЕМЯ: ")), std::string::npos) << bytes;
+  ASSERT_EQ(LogLines(log).size(), 2u);
+
+  // A display over TCP that refuses: one red entry of four lines.
+  WriteSettings("[VORLANCD0]\r\nfNum=5\r\nfIsComPort=0\r\nfHost=127.0.0.1\r\nfTCPPort=" +
+                std::to_string(testing_support::RefusedPort()) + "\r\n");
+  auto refused = ShownWindow();
+  log = Find<QTextEdit>(refused.get(), "messageLog");
+  QTest::mouseClick(Find<QPushButton>(refused.get(), "sendTextButton"), Qt::LeftButton);
+  const auto lines = LogLines(log);
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[0].color, kGrey);
+  EXPECT_EQ(lines[1].text, Q("Индикатор: 5; Ошибка_1: Не возможно установить соединение."));
+  EXPECT_EQ(lines[4].text, Q("3. Возможно, блокирует соединение Брандмауэр(Firewall)."));
+  for (size_t i = 1; i < lines.size(); ++i) EXPECT_EQ(lines[i].color, kRed) << i;
 }
 
-TEST_F(ConnectionTest, HintReplacesTheLogAndTheLinkClearsIt) {
+TEST_F(ConnectionTest, HintButtonReplacesTheLogAndTheLinkClearsIt) {
   WriteSettings(SerialDisplay(5, "/dev/vorlan-missing"));
   auto w = ShownWindow();
-  w->AddText("one", admin::LogColor::Green);
-  w->AddText("two\r\nthree", admin::LogColor::Grey);
-  ASSERT_EQ(LogLines(w->RichEdit1).size(), 3u);
+  auto* log = Find<QTextEdit>(w.get(), "messageLog");
+  w->Model().AddText("one", admin::LogColor::Green);
+  w->Model().AddText("two\r\nthree", admin::LogColor::Grey);
+  ASSERT_EQ(LogLines(log).size(), 3u);
 
-  QTest::mouseClick(w->Button7, Qt::LeftButton);
-  auto lines = LogLines(w->RichEdit1);
+  QTest::mouseClick(Find<QPushButton>(w.get(), "setupHintButton"), Qt::LeftButton);
+  auto lines = LogLines(log);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_TRUE(lines[0].text.endsWith(
       Q(": Для даной модели не указаны спец параметры. (по умолчанию скорость СОМ-порта: 9600)")))
       << lines[0].text.toStdString();
-  EXPECT_TRUE(lines[0].text.startsWith(admin::ShortDateText(QDate::currentDate())));
   EXPECT_EQ(lines[0].color, kRed);
 
-  QTest::mouseClick(w->Label5, Qt::LeftButton);
-  EXPECT_TRUE(LogLines(w->RichEdit1).empty());
+  QTest::mouseClick(Find<QLabel>(w.get(), "clearLogLabel"), Qt::LeftButton);
+  EXPECT_TRUE(LogLines(log).empty());
+  EXPECT_TRUE(w->Model().Log().empty());
 }
 
-TEST_F(ConnectionTest, WithoutASelectionTheSaveHappensButNothingIsSent) {
-  WriteSettings(SerialDisplay(5, "/dev/vorlan-missing") + "[VORLANCD1]\r\nfNum=6\r\nfComPortName=/dev/vorlan-missing\r\n");
-  auto w = ShownWindow();
-  QTest::mouseClick(w->ToolButton2, Qt::LeftButton);  // removes row 0 and leaves none selected
-  ASSERT_EQ(w->SelectedRow(), -1);
-  QTest::mouseClick(w->Button5, Qt::LeftButton);
-  EXPECT_FALSE(w->Unsaved());
-  EXPECT_EQ(ReadSettings().find("VORLANCD1"), std::string::npos);
-  EXPECT_TRUE(LogLines(w->RichEdit1).empty());
-}
+}  // namespace

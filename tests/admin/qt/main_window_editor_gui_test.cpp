@@ -1,4 +1,5 @@
-// The display list editor in the real window: rows, the record editor, the save.
+// The display list editor's controls in the real window: each calls the model, and the
+// model's state shows in the widgets. The rules themselves are the model's tests.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -9,7 +10,6 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "admin/serial_port_list.h"
 #include "tests/admin/qt/main_window_fixture.h"
 
 using namespace gui_testing;
@@ -21,201 +21,154 @@ std::string Section(int index, int num, const std::string& extra = "") {
          "\r\nfComPortName=/dev/vorlan-missing\r\n" + extra;
 }
 
-QStringList RowNumbers(const admin::TFMain& w) {
+QStringList RowNumbers(const QTableWidget* list) {
   QStringList numbers;
-  for (int r = 0; r < w.ListScales->rowCount(); ++r) numbers << w.ListScales->item(r, 0)->text();
+  for (int r = 0; r < list->rowCount(); ++r) numbers << list->item(r, 0)->text();
   return numbers;
 }
 
 class EditorTest : public WindowTest {};
 
-}  // namespace
-
-TEST_F(EditorTest, MissingFileShowsTheRedHintAndTheFirstAddIsNumberOne) {
+TEST_F(EditorTest, AddShowsTheNewRowAndItsRecordInTheControls) {
   auto w = ShownWindow();
-  EXPECT_EQ(w->ListScales->rowCount(), 0);
-  EXPECT_FALSE(w->PageControl1->isVisible());
-  EXPECT_EQ(w->Panel5->text(), Q("Добавьте Индикатор в список слева"));
-  EXPECT_EQ(w->Panel5->palette().color(QPalette::WindowText), QColor(Qt::red));
-  EXPECT_FALSE(w->Unsaved());
+  const QObject* root = w.get();
+  auto* list = Find<QTableWidget>(root, "displayList");
+  auto* hint = Find<QLabel>(root, "selectionHint");
+  auto* pages = Find<QTabWidget>(root, "pages");
+  EXPECT_EQ(list->rowCount(), 0);
+  EXPECT_FALSE(pages->isVisible());
+  EXPECT_EQ(hint->text(), Q("Добавьте Индикатор в список слева"));
+  EXPECT_EQ(hint->palette().color(QPalette::WindowText), QColor(Qt::red));
 
-  QTest::mouseClick(w->ToolButton1, Qt::LeftButton);
-  ASSERT_EQ(w->ListScales->rowCount(), 1);
-  EXPECT_EQ(w->ListScales->item(0, 0)->text(), "1");
-  EXPECT_EQ(w->ListScales->item(0, 1)->text(), Q("Индикатор"));
-  EXPECT_EQ(w->SelectedRow(), 0);
-  EXPECT_TRUE(w->PageControl1->isVisible());
-  EXPECT_EQ(w->Panel5->text(), "");
-  EXPECT_EQ(w->LabeledEditNum->text(), "1");
-  EXPECT_EQ(w->ComboBoxBaudRate->currentText(), "9600");
-  EXPECT_EQ(w->ComboBoxTcpPort->currentText(), "20108");
-  EXPECT_EQ(w->ComboBoxComPorts->currentText(), "COM1");
-  EXPECT_EQ(w->EditEthernet->text(), "192.168.0.200");
-  EXPECT_TRUE(w->CheckBoxLeaveConnect->isChecked());
-  EXPECT_TRUE(w->RadioComPort->isChecked());
-  EXPECT_TRUE(w->RadioButton2->isChecked());
-  EXPECT_EQ(w->ComboBoxVesType->currentIndex(), 0);
-  EXPECT_TRUE(w->Unsaved());
+  QTest::mouseClick(Find<QToolButton>(root, "addDisplayButton"), Qt::LeftButton);
+  ASSERT_EQ(list->rowCount(), 1);
+  EXPECT_EQ(list->item(0, 0)->text(), "1");
+  EXPECT_EQ(list->item(0, 1)->text(), Q("Индикатор"));
+  EXPECT_EQ(list->selectionModel()->selectedRows().value(0).row(), 0);
+  EXPECT_TRUE(pages->isVisible());
+  EXPECT_EQ(hint->text(), "");
+  EXPECT_NE(hint->palette().color(QPalette::WindowText), QColor(Qt::red));
+  EXPECT_EQ(Find<QLineEdit>(root, "numberEdit")->text(), "1");
+  EXPECT_EQ(Find<QComboBox>(root, "baudRateCombo")->currentText(), "9600");
+  EXPECT_EQ(Find<QComboBox>(root, "tcpPortCombo")->currentText(), "20108");
+  EXPECT_EQ(Find<QComboBox>(root, "serialPortCombo")->currentText(), "COM1");
+  EXPECT_EQ(Find<QLineEdit>(root, "hostEdit")->text(), "192.168.0.200");
+  EXPECT_TRUE(Find<QCheckBox>(root, "keepConnectionCheck")->isChecked());
+  EXPECT_TRUE(Find<QRadioButton>(root, "serialPortRadio")->isChecked());
+  EXPECT_TRUE(Find<QRadioButton>(root, "wrapByLinesRadio")->isChecked());
+  EXPECT_EQ(Find<QComboBox>(root, "modelCombo")->currentIndex(), 0);
+  EXPECT_TRUE(w->Model().Unsaved());
   // Filling the controls from the new record is no edit of it.
-  EXPECT_EQ(w->Displays().Record(0).fComBaudRate, 9600);
+  EXPECT_EQ(w->Model().Displays().Record(0).fComBaudRate, 9600);
 }
 
-TEST_F(EditorTest, SaveWritesOneBatchErasesTheRestAndLeavesOtherValues) {
-  const std::string foreign = "; a comment\r\n[GLOBALP]\r\nPN1=\r\nSONTOP=1\r\n[Other]\r\nk=v\r\n[VORLANCD101]\r\nfNum=77\r\n";
-  // A gap after section 0: section 2 is not loaded, and the save removes it.
-  WriteSettings(foreign + Section(0, 5) + Section(2, 6));
+// Every control reaches the selected record through the model.
+TEST_F(EditorTest, EveryControlIsAppliedToTheSelectedRecord) {
+  WriteSettings(Section(0, 1) + Section(1, 2, "fType=3\r\n"));
   auto w = ShownWindow();
-  ASSERT_EQ(w->ListScales->rowCount(), 1);
-  const int reloads = Vr1Counter::calls;
-
-  QTest::mouseClick(w->ButtonApply, Qt::LeftButton);
-  EXPECT_EQ(Vr1Counter::calls, reloads + 1);
-  EXPECT_FALSE(w->Unsaved());
-  const std::string saved = ReadSettings();
-  EXPECT_EQ(saved.rfind("; a comment\r\n[GLOBALP]\r\nPN1=\r\nSONTOP=1\r\nActivSeen=0\r\n[Other]\r\nk=v\r\n[VORLANCD101]\r\nfNum=77\r\n", 0),
-            0u)
-      << saved;
-  EXPECT_NE(saved.find("[VORLANCD0]\r\nfNum=5\r\nfComPortName=/dev/vorlan-missing\r\nfType=0\r\nfIsComPort=1\r\n"),
-            std::string::npos)
-      << saved;
-  EXPECT_EQ(saved.find("VORLANCD2"), std::string::npos) << saved;
+  const QObject* root = w.get();
+  auto* list = Find<QTableWidget>(root, "displayList");
+  list->selectRow(1);
+  ASSERT_EQ(w->Model().SelectedRow(), 1);
+  ASSERT_FALSE(w->Model().Unsaved());
+  QTest::keyClicks(Find<QComboBox>(root, "serialPortCombo")->lineEdit(), "7");
+  QTest::keyClicks(Find<QComboBox>(root, "baudRateCombo")->lineEdit(), "0");
+  Find<QComboBox>(root, "modelCombo")->setCurrentIndex(0);
+  QTest::mouseClick(Find<QCheckBox>(root, "keepConnectionCheck"), Qt::LeftButton);
+  // The network fields are open for typing once Ethernet is chosen.
+  QTest::mouseClick(Find<QRadioButton>(root, "ethernetRadio"), Qt::LeftButton);
+  Find<QLineEdit>(root, "hostEdit")->clear();
+  QTest::keyClicks(Find<QLineEdit>(root, "hostEdit"), "127.0.0.1");
+  QTest::keyClicks(Find<QComboBox>(root, "tcpPortCombo")->lineEdit(), "1");
+  const admin::TVesInfo& r = w->Model().Displays().Record(1);
+  EXPECT_EQ(r.fComPortName, "/dev/vorlan-missing7");
+  EXPECT_EQ(r.fHost, "127.0.0.1");
+  EXPECT_EQ(r.fComBaudRate, 48000);
+  EXPECT_EQ(r.fTCPPort, 201081);
+  EXPECT_EQ(r.fType, 0);
+  EXPECT_EQ(r.fLeaveConnect, 1);
+  EXPECT_EQ(r.fIsComPort, 0);
+  EXPECT_TRUE(w->Model().Unsaved());
+  // The Ethernet choice shows in the fields' enabling.
+  EXPECT_FALSE(Find<QComboBox>(root, "serialPortCombo")->isEnabled());
+  EXPECT_FALSE(Find<QComboBox>(root, "baudRateCombo")->isEnabled());
+  EXPECT_TRUE(Find<QLineEdit>(root, "hostEdit")->isEnabled());
+  EXPECT_TRUE(Find<QComboBox>(root, "tcpPortCombo")->isEnabled());
+  // Choosing the other row shows its record; coming back shows the edits.
+  list->selectRow(0);
+  EXPECT_EQ(Find<QLineEdit>(root, "numberEdit")->text(), "1");
+  EXPECT_TRUE(Find<QComboBox>(root, "serialPortCombo")->isEnabled());
+  list->selectRow(1);
+  EXPECT_EQ(Find<QLineEdit>(root, "hostEdit")->text(), "127.0.0.1");
+  EXPECT_TRUE(Find<QRadioButton>(root, "ethernetRadio")->isChecked());
 }
 
-TEST_F(EditorTest, OneHundredAndOneSectionsLoadAndAddDoesNothing) {
-  std::string file;
-  for (int i = 0; i <= 100; ++i) file += Section(i, i + 1);
-  WriteSettings(file);
-  auto w = ShownWindow();
-  ASSERT_EQ(w->ListScales->rowCount(), 101);
-  QTest::mouseClick(w->ToolButton1, Qt::LeftButton);
-  EXPECT_EQ(w->ListScales->rowCount(), 101);
-  EXPECT_FALSE(w->Unsaved());
-  QTest::mouseClick(w->ButtonApply, Qt::LeftButton);
-  EXPECT_NE(ReadSettings().find("[VORLANCD100]\r\nfNum=101\r\n"), std::string::npos);
-}
-
-TEST_F(EditorTest, SerialFlagTwoShowsTheSerialPortAndBecomesOneWhenApplied) {
-  WriteSettings(Section(0, 1, "fIsComPort=2\r\n"));
-  auto w = ShownWindow();
-  EXPECT_TRUE(w->RadioComPort->isChecked());
-  EXPECT_TRUE(w->ComboBoxComPorts->isEnabled());
-  EXPECT_FALSE(w->EditEthernet->isEnabled());
-  QTest::mouseClick(w->ButtonApply, Qt::LeftButton);  // applied by the save itself
-  EXPECT_NE(ReadSettings().find("fIsComPort=1\r\n"), std::string::npos) << ReadSettings();
-}
-
-TEST_F(EditorTest, EthernetChoiceSwitchesTheFieldsAndIsSaved) {
-  WriteSettings(Section(0, 1));
-  auto w = ShownWindow();
-  w->EditEthernet->setText("127.0.0.1");
-  QTest::mouseClick(w->RadioEthernet, Qt::LeftButton);
-  EXPECT_FALSE(w->ComboBoxComPorts->isEnabled());
-  EXPECT_FALSE(w->ComboBoxBaudRate->isEnabled());
-  EXPECT_TRUE(w->EditEthernet->isEnabled());
-  EXPECT_TRUE(w->ComboBoxTcpPort->isEnabled());
-  EXPECT_EQ(w->Displays().Record(0).fIsComPort, 0);
-  EXPECT_EQ(w->Displays().Record(0).fHost, "127.0.0.1");
-  EXPECT_TRUE(w->Unsaved());
-}
-
-TEST_F(EditorTest, RemovalKeepsTheOtherNumbersAndTheSaveErasesTheLastSection) {
+TEST_F(EditorTest, RemoveAndSaveButtons) {
   WriteSettings(Section(0, 1) + Section(1, 2) + Section(2, 3));
   auto w = ShownWindow();
-  w->ListScales->selectRow(1);
-  QTest::mouseClick(w->ToolButton2, Qt::LeftButton);
-  EXPECT_EQ(RowNumbers(*w), (QStringList{"1", "3"}));
-  EXPECT_EQ(w->SelectedRow(), -1);
-  EXPECT_FALSE(w->PageControl1->isVisible());
-  EXPECT_EQ(w->Panel5->text(), Q("Выберите Индикатор в списке слева"));
-  EXPECT_TRUE(w->Unsaved());
+  const QObject* root = w.get();
+  auto* list = Find<QTableWidget>(root, "displayList");
+  list->selectRow(1);
+  QTest::mouseClick(Find<QToolButton>(root, "removeDisplayButton"), Qt::LeftButton);
+  EXPECT_EQ(RowNumbers(list), (QStringList{"1", "3"}));
+  EXPECT_TRUE(list->selectionModel()->selectedRows().isEmpty());
+  EXPECT_FALSE(Find<QTabWidget>(root, "pages")->isVisible());
+  EXPECT_EQ(Find<QLabel>(root, "selectionHint")->text(), Q("Выберите Индикатор в списке слева"));
 
-  // Nothing selected: remove does nothing.
-  QTest::mouseClick(w->ToolButton2, Qt::LeftButton);
-  EXPECT_EQ(w->ListScales->rowCount(), 2);
-
-  QTest::mouseClick(w->ButtonApply, Qt::LeftButton);
+  const int reloads = Vr1Counter::calls;
+  QTest::mouseClick(Find<QPushButton>(root, "saveButton"), Qt::LeftButton);
+  EXPECT_EQ(Vr1Counter::calls, reloads + 1);
+  EXPECT_FALSE(w->Model().Unsaved());
   const std::string saved = ReadSettings();
   EXPECT_NE(saved.find("[VORLANCD1]\r\nfNum=3\r\n"), std::string::npos) << saved;
   EXPECT_EQ(saved.find("VORLANCD2"), std::string::npos) << saved;
-
-  QTest::mouseClick(w->ToolButton1, Qt::LeftButton);
-  EXPECT_EQ(RowNumbers(*w), (QStringList{"1", "3", "4"}));
 }
 
 TEST_F(EditorTest, TypingANumberChangesTheRowAtEachKeystroke) {
   WriteSettings(Section(0, 1));
   auto w = ShownWindow();
-  w->LabeledEditNum->clear();
-  EXPECT_EQ(w->ListScales->item(0, 0)->text(), "1");  // an empty field keeps the number
+  auto* list = Find<QTableWidget>(w.get(), "displayList");
+  auto* number = Find<QLineEdit>(w.get(), "numberEdit");
+  number->clear();
+  EXPECT_EQ(list->item(0, 0)->text(), "1");  // an empty field keeps the number
   QStringList seen;
   for (QChar c : QString("4207")) {
-    QTest::keyClick(w->LabeledEditNum, c.toLatin1());
-    seen << w->ListScales->item(0, 0)->text();
+    QTest::keyClick(number, c.toLatin1());
+    seen << list->item(0, 0)->text();
   }
   EXPECT_EQ(seen, (QStringList{"4", "42", "420", "4207"}));
-  QTest::keyClicks(w->LabeledEditNum, "x99");  // letters are refused, five digits at most
-  EXPECT_EQ(w->LabeledEditNum->text(), "42079");
-  EXPECT_EQ(w->Displays().Record(0).fNum, 42079);
+  QTest::keyClicks(number, "x99");  // letters are refused, five digits at most
+  EXPECT_EQ(number->text(), "42079");
+  EXPECT_EQ(w->Model().Displays().Record(0).fNum, 42079);
 }
 
-TEST_F(EditorTest, ANumberThatDoesNotConvertShowsAnErrorAndStopsTheSave) {
-  WriteSettings(Section(0, 1, "fComBaudRate=4800\r\nfTCPPort=20108\r\n"));
+TEST_F(EditorTest, ANumberThatDoesNotConvertShowsTheErrorBox) {
+  WriteSettings(Section(0, 1, "fComBaudRate=4800\r\n"));
   auto w = ShownWindow();
   dialogs_.Button(QMessageBox::Ok);
-  QTest::keyClicks(w->ComboBoxBaudRate->lineEdit(), "x");  // "4800x"
+  QTest::keyClicks(Find<QComboBox>(w.get(), "baudRateCombo")->lineEdit(), "x");  // "4800x"
   ASSERT_EQ(dialogs_.shown.size(), 1u);
   EXPECT_EQ(dialogs_.shown[0].text, Q("\"4800x\" не является целым числом"));
   EXPECT_EQ(dialogs_.shown[0].icon, QMessageBox::Critical);
-  EXPECT_TRUE(w->Unsaved());
-
-  const std::string before = ReadSettings();
-  dialogs_.Button(QMessageBox::Ok);
-  QTest::mouseClick(w->ButtonApply, Qt::LeftButton);
-  EXPECT_EQ(dialogs_.shown.size(), 2u);
-  EXPECT_EQ(ReadSettings(), before);
-  EXPECT_TRUE(w->Unsaved());
+  EXPECT_EQ(dialogs_.shown[0].buttons, QMessageBox::Ok);
+  EXPECT_EQ(dialogs_.shown[0].title, "DisplayAdmin");
 }
 
-TEST_F(EditorTest, AFailedWriteNamesTheFileKeepsTheFlagAndSkipsTheReload) {
-  testing_support::TempDir dir;
-  const std::string path = dir.File("gone/settings.ini");  // its directory does not exist
-  auto w = MakeWindow(false, path);
-  w->show();
-  QTest::mouseClick(w->ToolButton1, Qt::LeftButton);
-  w->ComboBoxComPorts->setEditText("/dev/vorlan-missing");
-  const int reloads = Vr1Counter::calls;
-
-  dialogs_.Button(QMessageBox::Ok);
-  QTest::mouseClick(w->ButtonApply, Qt::LeftButton);
-  ASSERT_EQ(dialogs_.shown.size(), 1u);
-  EXPECT_TRUE(dialogs_.shown[0].text.contains(QString::fromStdString(path))) << dialogs_.shown[0].text.toStdString();
-  EXPECT_TRUE(w->Unsaved());
-  EXPECT_EQ(Vr1Counter::calls, reloads);
-
-  // Closing with "Yes" tries to save, fails, and keeps the window and the edits.
-  dialogs_.Button(QMessageBox::Yes);
-  dialogs_.Button(QMessageBox::Ok);
-  EXPECT_FALSE(w->close());
-  EXPECT_TRUE(w->isVisible());
-  EXPECT_EQ(w->ListScales->rowCount(), 1);
-  dialogs_.Button(QMessageBox::No);
-  EXPECT_TRUE(w->close());
-}
-
-TEST_F(EditorTest, PortListDropDownKeepsTheTypedName) {
+TEST_F(EditorTest, PortListDropDownOffersTheSystemsPortsAndKeepsTheTypedName) {
   WriteSettings(Section(0, 1));
   auto w = ShownWindow();
-  w->ComboBoxComPorts->setEditText("/dev/ttyVORLAN9");
-  w->ComboBoxComPorts->showPopup();
-  w->ComboBoxComPorts->hidePopup();
-  EXPECT_EQ(w->ComboBoxComPorts->currentText(), "/dev/ttyVORLAN9");
-  EXPECT_EQ(w->Displays().Record(0).fComPortName, "/dev/ttyVORLAN9");
-  for (int i = 0; i < w->ComboBoxComPorts->count(); ++i)
-    EXPECT_TRUE(w->ComboBoxComPorts->itemText(i).startsWith("/dev/")) << w->ComboBoxComPorts->itemText(i).toStdString();
+  auto* ports = Find<admin::PortComboBox>(w.get(), "serialPortCombo");
+  ports->setEditText("/dev/ttyVORLAN9");
+  ports->showPopup();
+  ports->hidePopup();
+  EXPECT_EQ(ports->currentText(), "/dev/ttyVORLAN9");
+  EXPECT_EQ(w->Model().Displays().Record(0).fComPortName, "/dev/ttyVORLAN9");
+  const auto system = w->Model().SerialPortItems();
+  ASSERT_TRUE(system.has_value());
+  QStringList expected, shown;
+  for (const std::string& name : *system) expected << QString::fromStdString(name);
+  for (int i = 0; i < ports->count(); ++i) shown << ports->itemText(i);
+  EXPECT_EQ(shown, expected);
 }
 
-TEST(SerialPortNames, SortedAsTextIgnoringCase) {
-  EXPECT_EQ(admin::SortedPortNames({"COM2", "com3", "COM10", "COM1"}), (QStringList{"COM1", "COM10", "COM2", "com3"}));
-  EXPECT_EQ(admin::SortedPortNames({"/dev/ttyUSB0", "/dev/ttyS2", "/dev/ttyS10", "/dev/ttyacm0"}),
-            (QStringList{"/dev/ttyacm0", "/dev/ttyS10", "/dev/ttyS2", "/dev/ttyUSB0"}));
-}
+}  // namespace

@@ -1,7 +1,8 @@
 #pragma once
 // What the window tests share: the application on the offscreen platform, a script that
-// answers the modal dialogs, and a main window over a settings file and a private copy of
-// the driver in one directory (as the tool and the driver are installed together).
+// answers the modal dialogs, widgets found by their object names, and a main window over a
+// settings file and a private copy of the driver in one directory (as the tool and the
+// driver are installed together).
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -13,12 +14,14 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "admin/qt/modal_dialogs.h"
 #include "admin/qt/main_window.h"
+#include "admin/qt/modal_dialogs.h"
 #include "admin/qt/port_combo_box.h"
+#include "tests/admin/core/counted_driver.h"
 #include "tests/support/driver_module.h"
 #include "tests/support/scoped_runtime_dir.h"
 #include "tests/support/temp_dir.h"
@@ -42,6 +45,14 @@ inline QApplication& App() {
     return a;
   }();
   return *app;
+}
+
+// The widget of that object name inside `root`; a missing one ends the test.
+template <typename W>
+W* Find(const QObject* root, const char* name) {
+  W* widget = root->findChild<W*>(QString::fromLatin1(name));
+  if (widget == nullptr) throw std::runtime_error(std::string("no widget named ") + name);
+  return widget;
 }
 
 // One dialog that came up, as the user saw it.
@@ -94,15 +105,7 @@ class DialogScript {
   admin::ModalRunner previous_;
 };
 
-// Counts the reloads the window asks of the driver.
-struct Vr1Counter {
-  static inline int32_t (*real)() = nullptr;
-  static inline int calls = 0;
-  static int32_t Call() {
-    ++calls;
-    return real ? real() : 0;
-  }
-};
+using admin_testing::Vr1Counter;
 
 // A paragraph of the message log with its colour.
 struct LogLine {
@@ -128,8 +131,7 @@ class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     App();
-    Vr1Counter::real = reinterpret_cast<int32_t (*)()>(driver_.Symbol("vr1"));
-    Vr1Counter::calls = 0;
+    Vr1Counter::Reset(driver_);
   }
   void TearDown() override { Vr1Counter::real = nullptr; }
 
@@ -137,23 +139,17 @@ class WindowTest : public ::testing::Test {
   void WriteSettings(const std::string& bytes) const { testing_support::WriteFile(SettingsPath(), bytes); }
   std::string ReadSettings() const { return testing_support::ReadFile(SettingsPath()); }
 
-  admin::DriverApi Driver() const {
-    admin::DriverApi api;
-    api.vr1 = &Vr1Counter::Call;
-    api.gw1 = driver_.gw1;
-    api.GetVersionScalesDLL = driver_.GetVersionScalesDLL;
-    return api;
+  admin::DriverApi Driver() const { return admin_testing::CountedDriverApi(driver_); }
+
+  std::unique_ptr<admin::MainWindow> MakeWindow(bool trayAvailable = false, std::string settingsPath = "") {
+    admin::MainWindowOptions options;
+    options.settingsPath = settingsPath.empty() ? SettingsPath() : settingsPath;
+    options.driver = Driver();
+    options.trayAvailable = trayAvailable;
+    return std::make_unique<admin::MainWindow>(options);
   }
 
-  std::unique_ptr<admin::TFMain> MakeWindow(bool trayAvailable = false, std::string settingsPath = "") {
-    admin::MainWindowSetup setup;
-    setup.settingsPath = settingsPath.empty() ? SettingsPath() : settingsPath;
-    setup.driver = Driver();
-    setup.trayAvailable = trayAvailable;
-    return std::make_unique<admin::TFMain>(setup);
-  }
-
-  std::unique_ptr<admin::TFMain> ShownWindow() {
+  std::unique_ptr<admin::MainWindow> ShownWindow() {
     auto window = MakeWindow();
     window->show();
     QApplication::processEvents();

@@ -1,11 +1,13 @@
-// Start-up and the main window: layout and texts, the hidden start, the showing rules,
-// the password at the first showing, closing, the update message, one instance.
+// The main window on Qt: layout and texts, the tray, the showing rules, the close button
+// and box, the update message on its socket, one instance, and the program's start.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QRegularExpression>
+#include <functional>
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLabel>
@@ -20,9 +22,7 @@
 #include <filesystem>
 
 #include "admin/qt/locale_clock.h"
-#include "admin/core/password_store.h"
 #include "admin/qt/program.h"
-#include "admin/qt/password_dialog.h"
 #include "platform/notify.h"
 #include "tests/admin/qt/main_window_fixture.h"
 #include "tests/support/program_run.h"
@@ -46,72 +46,82 @@ bool WaitFor(F done, int timeoutMs = 2000) {
 
 TEST_F(StartupTest, LayoutCaptionsAndTexts) {
   auto w = ShownWindow();
-  // Two blanks between the closing parenthesis and "Версия": one of the design caption, one added.
+  const QObject* root = w.get();
+  // The model's caption and version in the title and the first panel.
+  EXPECT_EQ(w->windowTitle(), QString::fromStdString(w->Model().Caption()));
   EXPECT_EQ(w->windowTitle(), Q("Адиминистирование драйвера индикатора клиента  (админ.версия: 1.0.2)  "
                                 "Версия драйвера: 1.0.1 (20.11.2017)"));
-  EXPECT_EQ(w->StatusPanels[0]->text(), Q("Версия драйвера: 1.0.1 (20.11.2017)"));
+  const char* panels[] = {"statusPanel0", "statusPanel1", "statusPanel2"};
   const int widths[] = {250, 300, 50};
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(w->StatusPanels[i]->width(), widths[i]) << i;
-  EXPECT_EQ(w->StatusPanels[1]->text(), "");
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(Find<QLabel>(root, panels[i])->width(), widths[i]) << i;
+  EXPECT_EQ(Find<QLabel>(root, "statusPanel0")->text(), Q("Версия драйвера: 1.0.1 (20.11.2017)"));
+  EXPECT_EQ(Find<QLabel>(root, "statusPanel1")->text(), "");
   EXPECT_EQ(w->minimumSize(), QSize(800, 600));
   EXPECT_EQ(w->font().pointSize(), 8);
   EXPECT_EQ(w->font().families().value(0), "Tahoma");
 
-  EXPECT_EQ(w->ListScales->horizontalHeaderItem(0)->text(), Q("№"));
-  EXPECT_EQ(w->ListScales->horizontalHeaderItem(1)->text(), Q("Список индикаторов"));
-  EXPECT_EQ(w->ListScales->columnWidth(0), 45);
-  EXPECT_EQ(w->ListScales->columnWidth(1), 220);
-  EXPECT_TRUE(w->ListScales->font().bold());
-  EXPECT_EQ(w->ListScales->font().pointSize(), 12);
-  EXPECT_FALSE(w->ListScales->isSortingEnabled());
-  EXPECT_EQ(w->ListScales->editTriggers(), QAbstractItemView::NoEditTriggers);
-  EXPECT_EQ(w->RichEdit1->font().pointSize(), 10);
-  EXPECT_TRUE(w->RichEdit1->isReadOnly());
+  auto* list = Find<QTableWidget>(root, "displayList");
+  EXPECT_EQ(list->horizontalHeaderItem(0)->text(), Q("№"));
+  EXPECT_EQ(list->horizontalHeaderItem(1)->text(), Q("Список индикаторов"));
+  EXPECT_EQ(list->columnWidth(0), 45);
+  EXPECT_EQ(list->columnWidth(1), 220);
+  EXPECT_TRUE(list->font().bold());
+  EXPECT_EQ(list->font().pointSize(), 12);
+  EXPECT_FALSE(list->isSortingEnabled());
+  EXPECT_EQ(list->editTriggers(), QAbstractItemView::NoEditTriggers);
+  auto* log = Find<QTextEdit>(root, "messageLog");
+  EXPECT_EQ(log->font().pointSize(), 10);
+  EXPECT_TRUE(log->isReadOnly());
 
-  EXPECT_EQ(w->PageControl1->tabText(0), Q("Подключение и тестирование индикатора клиента"));
-  EXPECT_EQ(w->PageControl1->tabText(1), Q("Сервис"));
-  const std::pair<QAbstractButton*, const char*> buttons[] = {
-      {w->ToolButton1, "Добавить"},
-      {w->ToolButton2, "Удалить"},
-      {w->Button5, "Отправить строку"},
-      {w->Button3, "Отправить текущее время"},
-      {w->Button7, "Что нужно настроить в индикаторе"},
-      {w->ButtonSourceCode, "Исходный код для подключения в 1С"},
-      {w->Button4, "Загрузить прошивку..."},
-      {w->Button12, "Защитить настройки паролем"},
-      {w->ButtonClose, "Закрыть"},
-      {w->ButtonApply, "Сохранить"},
-      {w->RadioComPort, "COM-порт"},
-      {w->RadioEthernet, "Ethernet"},
-      {w->RadioButton1, "Переносить по символам"},
-      {w->RadioButton2, "Переносить по строкам"},
-      {w->CheckBoxLeaveConnect, "Не разрывать соединение"},
+  auto* pages = Find<QTabWidget>(root, "pages");
+  EXPECT_EQ(pages->tabText(0), Q("Подключение и тестирование индикатора клиента"));
+  EXPECT_EQ(pages->tabText(1), Q("Сервис"));
+  const std::pair<const char*, const char*> buttons[] = {
+      {"addDisplayButton", "Добавить"},
+      {"removeDisplayButton", "Удалить"},
+      {"sendTextButton", "Отправить строку"},
+      {"sendTimeButton", "Отправить текущее время"},
+      {"setupHintButton", "Что нужно настроить в индикаторе"},
+      {"sourceCodeButton", "Исходный код для подключения в 1С"},
+      {"loadFirmwareButton", "Загрузить прошивку..."},
+      {"passwordButton", "Защитить настройки паролем"},
+      {"closeButton", "Закрыть"},
+      {"saveButton", "Сохранить"},
+      {"serialPortRadio", "COM-порт"},
+      {"ethernetRadio", "Ethernet"},
+      {"wrapByCharactersRadio", "Переносить по символам"},
+      {"wrapByLinesRadio", "Переносить по строкам"},
+      {"keepConnectionCheck", "Не разрывать соединение"},
   };
-  for (auto [button, text] : buttons) EXPECT_EQ(button->text(), Q(text)) << text;
-  EXPECT_FALSE(w->ButtonSourceCode->isEnabled());
-  EXPECT_FALSE(w->RadioButton1->isEnabled());
-  EXPECT_FALSE(w->RadioButton2->isEnabled());
-  EXPECT_FALSE(w->LabelTextOnDisplay->isEnabled());
-  EXPECT_EQ(w->Label5->text(), Q("Очистить окно сообщений"));
-  EXPECT_EQ(w->Label5->cursor().shape(), Qt::PointingHandCursor);
-  EXPECT_EQ(w->Memo1->toPlainText(), Q("Товар тест\n1х2.34\n567.89"));
-  EXPECT_EQ(w->LabeledEditNum->maxLength(), 5);
-  EXPECT_EQ(w->ComboBoxBaudRate->lineEdit()->maxLength(), 7);
-  EXPECT_EQ(w->ComboBoxTcpPort->lineEdit()->maxLength(), 7);
-  EXPECT_FALSE(w->ComboBoxVesType->isEditable());
-  ASSERT_EQ(w->ComboBoxVesType->count(), 1);
-  EXPECT_EQ(w->ComboBoxVesType->itemText(0), Q("0:  ZET-CD-20-2 (2 ряда по 20 символов)"));
+  for (auto [name, text] : buttons) EXPECT_EQ(Find<QAbstractButton>(root, name)->text(), Q(text)) << name;
+  for (const char* disabled : {"sourceCodeButton", "wrapByCharactersRadio", "wrapByLinesRadio", "wrappingLabel"})
+    EXPECT_FALSE(Find<QWidget>(root, disabled)->isEnabled()) << disabled;
+  auto* clear = Find<QLabel>(root, "clearLogLabel");
+  EXPECT_EQ(clear->text(), Q("Очистить окно сообщений"));
+  EXPECT_EQ(clear->cursor().shape(), Qt::PointingHandCursor);
+  EXPECT_EQ(Find<QPlainTextEdit>(root, "testTextEdit")->toPlainText(), Q("Товар тест\n1х2.34\n567.89"));
+  EXPECT_EQ(Find<QLineEdit>(root, "numberEdit")->maxLength(), 5);
+  auto* speed = Find<QComboBox>(root, "baudRateCombo");
+  auto* port = Find<QComboBox>(root, "tcpPortCombo");
+  auto* model = Find<QComboBox>(root, "modelCombo");
+  EXPECT_EQ(speed->lineEdit()->maxLength(), 7);
+  EXPECT_EQ(port->lineEdit()->maxLength(), 7);
+  EXPECT_FALSE(model->isEditable());
+  ASSERT_EQ(model->count(), 1);
+  EXPECT_EQ(model->itemText(0), Q("0:  ZET-CD-20-2 (2 ряда по 20 символов)"));
   QStringList speeds;
-  for (int i = 0; i < w->ComboBoxBaudRate->count(); ++i) speeds << w->ComboBoxBaudRate->itemText(i);
+  for (int i = 0; i < speed->count(); ++i) speeds << speed->itemText(i);
   EXPECT_EQ(speeds, (QStringList{"1200", "2400", "4800", "9600", "19200"}));
-  EXPECT_EQ(w->ComboBoxTcpPort->itemText(0), "20108");
+  EXPECT_EQ(port->itemText(0), "20108");
   EXPECT_EQ(w->TrayIcon()->toolTip(), "ScalesTrelmont");
   // Every widget fits the smallest window: no text cut at 800 x 600.
   w->showNormal();
   w->resize(800, 600);
   QApplication::processEvents();
-  for (auto [button, text] : buttons)
-    EXPECT_GE(button->width(), button->sizeHint().width() - 12) << text;
+  for (auto [name, text] : buttons) {
+    auto* button = Find<QAbstractButton>(root, name);
+    EXPECT_GE(button->width(), button->sizeHint().width() - 12) << name;
+  }
 }
 
 TEST_F(StartupTest, ActivSeenStartsInTheTrayAndTheLeftClickShowsAndLoadsAgain) {
@@ -121,13 +131,13 @@ TEST_F(StartupTest, ActivSeenStartsInTheTrayAndTheLeftClickShowsAndLoadsAgain) {
   EXPECT_FALSE(w->isVisible());
   EXPECT_EQ(Vr1Counter::calls, 1);  // loaded once at creation
 
-  w->TrayIconMessage(QSystemTrayIcon::Context);  // the right button does nothing
-  w->TrayIconMessage(QSystemTrayIcon::DoubleClick);
+  w->TrayIconActivated(QSystemTrayIcon::Context);  // the right button does nothing
+  w->TrayIconActivated(QSystemTrayIcon::DoubleClick);
   EXPECT_FALSE(w->isVisible());
-  w->TrayIconMessage(QSystemTrayIcon::Trigger);
+  w->TrayIconActivated(QSystemTrayIcon::Trigger);
   EXPECT_TRUE(w->isVisible());
   EXPECT_EQ(Vr1Counter::calls, 2);
-  EXPECT_EQ(w->ListScales->rowCount(), 1);
+  EXPECT_EQ(Find<QTableWidget>(w.get(), "displayList")->rowCount(), 1);
 
   // Without a tray the window must be shown, or the program could not be reached.
   auto noTray = MakeWindow(/*trayAvailable=*/false);
@@ -138,125 +148,75 @@ TEST_F(StartupTest, ShowingReloadsButRestoringFromMinimisedKeepsTheEdits) {
   WriteSettings("[VORLANCD0]\r\nfNum=1\r\nfComPortName=/dev/vorlan-missing\r\n");
   auto w = ShownWindow();
   ASSERT_EQ(Vr1Counter::calls, 2);  // creation and first showing
-  QTest::mouseClick(w->ToolButton1, Qt::LeftButton);
-  w->AddText("kept", admin::LogColor::Green);
+  auto* list = Find<QTableWidget>(w.get(), "displayList");
+  auto* log = Find<QTextEdit>(w.get(), "messageLog");
+  QTest::mouseClick(Find<QToolButton>(w.get(), "addDisplayButton"), Qt::LeftButton);
+  w->Model().AddText("kept", admin::LogColor::Green);
 
   w->showMinimized();
   QApplication::processEvents();
   w->showNormal();
   QApplication::processEvents();
-  EXPECT_EQ(w->ListScales->rowCount(), 2);
-  EXPECT_TRUE(w->Unsaved());
-  EXPECT_EQ(LogLines(w->RichEdit1).size(), 1u);
+  EXPECT_EQ(list->rowCount(), 2);
+  EXPECT_TRUE(w->Model().Unsaved());
+  EXPECT_EQ(LogLines(log).size(), 1u);
   EXPECT_EQ(Vr1Counter::calls, 2);
 
   // Hidden and shown again: the showing steps run (log cleared, records reloaded).
   w->hide();
   w->show();
   EXPECT_EQ(Vr1Counter::calls, 3);
-  EXPECT_EQ(w->ListScales->rowCount(), 1);
-  EXPECT_TRUE(LogLines(w->RichEdit1).empty());
+  EXPECT_EQ(list->rowCount(), 1);
+  EXPECT_TRUE(LogLines(log).empty());
 }
 
-TEST_F(StartupTest, CloseAsksOnlyWithUnsavedChangesAndFollowsTheAnswer) {
+// The close button and the close box both ask the model; its question is a real box.
+TEST_F(StartupTest, CloseButtonAndCloseBoxAskWithUnsavedChanges) {
   WriteSettings("[VORLANCD0]\r\nfNum=1\r\nfComPortName=/dev/vorlan-missing\r\n");
   {
     auto w = ShownWindow();
-    EXPECT_TRUE(w->close());  // nothing changed: no question
+    QTest::mouseClick(Find<QPushButton>(w.get(), "closeButton"), Qt::LeftButton);
+    EXPECT_FALSE(w->isVisible());  // nothing changed: no question
     EXPECT_TRUE(dialogs_.shown.empty());
   }
-  const std::string original = ReadSettings();
-  struct Case {
-    QMessageBox::StandardButton answer;
-    bool closes;
-    bool saved;
-  } cases[] = {{QMessageBox::Cancel, false, false}, {QMessageBox::No, true, false}, {QMessageBox::Yes, true, true}};
-  for (const auto& c : cases) {
-    WriteSettings(original);
+  const std::function<void(admin::MainWindow&)> closers[] = {
+      [](admin::MainWindow& w) { QTest::mouseClick(Find<QPushButton>(&w, "closeButton"), Qt::LeftButton); },
+      [](admin::MainWindow& w) { w.close(); },
+  };
+  for (const auto& closeNow : closers) {
     dialogs_.shown.clear();
     auto w = ShownWindow();
-    QTest::mouseClick(w->ToolButton1, Qt::LeftButton);
-    w->ComboBoxComPorts->setEditText("/dev/vorlan-missing");
-    dialogs_.Button(c.answer);
-    QTest::mouseClick(w->ButtonClose, Qt::LeftButton);
-    ASSERT_EQ(dialogs_.shown.size(), 1u) << c.answer;
+    QTest::mouseClick(Find<QToolButton>(w.get(), "addDisplayButton"), Qt::LeftButton);
+    dialogs_.Button(QMessageBox::Cancel);
+    closeNow(*w);
+    ASSERT_EQ(dialogs_.shown.size(), 1u);
     EXPECT_EQ(dialogs_.shown[0].text, Q("Сохранить изменения?"));
     EXPECT_EQ(dialogs_.shown[0].title, Q("Сохранить изменения?"));
     EXPECT_EQ(dialogs_.shown[0].buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-    EXPECT_EQ(w->isVisible(), !c.closes) << c.answer;
-    EXPECT_EQ(w->Unsaved(), !c.saved) << c.answer;
-    EXPECT_EQ(ReadSettings().find("VORLANCD1") != std::string::npos, c.saved) << c.answer;
-  }
-}
-
-TEST_F(StartupTest, PasswordIsAskedAtTheFirstShowingOnly) {
-  platform::Profile settings;
-  ASSERT_TRUE(admin::SetPassword(settings, "Пароль"));
-  WriteSettings(settings.Bytes() + "[VORLANCD0]\r\nfNum=1\r\nfComPortName=/dev/vorlan-missing\r\n");
-
-  auto enter = [this](const char* text) {
-    dialogs_.Then([text](QDialog& d) {
-      auto& pass = dynamic_cast<admin::TFPass&>(d);
-      EXPECT_EQ(pass.windowTitle(), Q("Драйвер весов: Пароль"));
-      EXPECT_EQ(pass.Label1->text(), Q("Введите пароль"));
-      EXPECT_EQ(pass.Edit1->text(), "");  // empty at every entry
-      EXPECT_EQ(pass.Edit1->echoMode(), QLineEdit::Password);
-      pass.Edit1->setText(Q(text));
-      return int(QDialog::Accepted);
-    });
-  };
-  for (int i = 0; i < 8; ++i) enter("пароль");
-  enter("Пароль");
-  auto w = ShownWindow();
-  EXPECT_EQ(dialogs_.Pending(), 0u);
-  EXPECT_FALSE(w->EndRequested());
-  EXPECT_TRUE(w->isVisible());
-  EXPECT_EQ(Vr1Counter::calls, 2);
-  // Shown again later in the same run: no second question.
-  w->hide();
-  w->show();
-  EXPECT_EQ(dialogs_.shown.size(), 9u);
-}
-
-TEST_F(StartupTest, NineWrongEntriesOrACancelEndTheProgramWithoutLoading) {
-  platform::Profile settings;
-  ASSERT_TRUE(admin::SetPassword(settings, "secret"));
-  WriteSettings(settings.Bytes());
-  for (int wrong : {9, 0}) {
-    dialogs_.shown.clear();
-    for (int i = 0; i < wrong; ++i)
-      dialogs_.Then([](QDialog& d) {
-        dynamic_cast<admin::TFPass&>(d).Edit1->setText("Secret");
-        return int(QDialog::Accepted);
-      });
-    if (wrong == 0) dialogs_.Then([](QDialog&) { return int(QDialog::Rejected); });
-    Vr1Counter::calls = 0;
-    auto w = MakeWindow();
-    w->show();
-    EXPECT_TRUE(w->EndRequested()) << wrong;
+    EXPECT_TRUE(w->isVisible());
+    dialogs_.Button(QMessageBox::No);
+    closeNow(*w);
     EXPECT_FALSE(w->isVisible());
-    EXPECT_EQ(Vr1Counter::calls, 1) << wrong;  // only the load at creation
-    EXPECT_EQ(dialogs_.shown.size(), wrong == 0 ? 1u : 9u);
   }
-  EXPECT_EQ(ReadSettings(), settings.Bytes());
 }
 
 TEST_F(StartupTest, UpdateMessageIsLoggedInGreen) {
   auto w = ShownWindow();
+  auto* log = Find<QTextEdit>(w.get(), "messageLog");
   const std::string displayctl = testing_support::BinDir() + "/displayctl";
   auto sent = testing_support::RunProgram(displayctl, {"notify", "1234", "12345"});
   ASSERT_EQ(sent.exitCode, 0) << sent.err;
-  ASSERT_TRUE(WaitFor([&] { return !LogLines(w->RichEdit1).empty(); }));
+  ASSERT_TRUE(WaitFor([&] { return !LogLines(log).empty(); }));
   // A datagram of another size is dropped; the next good one is logged after the first.
   const std::string socketPath = runtime_.Path() + "/vorlancd/WM_UPDATE_VORLANCD1CDRIVER_V1_0_0";
   ASSERT_TRUE(std::filesystem::exists(socketPath));
   std::string error;
   ASSERT_TRUE(platform::SendNotify("WM_UPDATE_VORLANCD1CDRIVER_V1_0_0", {1000, -100}, error)) << error;
-  ASSERT_TRUE(WaitFor([&] { return LogLines(w->RichEdit1).size() >= 2; }));
+  ASSERT_TRUE(WaitFor([&] { return LogLines(log).size() >= 2; }));
 
-  const auto lines = LogLines(w->RichEdit1);
+  const auto lines = LogLines(log);
   ASSERT_EQ(lines.size(), 2u);
-  // The time stamp, then the values with nothing else between the pieces.
+  // The time stamp in the user's formats, then the values with nothing else between the pieces.
   const QRegularExpression first(Q("^(.+\\d)  Вес:1\\.234;  Цена:123\\.45$"));
   const auto match = first.match(lines[0].text);
   ASSERT_TRUE(match.hasMatch()) << lines[0].text.toStdString();
@@ -316,7 +276,7 @@ TEST_F(StartupTest, SecondStartIsRefusedAndTheFirstIsUntouched) {
   options.settingsPath = SettingsPath();
   options.driver = Driver();
   bool started = false;
-  options.afterStart = [&](admin::TFMain&) { started = true; };
+  options.afterStart = [&](admin::MainWindow&) { started = true; };
   EXPECT_EQ(admin::RunMainWindow(options), 0);
   EXPECT_FALSE(started);
   ASSERT_EQ(dialogs_.shown.size(), 1u);
