@@ -41,7 +41,11 @@ std::string ToolText(const platform::Profile& p, const std::string& section, con
 
 std::string SettingsFilePath() { return platform::JoinPath(platform::ExecutableDirectory(), key::kFileName); }
 
-std::string NotAnIntegerText(std::string_view text) { return "\"" + std::string(text) + "\" не является целым числом"; }
+std::string NotAnIntegerText(std::string_view text) {
+  std::string message = "\"";
+  message.append(text).append("\" не является целым числом");
+  return message;
+}
 
 std::optional<int32_t> ParseEditorInteger(std::string_view text) {
   size_t i = text.find_first_not_of(' ');

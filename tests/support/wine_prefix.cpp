@@ -2,8 +2,11 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <signal.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -70,6 +73,10 @@ WinePrefix::WinePrefix() {
 WinePrefix::~WinePrefix() {
   if (root_.empty()) return;
   StopServer();
+  if (serverPid_ > 0) {
+    kill(serverPid_, SIGTERM);
+    waitpid(serverPid_, nullptr, 0);
+  }
   std::error_code ec;
   std::filesystem::remove_all(root_, ec);
 }
@@ -86,20 +93,81 @@ void WinePrefix::LinkComPort(int n, const std::string& device) {
   std::filesystem::create_symlink(device, link);
 }
 
-int WinePrefix::Run(const std::string& command, std::string& output) const {
-  return Shell(Environment() + " wine " + command, output);
-}
+int WinePrefix::Run(const std::string& command, std::string& output) const { return Run(command, "", output); }
 
 int WinePrefix::Run(const std::string& command, const std::string& input, std::string& output) const {
-  const std::string file = root_ + "/stdin";
-  WriteFile(file, input);
-  return Shell(Environment() + " wine " + command + " < '" + file + "'", output);
+  // Through files, not a pipe: the prefix's own processes (services.exe and the like) inherit
+  // the program's output and may outlive it, which would keep a pipe from ever ending.
+  const std::string in = root_ + "/stdin";
+  const std::string out = root_ + "/output";
+  WriteFile(in, input);
+  const int status = Shell(Environment() + " wine " + command + " <'" + in + "' >'" + out + "' 2>&1", output);
+  output = ReadFile(out);
+  return status;
 }
 
 void WinePrefix::StopServer() const {
   if (prefix_.empty()) return;
   std::string out;
   Shell(Environment() + " wineserver -k; " + Environment() + " wineserver -w", out);
+}
+
+bool WinePrefix::StartServerInThisNamespace(std::string& error) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path own = fs::read_symlink("/proc/self/ns/net", ec);
+  if (ec || own == fs::read_symlink("/proc/1/ns/net", ec)) {
+    error = "this process runs in the machine's own network namespace";
+    return false;
+  }
+  if (!StartServer(error)) return false;
+  const fs::path server = fs::read_symlink("/proc/" + std::to_string(serverPid_) + "/ns/net", ec);
+  if (ec || server != own) {
+    error = "the wineserver runs in another network namespace";
+    return false;
+  }
+  return true;
+}
+
+bool WinePrefix::StartServer(std::string& error) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    // The environment of every Wine command, then the server in the foreground, kept
+    // running after its last client so that each command meets the same server.
+    const std::string command = "exec " + Environment() + " wineserver -f -p";
+    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  if (pid < 0) {
+    error = "fork failed";
+    return false;
+  }
+  serverPid_ = pid;
+  // The server listens once its socket is there; a Wine program started before that would
+  // start a server of its own.
+  struct stat st {};
+  if (stat(prefix_.c_str(), &st) != 0) {
+    error = "the prefix is gone";
+    return false;
+  }
+  char name[64];
+  std::snprintf(name, sizeof name, "server-%llx-%llx", static_cast<unsigned long long>(st.st_dev),
+                static_cast<unsigned long long>(st.st_ino));
+  const fs::path socket = fs::path("/tmp/.wine-" + std::to_string(getuid())) / name / "socket";
+  for (int i = 0; i < 500 && !fs::exists(socket, ec) && waitpid(pid, nullptr, WNOHANG) == 0; ++i) usleep(10000);
+  std::string out;
+  if (Run("cmd /c exit 0", out) != 0) {
+    error = "no Wine program ran against the server: " + out;
+    return false;
+  }
+  if (waitpid(pid, nullptr, WNOHANG) != 0) {
+    serverPid_ = -1;
+    error = "another wineserver serves the prefix";
+    return false;
+  }
+  return true;
 }
 
 }  // namespace testing_support

@@ -30,12 +30,22 @@ class WinePrefix {
   std::string Environment() const;
   // Stops the prefix's wineserver and waits for it (before pseudo-terminals close).
   void StopServer() const;
+  // Starts the prefix's wineserver as a child of this process, kept running until
+  // StopServer, so that every command meets the same server (and what it holds in memory,
+  // such as volatile registry keys, lasts). True once a Wine program has run against it and
+  // it is still the prefix's server: a server already running for the prefix would have
+  // made it end. False with the reason otherwise.
+  bool StartServer(std::string& error);
+  // StartServer, and the server lives in this process's network namespace, which is not
+  // the machine's own: Wine makes its programs' sockets inside the server.
+  bool StartServerInThisNamespace(std::string& error);
 
  private:
   std::string root_;
   std::string prefix_;
   std::string locales_;
   bool ok_ = false;
+  int serverPid_ = -1;
 };
 
 }  // namespace testing_support

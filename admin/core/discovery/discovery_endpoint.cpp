@@ -4,12 +4,16 @@
 
 namespace admin::discovery {
 namespace {
-std::string PortText() { return "UDP port " + std::to_string(kDiscoveryPort) + ": "; }
+std::string PortText() {
+  std::string text = "UDP port ";
+  text.append(std::to_string(kDiscoveryPort)).append(": ");
+  return text;
+}
 }  // namespace
 
 bool UdpDiscoveryEndpoint::Open(std::string& error) {
   if (socket_.Open(kDiscoveryPort, error)) return true;
-  error = PortText() + error;
+  error.insert(0, PortText());
   return false;
 }
 
@@ -21,7 +25,9 @@ bool UdpDiscoveryEndpoint::Broadcast(std::string_view bytes, std::string& error)
     return false;
   }
   if (socket_.Broadcast(bytes, kDiscoveryPort, error)) return true;
-  error = PortText() + "sending to " + kBroadcastAddress + " failed: " + error;
+  std::string message = PortText();
+  message.append("sending to ").append(kBroadcastAddress).append(" failed: ").append(error);
+  error = std::move(message);
   return false;
 }
 

@@ -21,7 +21,7 @@ bool DeviceIsFree(const std::string& path) {
   return probe.OpenComPort(path) == ZETLC_OK;
 }
 
-TEST(ZetComLanDLL, WithoutALinkEveryCallAnswersAndNothingBreaks) {
+TEST(ZetlcLink, WithoutALinkEveryCallAnswersAndNothingBreaks) {
   ZetlcLink link;
   link.ClosePort();
   link.ClosePort();
@@ -39,7 +39,7 @@ TEST(ZetComLanDLL, WithoutALinkEveryCallAnswersAndNothingBreaks) {
   EXPECT_EQ(read, "");
 }
 
-TEST(ZetComLanDLL, ByteStringsGoThroughUnchanged) {
+TEST(ZetlcLink, ByteStringsGoThroughUnchanged) {
   PseudoTerminal pty;
   ZetlcLink link;
   ASSERT_EQ(link.OpenComPort(pty.SlavePath()), ZETLC_OK);
@@ -68,7 +68,7 @@ TEST(ZetComLanDLL, ByteStringsGoThroughUnchanged) {
   EXPECT_EQ(read, block.substr(5));
 }
 
-TEST(ZetComLanDLL, EveryOpeningReplacesTheLinkAndDestroyCloses) {
+TEST(ZetlcLink, EveryOpeningReplacesTheLinkAndDestroyCloses) {
   PseudoTerminal first, second;
   {
     ZetlcLink link;
@@ -96,7 +96,7 @@ TEST(ZetComLanDLL, EveryOpeningReplacesTheLinkAndDestroyCloses) {
   EXPECT_TRUE(DeviceIsFree(first.SlavePath()));
 }
 
-TEST(ZetComLanDLL, OpeningResultsAreTheLibrarys) {
+TEST(ZetlcLink, OpeningResultsAreTheLibrarys) {
   ZetlcLink link;
   EXPECT_EQ(link.OpenLanPort("127.0.0.1", testing_support::RefusedPort()), ZETLC_NOT_CONNECTED);
   EXPECT_EQ(link.OpenLanPort("127.0.0.1", 0), ZETLC_BAD_ARGUMENT);
