@@ -106,7 +106,8 @@ class ConverterSearchModel {
 
   const std::vector<std::string>& OwnAddresses() const { return ownAddresses_; }
   const discovery::FoundDeviceList& Found() const { return found_; }
-  // The parameter fields as the window's controls hold them.
+  // The parameter fields as the window's controls hold them; on OK the caller takes the
+  // address field's text, whatever it holds.
   const discovery::ConfigurationFields& Fields() const { return fields_; }
   int ChosenRow() const { return chosenRow_; }
 

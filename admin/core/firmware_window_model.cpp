@@ -46,8 +46,9 @@ class FirmwareWindowModel::BusyScope {
   FirmwareWindowModel& model_;
 };
 
-FirmwareWindowModel::FirmwareWindowModel(FirmwareWindowSetup setup, FirmwareWindowView& view, MessageBoxes& boxes)
-    : setup_(std::move(setup)), view_(view), boxes_(boxes) {}
+FirmwareWindowModel::FirmwareWindowModel(FirmwareWindowSetup setup, FirmwareWindowView& view, MessageBoxes& boxes,
+                                         firmware::UploadLink& link)
+    : setup_(std::move(setup)), view_(view), boxes_(boxes), link_(link) {}
 
 void FirmwareWindowModel::Shown() {
   pathText_.clear();

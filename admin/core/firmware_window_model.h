@@ -8,7 +8,7 @@
 #include <string>
 
 #include "admin/core/firmware/upload_dialogue.h"
-#include "admin/core/firmware/zetlc_link.h"
+#include "admin/core/firmware/upload_link.h"
 #include "admin/core/message_boxes.h"
 
 namespace admin {
@@ -51,7 +51,10 @@ struct FirmwareWindowSetup {
 
 class FirmwareWindowModel {
  public:
-  FirmwareWindowModel(FirmwareWindowSetup setup, FirmwareWindowView& view, MessageBoxes& boxes);
+  // `link` reaches the display (the link library's wrapper); it is closed on every way out
+  // of an upload.
+  FirmwareWindowModel(FirmwareWindowSetup setup, FirmwareWindowView& view, MessageBoxes& boxes,
+                      firmware::UploadLink& link);
 
   // Each time the window goes from hidden to shown: no file, nothing to upload.
   void Shown();
@@ -78,7 +81,6 @@ class FirmwareWindowModel {
   // The image of the last file read; empty after showing.
   const std::string& Image() const { return image_; }
   bool Uploading() const { return uploading_; }
-  bool LinkOpen() const { return link_.HasLink(); }
 
  private:
   class BusyScope;
@@ -93,7 +95,7 @@ class FirmwareWindowModel {
   FirmwareWindowSetup setup_;
   FirmwareWindowView& view_;
   MessageBoxes& boxes_;
-  firmware::ZetlcLink link_;
+  firmware::UploadLink& link_;
   std::string image_;
   std::string pathText_;
   std::string errorText_;

@@ -231,7 +231,7 @@ void ConverterSearchWindow::ConnectControls() {
   connect(stopBitsCombo, &QComboBox::currentIndexChanged, this, [this](int index) { model_.ChooseStopBits(index); });
 }
 
-std::string ConverterSearchWindow::AddressText() const { return addressEdit->text().toStdString(); }
+std::string ConverterSearchWindow::AddressText() const { return model_.Fields().address; }
 
 void ConverterSearchWindow::setVisible(bool visible) {
   // The showing steps belong to hidden -> shown only. They run from the event loop, so

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "admin/core/converter_search_model.h"
-#include "admin/qt/modal_dialogs.h"
+#include "admin/qt/qt_message_boxes.h"
 #include "admin/qt/qt_one_shot_timer.h"
 #include "admin/qt/watched_discovery_endpoint.h"
 

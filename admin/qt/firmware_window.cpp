@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <utility>
 
+#include "admin/qt/modal_dialogs.h"
 #include "admin/qt/widget_helpers.h"
 
 namespace admin {
@@ -28,7 +29,7 @@ QString FileDialogFilter(const QString& filter) {
 }
 
 FirmwareWindow::FirmwareWindow(QWidget* owner, FirmwareWindowSetup setup)
-    : QDialog(owner), boxes_(this), model_(std::move(setup), *this, boxes_) {
+    : QDialog(owner), boxes_(this), model_(std::move(setup), *this, boxes_, link_) {
   setObjectName("firmwareWindow");
   setWindowTitle(QString::fromUtf8(kFirmwareWindowCaption));
   // The owner's font: the tool's windows share one look.
@@ -37,7 +38,7 @@ FirmwareWindow::FirmwareWindow(QWidget* owner, FirmwareWindowSetup setup)
   setFixedSize(kFirmwareWindowWidth, kFirmwareWindowHeight);
 }
 
-// The model's link wrapper closes any link still open.
+// The link wrapper closes any link still open.
 FirmwareWindow::~FirmwareWindow() = default;
 
 void FirmwareWindow::CreateWidgets() {

@@ -5,8 +5,9 @@
 #include <QDialog>
 #include <QString>
 
+#include "admin/core/firmware/zetlc_link.h"
 #include "admin/core/firmware_window_model.h"
-#include "admin/qt/modal_dialogs.h"
+#include "admin/qt/qt_message_boxes.h"
 
 class QCheckBox;
 class QFrame;
@@ -28,6 +29,8 @@ class FirmwareWindow : public QDialog, private FirmwareWindowView {
 
   FirmwareWindowModel& Model() { return model_; }
   const FirmwareWindowModel& Model() const { return model_; }
+  // Whether the link to the display is open.
+  bool LinkOpen() const { return link_.HasLink(); }
 
   void setVisible(bool visible) override;
   // Closing waits while a file is read or an upload runs, and happens when it ends.
@@ -46,6 +49,7 @@ class FirmwareWindow : public QDialog, private FirmwareWindowView {
   void Close() override;
 
   QtMessageBoxes boxes_;
+  firmware::ZetlcLink link_;  // created with the window; closes any link when it goes
   FirmwareWindowModel model_;
 
   QFrame* bottomPanel = nullptr;

@@ -22,6 +22,7 @@
 #include "admin/core/update_message.h"
 #include "admin/qt/converter_search_window.h"
 #include "admin/qt/firmware_window.h"
+#include "admin/qt/modal_dialogs.h"
 #include "admin/qt/password_dialog.h"
 #include "admin/qt/port_combo_box.h"
 #include "admin/qt/tool_icons.h"

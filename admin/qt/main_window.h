@@ -11,7 +11,7 @@
 
 #include "admin/core/main_window_model.h"
 #include "admin/qt/locale_clock.h"
-#include "admin/qt/modal_dialogs.h"
+#include "admin/qt/qt_message_boxes.h"
 #include "platform/notify.h"
 
 class QAction;

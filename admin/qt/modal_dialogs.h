@@ -5,8 +5,6 @@
 #include <QMessageBox>
 #include <functional>
 
-#include "admin/core/message_boxes.h"
-
 class QWidget;
 
 namespace admin {
@@ -26,17 +24,5 @@ void ShowErrorBox(QWidget* owner, const QString& text);
 void ShowInformationBox(QWidget* owner, const QString& text);
 // Yes, No or Cancel; the text is also the title.
 QMessageBox::StandardButton AskYesNoCancel(QWidget* owner, const QString& text);
-
-// The models' message boxes, owned by a window.
-class QtMessageBoxes : public MessageBoxes {
- public:
-  explicit QtMessageBoxes(QWidget* owner) : owner_(owner) {}
-  void ShowError(const std::string& text) override;
-  void ShowInformation(const std::string& text) override;
-  Answer AskYesNoCancel(const std::string& text) override;
-
- private:
-  QWidget* owner_;
-};
 
 }  // namespace admin

@@ -12,10 +12,12 @@
 #include "admin/core/discovery/datagrams.h"
 #include "tests/admin/core/main_window_model_fixture.h"
 #include "tests/discovery/converter_sim_process.h"
+#include "tests/discovery/device_report.h"
 #include "tests/discovery/hex_bytes.h"
 #include "tests/discovery/namespace_pair.h"
 #include "tests/support/temp_dir.h"
 
+using discovery_testing::Report;
 using model_testing::ScriptedBoxes;
 using model_testing::ShownBox;
 using Clock = std::chrono::steady_clock;
@@ -105,20 +107,6 @@ class RecordingSearchWindow : public admin::ConverterSearchView {
   int closedWithoutResult = 0;
   std::function<void()> duringEvents;
 };
-
-// A device report as a converter sends it.
-std::string Report(uint8_t macLast, discovery::Octets address, discovery::Octets mask, uint32_t speed,
-                   uint8_t lineControl) {
-  std::string r = {'\x02', '\x00', '\x00', '\x00', '\x00', static_cast<char>(macLast)};
-  r += std::string(7, '\0');
-  for (int i = 3; i >= 0; --i) r += static_cast<char>(address[static_cast<size_t>(i)]);
-  r += std::string(7, '\0');
-  for (int i = 0; i < 3; ++i) r += static_cast<char>(speed >> (8 * i) & 0xFF);
-  r += static_cast<char>(lineControl);
-  r += std::string(3, '\0');
-  for (int i = 3; i >= 0; --i) r += static_cast<char>(mask[static_cast<size_t>(i)]);
-  return r;
-}
 
 admin::ToolConfig SampleConfig() { return admin::ToolConfig::Load(testing_support::BinDir() + "/DisplayAdmin.conf"); }
 

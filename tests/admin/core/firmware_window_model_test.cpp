@@ -68,7 +68,7 @@ class FirmwareModelTest : public ::testing::Test {
     setup.connectionFields = [this] { return fields_; };
     setup.toolConfigPath = dir_.File("DisplayAdmin.conf");
     view_ = std::make_unique<RecordingFirmwareWindow>();
-    model_ = std::make_unique<admin::FirmwareWindowModel>(setup, *view_, boxes_);
+    model_ = std::make_unique<admin::FirmwareWindowModel>(setup, *view_, boxes_, link_);
     view_->model = model_.get();
     model_->Shown();
     return *model_;
@@ -99,13 +99,14 @@ class FirmwareModelTest : public ::testing::Test {
     EXPECT_TRUE(model_->UploadEnabled());
     EXPECT_TRUE(model_->FileControlsEnabled());
     EXPECT_FALSE(model_->ProgressShown());
-    EXPECT_FALSE(model_->LinkOpen());
+    EXPECT_FALSE(link_.HasLink());
   }
 
   TempDir dir_;
   FirmwareFixture firmware_;
   admin::ConnectionFieldTexts fields_;
   ScriptedBoxes boxes_;
+  admin::firmware::ZetlcLink link_;
   std::unique_ptr<RecordingFirmwareWindow> view_;
   std::unique_ptr<admin::FirmwareWindowModel> model_;
 };

@@ -37,10 +37,12 @@
 #include "admin/qt/main_window.h"
 #include "tests/admin/qt/main_window_fixture.h"
 #include "tests/discovery/converter_sim_process.h"
+#include "tests/discovery/device_report.h"
 #include "tests/discovery/namespace_pair.h"
 
 using namespace gui_testing;
 using discovery_testing::ConverterSimProcess;
+using discovery_testing::Report;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -196,20 +198,6 @@ class ConverterSideWatcher {
   mutable std::mutex mutex_;
   std::vector<Datagram> received_;
 };
-
-// A device report as a converter sends it.
-std::string Report(uint8_t macLast, admin::discovery::Octets address, admin::discovery::Octets mask, uint32_t speed,
-                   uint8_t lineControl) {
-  std::string r = {'\x02', '\x00', '\x00', '\x00', '\x00', static_cast<char>(macLast)};
-  r += std::string(7, '\0');
-  for (int i = 3; i >= 0; --i) r += static_cast<char>(address[static_cast<size_t>(i)]);
-  r += std::string(7, '\0');
-  for (int i = 0; i < 3; ++i) r += static_cast<char>(speed >> (8 * i) & 0xFF);
-  r += static_cast<char>(lineControl);
-  r += std::string(3, '\0');
-  for (int i = 3; i >= 0; --i) r += static_cast<char>(mask[static_cast<size_t>(i)]);
-  return r;
-}
 
 QStringList RowTexts(const QTableWidget* list, int row) {
   QStringList texts;

@@ -63,7 +63,7 @@ class FirmwareWindowTest : public ::testing::Test {
     EXPECT_TRUE(Find<QPushButton>(&form, "selectFileButton")->isEnabled());
     EXPECT_TRUE(Find<QLineEdit>(&form, "pathEdit")->isEnabled());
     EXPECT_TRUE(Find<QProgressBar>(&form, "progressBar")->isHidden());
-    EXPECT_FALSE(form.Model().LinkOpen());
+    EXPECT_FALSE(form.LinkOpen());
   }
 
   TempDir dir_;
