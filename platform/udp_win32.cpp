@@ -18,18 +18,16 @@ UdpSocket::~UdpSocket() { Close(); }
 
 bool UdpSocket::Open(uint16_t port, std::string& error) {
   Close();
-  // Every socket of this layer holds its own start of the socket library, so a program
-  // needs no start of its own and nothing runs while a module is being loaded.
-  WSADATA data;
-  const int started = WSAStartup(MAKEWORD(2, 2), &data);
-  if (started != 0) {
-    error = SystemErrorText(static_cast<unsigned long>(started));
+  // The socket layer starts the socket library for this module on its first socket.
+  if (!EnsureSocketLibrary()) {
+    error = LastSocketError();
     return false;
   }
-  const SOCKET s = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+  SOCKET s = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+  if (s == INVALID_SOCKET && WSAGetLastError() == WSANOTINITIALISED && RestartSocketLibrary())
+    s = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
   if (s == INVALID_SOCKET) {
     error = LastSocketError();
-    WSACleanup();
     return false;
   }
   SetHandleInformation(reinterpret_cast<HANDLE>(s), HANDLE_FLAG_INHERIT, 0);
@@ -47,7 +45,6 @@ bool UdpSocket::Open(uint16_t port, std::string& error) {
       bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
     error = LastSocketError();
     closesocket(s);
-    WSACleanup();
     return false;
   }
   socket_ = static_cast<SocketHandle>(s);
@@ -58,7 +55,6 @@ void UdpSocket::Close() {
   if (socket_ == kInvalidSocket) return;
   closesocket(Native(socket_));
   socket_ = kInvalidSocket;
-  WSACleanup();
 }
 
 bool UdpSocket::Broadcast(std::string_view bytes, uint16_t port, std::string& error) {

@@ -1,6 +1,7 @@
 #pragma once
 // What the stand-in programs share: their option numbers, their loopback listener and the
 // way main() parses options, prints usage and runs.
+#include <chrono>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -14,6 +15,10 @@ bool ParseNumber(const std::string& text, long long low, long long high, long lo
 // A non-blocking TCP listener on 127.0.0.1:port (0: any free port); -1 with the reason in
 // `error`, otherwise the descriptor, with the port it got in `boundPort`.
 int ListenOnLoopback(int port, int& boundPort, std::string& error);
+
+// Waits until `fd` takes more bytes, at most until `deadline`; a signal does not start
+// the wait again. False when the time ran out or the descriptor failed or hung up.
+bool WaitWritable(int fd, std::chrono::steady_clock::time_point deadline);
 
 // main() of a stand-in: options, usage on error (status 2) or on --help, then Run.
 template <typename Options, typename Parse, typename Usage, typename Run>

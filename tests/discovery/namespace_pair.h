@@ -9,26 +9,17 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "tests/support/net_namespace.h"
-#include "tests/support/temp_dir.h"
 
 namespace discovery_testing {
 
-// The source tree this build was configured from, as CMake recorded it (a compiler cache
-// may have made the sources' own paths relative).
-inline std::string SourceDir() {
-  std::ifstream cache(std::filesystem::path(testing_support::BinDir()).parent_path() / "CMakeCache.txt");
-  const std::string key = "CMAKE_HOME_DIRECTORY:INTERNAL=";
-  for (std::string line; std::getline(cache, line);)
-    if (line.rfind(key, 0) == 0) return line.substr(key.size());
-  return {};
-}
+// The source tree as the build configured it (a compiler cache may shorten __FILE__).
+inline std::string SourceDir() { return VORLAN_SOURCE_DIR; }
 
 inline std::string NetnsScript() { return SourceDir() + "/scripts/netns"; }
 

@@ -2,11 +2,10 @@
 // tests/discovery/endpoint_integration_test).
 #include "platform/net_addresses.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
-#include "platform/socket.h"
 
 TEST(OwnIPv4Addresses, LoopbackIsListedAndMarked) {
   const auto addresses = platform::OwnIPv4Addresses();
@@ -15,10 +14,10 @@ TEST(OwnIPv4Addresses, LoopbackIsListedAndMarked) {
   ASSERT_NE(loopback, addresses.end());
   EXPECT_TRUE(loopback->loopback);
   for (const auto& a : addresses) {
-    uint32_t parsed = 0;
-    EXPECT_TRUE(platform::ResolveIPv4(a.address, parsed)) << a.address;
+    in_addr parsed{};
+    EXPECT_EQ(inet_pton(AF_INET, a.address.c_str(), &parsed), 1) << a.address;
     EXPECT_EQ(a.address.find(':'), std::string::npos) << a.address;
     // Only the loopback network's addresses are marked.
-    EXPECT_EQ(a.loopback, parsed >> 24 == 127) << a.address;
+    EXPECT_EQ(a.loopback, ntohl(parsed.s_addr) >> 24 == 127) << a.address;
   }
 }

@@ -2,15 +2,15 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <signal.h>
-
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 
 #include "tests/support/temp_dir.h"
 
@@ -26,64 +26,120 @@ int Shell(const std::string& command, std::string& output) {
   int status = pclose(p);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+// The system's programs and libraries in a prefix are only ever read: a test's copy shares
+// them with the template through hard links (a 64-bit prefix holds over a gigabyte of them),
+// and gets its own copy of everything else (the registry, the .ini files, the user's folders).
+bool OnlyRead(const std::filesystem::path& file) {
+  static const char* const kExtensions[] = {".dll", ".exe", ".drv", ".sys", ".ocx", ".cpl", ".acm", ".ax",
+                                            ".tlb", ".nls", ".ds",  ".ttf", ".fon", ".com", ".msstyles"};
+  std::string ext = file.extension().string();
+  for (auto& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* e : kExtensions)
+    if (ext == e) return true;
+  return false;
+}
+
+bool CopyPrefix(const std::filesystem::path& from, const std::filesystem::path& to) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::create_directories(to, ec);
+  if (ec) return false;
+  for (auto it = fs::recursive_directory_iterator(from, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    const fs::path target = to / it->path().lexically_relative(from);
+    const fs::file_status status = it->symlink_status(ec);
+    if (ec) return false;
+    if (fs::is_symlink(status)) {
+      fs::copy_symlink(it->path(), target, ec);
+    } else if (fs::is_directory(status)) {
+      fs::create_directory(target, ec);
+    } else if (OnlyRead(it->path())) {
+      fs::create_hard_link(it->path(), target, ec);
+    } else {
+      fs::copy_file(it->path(), target, ec);
+    }
+    if (ec) return false;
+  }
+  return !ec;
+}
 }  // namespace
 
-std::string Win32BinDir() {
-  if (const char* dir = std::getenv("VORLAN_WIN32_BIN")) return dir;
-#ifdef VORLAN_WIN32_BIN_DEFAULT
-  return VORLAN_WIN32_BIN_DEFAULT;
-#else
-  return BinDir() + "/../../build-win32/bin";
-#endif
+const char* ArchName(WindowsArch arch) { return arch == WindowsArch::X64 ? "x64" : "x86"; }
+
+std::string ArchParamName(const ::testing::TestParamInfo<WindowsArch>& info) { return ArchName(info.param); }
+void PrintTo(WindowsArch arch, std::ostream* os) { *os << ArchName(arch); }
+
+std::string WindowsBinDir(WindowsArch arch) {
+  const bool x64 = arch == WindowsArch::X64;
+  if (const char* dir = std::getenv(x64 ? "VORLAN_WIN64_BIN" : "VORLAN_WIN32_BIN")) return dir;
+  return x64 ? VORLAN_WIN64_BIN_DEFAULT : VORLAN_WIN32_BIN_DEFAULT;
 }
+
+std::string Win32BinDir() { return WindowsBinDir(WindowsArch::X86); }
 
 bool WindowsPartSkipped() {
   const char* skip = std::getenv("VORLAN_SKIP_WINDOWS");
   return skip && std::string(skip) == "1";
 }
 
-WinePrefix::WinePrefix() {
-  // Making a prefix takes many seconds; it is made once per build tree, under a lock, and
-  // every test works on a copy of its own inside the build tree.
-  const std::string base = ExecutableDir() + "/wine-template";
+WinePrefix::WinePrefix(WindowsArch arch) : arch_(arch) {
+  // Making a prefix takes many seconds; it is made once per build tree and bitness, under a
+  // lock, and every test works on a copy of its own inside the build tree. A template made
+  // by another version of Wine is made again (Wine would update the copies in place).
+  const std::string base = ExecutableDir() + (arch == WindowsArch::X64 ? "/wine-template-x64" : "/wine-template");
   locales_ = base + "/locale";
-  std::string out;
+  std::string stamp;
+  if (Shell("wine --version", stamp) != 0) return;
   int lock = open((base + ".lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
   if (lock < 0) return;
   flock(lock, LOCK_EX);
-  if (!std::filesystem::exists(base + "/ready")) {
-    std::error_code ec;
-    std::filesystem::remove_all(base, ec);
-    std::filesystem::create_directories(locales_);
-    prefix_ = base + "/prefix";
-    bool made = Shell("localedef -i ru_RU -f UTF-8 " + locales_ + "/ru_RU.UTF-8", out) <= 1 &&  // 1: warnings only
-                Shell(Environment() + " wineboot -i", out) == 0;
-    StopServer();
-    if (made) WriteFile(base + "/ready", "");
-  }
+  bool ready = ReadFile(base + "/ready") == stamp || MakeTemplate(base, stamp);
   flock(lock, LOCK_UN);
   close(lock);
-  if (!std::filesystem::exists(base + "/ready")) return;
-  root_ = ExecutableDir() + "/wine-" + std::to_string(getpid());
+  if (!ready) return;
+  root_ = ExecutableDir() + "/wine-" + ArchName(arch) + "-" + std::to_string(getpid());
   prefix_ = root_ + "/prefix";
-  std::filesystem::create_directories(root_);
-  ok_ = Shell("cp -a '" + base + "/prefix' '" + prefix_ + "'", out) == 0;
+  std::error_code ec;
+  std::filesystem::remove_all(root_, ec);
+  ok_ = CopyPrefix(base + "/prefix", prefix_) && StartServer();
+}
+
+bool WinePrefix::StartServer() const {
+  // A server that stays up, and the prefix's own processes started once with their output
+  // going nowhere: a server or service started by a test's command would inherit that
+  // command's output pipe, which a test reads to its end.
+  std::string out;
+  return Shell(Environment() + " wineserver -p30 >/dev/null 2>&1 && " + Environment() +
+                   " wine cmd /c exit >/dev/null 2>&1 </dev/null",
+               out) == 0;
+}
+
+bool WinePrefix::MakeTemplate(const std::string& base, const std::string& stamp) {
+  std::error_code ec;
+  std::filesystem::remove_all(base, ec);
+  std::filesystem::create_directories(locales_);
+  prefix_ = base + "/prefix";
+  std::string out;
+  bool made = Shell("localedef -i ru_RU -f UTF-8 " + locales_ + "/ru_RU.UTF-8", out) <= 1 &&  // 1: warnings only
+              Shell(Environment() + " wineboot -i", out) == 0;
+  StopServer();
+  prefix_.clear();
+  if (made) WriteFile(base + "/ready", stamp);
+  return made;
 }
 
 WinePrefix::~WinePrefix() {
   if (root_.empty()) return;
   StopServer();
-  if (serverPid_ > 0) {
-    kill(serverPid_, SIGTERM);
-    waitpid(serverPid_, nullptr, 0);
-  }
   std::error_code ec;
   std::filesystem::remove_all(root_, ec);
 }
 
 std::string WinePrefix::Environment() const {
   return "env -u LC_ALL -u DISPLAY -u WAYLAND_DISPLAY WINEPREFIX=" + prefix_ + " LOCPATH=" + locales_ +
-         " LC_CTYPE=ru_RU.UTF-8 WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' WINEARCH=win32";
+         " LC_CTYPE=ru_RU.UTF-8 WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' WINEARCH=" +
+         (arch_ == WindowsArch::X64 ? "win64" : "win32");
 }
 
 void WinePrefix::LinkComPort(int n, const std::string& device) {
@@ -93,26 +149,17 @@ void WinePrefix::LinkComPort(int n, const std::string& device) {
   std::filesystem::create_symlink(device, link);
 }
 
-int WinePrefix::Run(const std::string& command, std::string& output) const { return Run(command, "", output); }
+int WinePrefix::Run(const std::string& command, std::string& output) const {
+  return Shell(Environment() + " wine " + command, output);
+}
 
 int WinePrefix::Run(const std::string& command, const std::string& input, std::string& output) const {
-  // Through files, not a pipe: the prefix's own processes (services.exe and the like) inherit
-  // the program's output and may outlive it, which would keep a pipe from ever ending.
-  const std::string in = root_ + "/stdin";
-  const std::string out = root_ + "/output";
-  WriteFile(in, input);
-  const int status = Shell(Environment() + " wine " + command + " <'" + in + "' >'" + out + "' 2>&1", output);
-  output = ReadFile(out);
-  return status;
+  const std::string file = root_ + "/stdin";
+  WriteFile(file, input);
+  return Shell(Environment() + " wine " + command + " < '" + file + "'", output);
 }
 
-void WinePrefix::StopServer() const {
-  if (prefix_.empty()) return;
-  std::string out;
-  Shell(Environment() + " wineserver -k; " + Environment() + " wineserver -w", out);
-}
-
-bool WinePrefix::StartServerInThisNamespace(std::string& error) {
+bool WinePrefix::ServerInThisNamespace(std::string& error) const {
   namespace fs = std::filesystem;
   std::error_code ec;
   const fs::path own = fs::read_symlink("/proc/self/ns/net", ec);
@@ -120,54 +167,33 @@ bool WinePrefix::StartServerInThisNamespace(std::string& error) {
     error = "this process runs in the machine's own network namespace";
     return false;
   }
-  if (!StartServer(error)) return false;
-  const fs::path server = fs::read_symlink("/proc/" + std::to_string(serverPid_) + "/ns/net", ec);
-  if (ec || server != own) {
-    error = "the wineserver runs in another network namespace";
+  // The server of the prefix is the wineserver process whose environment names it.
+  const std::string prefixVariable = "WINEPREFIX=" + prefix_;
+  for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+    const std::string pid = entry.path().filename().string();
+    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::string program = fs::read_symlink(entry.path() / "exe", ec).filename().string();
+    if (ec || program.rfind("wineserver", 0) != 0) continue;
+    const std::string environment = ReadFile(entry.path().string() + "/environ");
+    bool servesThePrefix = false;
+    for (size_t start = 0; start < environment.size();) {
+      const size_t end = std::min(environment.find('\0', start), environment.size());
+      servesThePrefix = servesThePrefix || environment.compare(start, end - start, prefixVariable) == 0;
+      start = end + 1;
+    }
+    if (!servesThePrefix) continue;
+    if (fs::read_symlink(entry.path() / "ns/net", ec) == own && !ec) return true;
+    error = "the prefix's wineserver (pid " + pid + ") runs in another network namespace";
     return false;
   }
-  return true;
+  error = "no wineserver serves the prefix";
+  return false;
 }
 
-bool WinePrefix::StartServer(std::string& error) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    // The environment of every Wine command, then the server in the foreground, kept
-    // running after its last client so that each command meets the same server.
-    const std::string command = "exec " + Environment() + " wineserver -f -p";
-    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  if (pid < 0) {
-    error = "fork failed";
-    return false;
-  }
-  serverPid_ = pid;
-  // The server listens once its socket is there; a Wine program started before that would
-  // start a server of its own.
-  struct stat st {};
-  if (stat(prefix_.c_str(), &st) != 0) {
-    error = "the prefix is gone";
-    return false;
-  }
-  char name[64];
-  std::snprintf(name, sizeof name, "server-%llx-%llx", static_cast<unsigned long long>(st.st_dev),
-                static_cast<unsigned long long>(st.st_ino));
-  const fs::path socket = fs::path("/tmp/.wine-" + std::to_string(getuid())) / name / "socket";
-  for (int i = 0; i < 500 && !fs::exists(socket, ec) && waitpid(pid, nullptr, WNOHANG) == 0; ++i) usleep(10000);
+void WinePrefix::StopServer() const {
+  if (prefix_.empty()) return;
   std::string out;
-  if (Run("cmd /c exit 0", out) != 0) {
-    error = "no Wine program ran against the server: " + out;
-    return false;
-  }
-  if (waitpid(pid, nullptr, WNOHANG) != 0) {
-    serverPid_ = -1;
-    error = "another wineserver serves the prefix";
-    return false;
-  }
-  return true;
+  Shell(Environment() + " wineserver -k; " + Environment() + " wineserver -w", out);
 }
 
 }  // namespace testing_support

@@ -1,24 +1,38 @@
 #pragma once
 // A throwaway Wine prefix for running the Windows build under test: headless, quiet,
 // with the Russian ANSI code page (1251) from a private locale, and COM ports that are
-// links to pseudo-terminals.
+// links to pseudo-terminals. A 32-bit prefix is a 32-bit Windows; a 64-bit prefix is a
+// 64-bit Windows that runs the programs of both builds, each in its own registry view.
 #include <string>
+
+#include <gtest/gtest.h>
 
 namespace testing_support {
 
-// Where the Windows build put its programs (set by the build, or VORLAN_WIN32_BIN).
+enum class WindowsArch { X86, X64 };
+
+// "x86" or "x64", as the folders of the Windows zip are named.
+const char* ArchName(WindowsArch arch);
+// Names the instances of a test run for both bitnesses: INSTANTIATE_TEST_SUITE_P(Windows,
+// Suite, ::testing::Values(WindowsArch::X86, WindowsArch::X64), ArchParamName).
+std::string ArchParamName(const ::testing::TestParamInfo<WindowsArch>& info);
+void PrintTo(WindowsArch arch, std::ostream* os);
+// Where the Windows build of that bitness put its programs (set by the build, or
+// VORLAN_WIN32_BIN / VORLAN_WIN64_BIN).
+std::string WindowsBinDir(WindowsArch arch);
 std::string Win32BinDir();
 // True when the Windows part may be skipped (VORLAN_SKIP_WINDOWS=1); CI never sets it.
 bool WindowsPartSkipped();
 
 class WinePrefix {
  public:
-  WinePrefix();
+  explicit WinePrefix(WindowsArch arch = WindowsArch::X86);
   ~WinePrefix();
   WinePrefix(const WinePrefix&) = delete;
   WinePrefix& operator=(const WinePrefix&) = delete;
 
   bool Ok() const { return ok_; }
+  WindowsArch Arch() const { return arch_; }
   const std::string& Path() const { return prefix_; }
   // Makes COMn of the prefix a link to `device` (a pseudo-terminal's slave end).
   void LinkComPort(int n, const std::string& device);
@@ -30,22 +44,21 @@ class WinePrefix {
   std::string Environment() const;
   // Stops the prefix's wineserver and waits for it (before pseudo-terminals close).
   void StopServer() const;
-  // Starts the prefix's wineserver as a child of this process, kept running until
-  // StopServer, so that every command meets the same server (and what it holds in memory,
-  // such as volatile registry keys, lasts). True once a Wine program has run against it and
-  // it is still the prefix's server: a server already running for the prefix would have
-  // made it end. False with the reason otherwise.
-  bool StartServer(std::string& error);
-  // StartServer, and the server lives in this process's network namespace, which is not
-  // the machine's own: Wine makes its programs' sockets inside the server.
-  bool StartServerInThisNamespace(std::string& error);
+  // Whether the prefix's wineserver runs in this process's network namespace, and that is not
+  // the machine's own: Wine makes its programs' sockets inside the server, so a program that
+  // broadcasts must only run with a server in a namespace the test made. False with the
+  // reason otherwise (also when no server serves the prefix).
+  bool ServerInThisNamespace(std::string& error) const;
 
  private:
+  bool MakeTemplate(const std::string& base, const std::string& stamp);
+  bool StartServer() const;
+
+  WindowsArch arch_;
   std::string root_;
   std::string prefix_;
   std::string locales_;
   bool ok_ = false;
-  int serverPid_ = -1;
 };
 
 }  // namespace testing_support

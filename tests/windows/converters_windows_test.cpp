@@ -1,7 +1,8 @@
 // displayctl.exe's converter search and configuration, and its list of serial ports, as a
-// technician runs them on a Windows till. The search broadcasts: it runs only inside the
-// namespace pair of scripts/netns, against converter-sims on the other side, with the Wine
-// prefix's server started inside the pair and checked before anything is sent.
+// technician runs them on a Windows till, in the 32-bit and the 64-bit build. The search
+// broadcasts: it runs only inside the namespace pair of scripts/netns, against
+// converter-sims on the other side, with the Wine prefix's server started inside the pair
+// and checked before anything is sent.
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -19,6 +20,7 @@
 
 namespace fs = std::filesystem;
 using discovery_testing::ConverterSimProcess;
+using testing_support::WindowsArch;
 
 namespace {
 
@@ -30,22 +32,22 @@ const std::vector<std::string> kSimA = {"--mac", "02:00:00:00:00:0A", "--ip", "1
 const std::vector<std::string> kSimB = {"--mac",  "02:00:00:00:00:0B", "--ip",    "192.168.77.5", "--mask",
                                         "255.255.0.0", "--baud", "115200", "--framing", "7E2"};
 
-class WindowsConverters : public ::testing::Test {
+class WindowsConverters : public ::testing::TestWithParam<WindowsArch> {
  protected:
-  // The prefix with displayctl.exe and its configuration in C:\vorlancd.
+  // The prefix, its server started here, with displayctl.exe and its configuration in C:\vorlancd.
   bool MakePrefix() {
-    if (testing_support::WindowsPartSkipped()) return false;
+    const std::string bin = testing_support::WindowsBinDir(GetParam());
     for (const char* file : {"displayctl.exe", "zetlc.dll", "VorlanCDComServer.dll", "DisplayAdmin.conf"}) {
-      EXPECT_TRUE(fs::exists(testing_support::Win32BinDir() + "/" + file)) << file << " of the Windows build is missing";
-      if (!fs::exists(testing_support::Win32BinDir() + "/" + file)) return false;
+      EXPECT_TRUE(fs::exists(bin + "/" + file)) << file << " of the Windows build is missing in " << bin;
+      if (!fs::exists(bin + "/" + file)) return false;
     }
-    prefix_ = std::make_unique<testing_support::WinePrefix>();
+    prefix_ = std::make_unique<testing_support::WinePrefix>(GetParam());
     EXPECT_TRUE(prefix_->Ok()) << "the Wine prefix could not be made";
     if (!prefix_->Ok()) return false;
     const std::string app = prefix_->Path() + "/drive_c/vorlancd";
     fs::create_directories(app);
     for (const char* file : {"displayctl.exe", "zetlc.dll", "VorlanCDComServer.dll", "DisplayAdmin.conf"})
-      fs::copy_file(testing_support::Win32BinDir() + "/" + file, app + "/" + file, fs::copy_options::overwrite_existing);
+      fs::copy_file(bin + "/" + file, app + "/" + file, fs::copy_options::overwrite_existing);
     return true;
   }
   void TearDown() override {
@@ -60,12 +62,11 @@ class WindowsConverters : public ::testing::Test {
 };
 
 // The list the tool offers: "\\.\" and each value's data, sorted as text, COM10 before COM2.
-TEST_F(WindowsConverters, SerialPortsComeFromTheSerialcommKey) {
+TEST_P(WindowsConverters, SerialPortsComeFromTheSerialcommKey) {
   if (testing_support::WindowsPartSkipped()) GTEST_SKIP() << "VORLAN_SKIP_WINDOWS=1";
   ASSERT_TRUE(MakePrefix());
   // The key is volatile, as on Windows: it lives as long as the prefix's server does.
   std::string out;
-  ASSERT_TRUE(prefix_->StartServer(out)) << out;
   const std::string key = "'HKLM\\HARDWARE\\DEVICEMAP\\SERIALCOMM'";
   ASSERT_EQ(prefix_->Run("reg delete " + key + " /va /f", out), 0) << out;
   for (const auto& [name, port] : {std::pair{"\\Device\\Serial1", "COM2"}, {"\\Device\\Serial9", "COM10"},
@@ -91,7 +92,7 @@ class WindowsConvertersInNamespaces : public WindowsConverters {
   // Before anything is sent: the prefix's server must live in here.
   bool ServerInHere() {
     std::string error;
-    const bool here = prefix_->StartServerInThisNamespace(error);
+    const bool here = prefix_->ServerInThisNamespace(error);
     EXPECT_TRUE(here) << error;
     return here;
   }
@@ -99,18 +100,21 @@ class WindowsConvertersInNamespaces : public WindowsConverters {
 };
 
 // The check itself: a server that serves the prefix from another namespace is refused.
-TEST_F(WindowsConvertersInNamespaces, AServerInAnotherNamespaceIsRefused) {
-  if (!inside_) return;
+TEST_P(WindowsConvertersInNamespaces, AServerInAnotherNamespaceIsRefused) {
+  if (!inside_ || !ServerInHere()) return;
+  prefix_->StopServer();
+  std::string error;
+  EXPECT_FALSE(prefix_->ServerInThisNamespace(error));
+  EXPECT_EQ(error, "no wineserver serves the prefix");
   testing_support::NetNamespace elsewhere("vorlan-wine");
   ASSERT_TRUE(elsewhere.Ok());
   ASSERT_EQ(elsewhere.Run(prefix_->Environment() + " wineserver -p5"), 0);
-  std::string error;
-  EXPECT_FALSE(prefix_->StartServerInThisNamespace(error));
-  EXPECT_EQ(error, "another wineserver serves the prefix");
+  EXPECT_FALSE(prefix_->ServerInThisNamespace(error));
+  EXPECT_NE(error.find("runs in another network namespace"), std::string::npos) << error;
   prefix_->StopServer();
 }
 
-TEST_F(WindowsConvertersInNamespaces, BothConvertersAreFoundAndOneIsSet) {
+TEST_P(WindowsConvertersInNamespaces, BothConvertersAreFoundAndOneIsSet) {
   if (!inside_ || !ServerInHere()) return;
   ConverterSimProcess a(kSimA);
   ConverterSimProcess b(kSimB);
@@ -130,7 +134,7 @@ TEST_F(WindowsConvertersInNamespaces, BothConvertersAreFoundAndOneIsSet) {
 }
 
 // No answer is no failure; a port another program holds is one, reported with the port.
-TEST_F(WindowsConvertersInNamespaces, NoConverterAndAHeldPort) {
+TEST_P(WindowsConvertersInNamespaces, NoConverterAndAHeldPort) {
   if (!inside_ || !ServerInHere()) return;
   std::string out;
   ASSERT_EQ(Displayctl("discover --wait 300", out), 0) << out;
@@ -145,5 +149,10 @@ TEST_F(WindowsConvertersInNamespaces, NoConverterAndAHeldPort) {
   EXPECT_NE(out.find("UDP port 1500: "), std::string::npos) << out;
   close(holder);
 }
+
+INSTANTIATE_TEST_SUITE_P(Windows, WindowsConverters, ::testing::Values(WindowsArch::X86, WindowsArch::X64),
+                         testing_support::ArchParamName);
+INSTANTIATE_TEST_SUITE_P(Windows, WindowsConvertersInNamespaces,
+                         ::testing::Values(WindowsArch::X86, WindowsArch::X64), testing_support::ArchParamName);
 
 }  // namespace

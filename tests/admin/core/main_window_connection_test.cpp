@@ -63,6 +63,7 @@ TEST_F(ConnectionModelTest, TheTypedTextGoesToDisplaySimAndIsLoggedInGreen) {
 TEST_F(ConnectionModelTest, FailedSendsLogTheExactRedText) {
   testing_support::LoopbackListener unused;
   const int refused = testing_support::RefusedPort();
+  testing_support::PseudoTerminal refusesTheSpeed;
   struct Case {
     std::string settings;
     const char* entry;
@@ -75,6 +76,10 @@ TEST_F(ConnectionModelTest, FailedSendsLogTheExactRedText) {
        "1. Проверьте правильность указания IP-адреса и TCP-порта.\r\n"
        "2. Ethernet-переходник весов должен работать в режиме: TCP-Server.\r\n"
        "3. Возможно, блокирует соединение Брандмауэр(Firewall)."},
+      // The device opens but refuses the line setting: the text never goes out, and is not logged as sent.
+      {"[VORLANCD0]\r\nfNum=5\r\nfIsComPort=1\r\nfComBaudRate=0\r\nfComPortName=" + refusesTheSpeed.SlavePath() + "\r\n",
+       "Индикатор:5; Ошибка_1: Не возможно открыть СОМ-порт. Убедитесь в правильности имени СОМ порта, возможно, "
+       "он занят другим приложением."},
       // A model the driver does not know: it holds no display under that number.
       {"[VORLANCD0]\r\nfNum=5\r\nfType=3\r\nfComPortName=/dev/vorlan-missing\r\n", "Индикатор: 5; Ошибка_8"},
   };
