@@ -1,7 +1,9 @@
 #pragma once
-// One running tool per user session: a lock file named after the instance name in the
-// user's runtime directory, locked for as long as the holder lives. The lock goes with
-// the process, so a crashed tool never blocks the next start.
+// One running tool per user session: on Linux a lock file named after the instance name in
+// the user's runtime directory, locked for as long as the holder lives; on Windows the named
+// event of that name in the logon's own namespace. Either goes with the process, so a
+// crashed tool never blocks the next start.
+#include <cstdint>
 #include <string>
 
 namespace platform {
@@ -22,7 +24,7 @@ class InstanceLock {
   bool Held() const { return fd_ >= 0; }
 
  private:
-  int fd_ = -1;
+  intptr_t fd_ = -1;  // the lock file's descriptor, or the event's handle on Windows
 };
 
 }  // namespace platform

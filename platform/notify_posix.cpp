@@ -159,3 +159,9 @@ bool SendNotify(const std::string& name, const NotifyMessage& message, std::stri
 }
 
 }  // namespace platform
+
+namespace platform {
+
+void* NotifyReceiver::ApplicationWindow() const { return nullptr; }
+
+}  // namespace platform
