@@ -15,7 +15,6 @@
 #include "tests/support/temp_dir.h"
 
 namespace testing_support {
-namespace {
 int Shell(const std::string& command, std::string& output) {
   output.clear();
   FILE* p = popen((command + " 2>&1").c_str(), "r");
@@ -27,6 +26,7 @@ int Shell(const std::string& command, std::string& output) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+namespace {
 // The system's programs and libraries in a prefix are only ever read: a test's copy shares
 // them with the template through hard links (a 64-bit prefix holds over a gigabyte of them),
 // and gets its own copy of everything else (the registry, the .ini files, the user's folders).
@@ -136,8 +136,26 @@ WinePrefix::~WinePrefix() {
   std::filesystem::remove_all(root_, ec);
 }
 
+bool WinePrefix::UseDisplay(const std::string& display) {
+  namespace fs = std::filesystem;
+  StopServer();
+  display_ = display;
+  std::error_code ec;
+  const fs::path fonts = fs::path(prefix_) / "drive_c/windows/Fonts";
+  fs::create_directories(fonts, ec);
+  for (const auto& font : fs::directory_iterator("/usr/share/wine/fonts", ec)) {
+    if (font.path().extension() != ".ttf") continue;
+    fs::create_symlink(font.path(), fonts / font.path().filename(), ec);
+  }
+  std::string out;
+  ok_ = StartServer() &&
+        Run("reg add 'HKCU\\Software\\Wine\\X11 Driver' /v Managed /d N /f", out) == 0;
+  return ok_;
+}
+
 std::string WinePrefix::Environment() const {
-  return "env -u LC_ALL -u DISPLAY -u WAYLAND_DISPLAY WINEPREFIX=" + prefix_ + " LOCPATH=" + locales_ +
+  const std::string display = display_.empty() ? "" : " DISPLAY=" + display_;
+  return "env -u LC_ALL -u DISPLAY -u WAYLAND_DISPLAY" + display + " WINEPREFIX=" + prefix_ + " LOCPATH=" + locales_ +
          " LC_CTYPE=ru_RU.UTF-8 WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' WINEARCH=" +
          (arch_ == WindowsArch::X64 ? "win64" : "win32");
 }

@@ -24,6 +24,9 @@ std::string Win32BinDir();
 // True when the Windows part may be skipped (VORLAN_SKIP_WINDOWS=1); CI never sets it.
 bool WindowsPartSkipped();
 
+// Runs `command` with sh; its exit status, stdout and stderr in `output`.
+int Shell(const std::string& command, std::string& output);
+
 class WinePrefix {
  public:
   explicit WinePrefix(WindowsArch arch = WindowsArch::X86);
@@ -42,6 +45,11 @@ class WinePrefix {
   int Run(const std::string& command, const std::string& input, std::string& output) const;
   // The environment assignments every Wine command gets.
   std::string Environment() const;
+  // Windows get drawn: the prefix's programs use the X display `display` (a virtual screen the
+  // test started), the prefix's own processes are started again with it, Wine places the
+  // windows itself (no window manager there) and Wine's own fonts (Tahoma among them) are in
+  // the prefix's font folder. False when the server could not be started again.
+  bool UseDisplay(const std::string& display);
   // Stops the prefix's wineserver and waits for it (before pseudo-terminals close).
   void StopServer() const;
   // Whether the prefix's wineserver runs in this process's network namespace, and that is not
@@ -58,6 +66,7 @@ class WinePrefix {
   std::string root_;
   std::string prefix_;
   std::string locales_;
+  std::string display_;
   bool ok_ = false;
 };
 

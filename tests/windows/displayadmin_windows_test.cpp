@@ -1,0 +1,242 @@
+// DisplayAdmin.exe as a technician meets it on a Windows till, under Wine on a virtual screen
+// the test starts: the shell's own test program (built with MinGW; it hosts the windows in its
+// process and drives them by their control identifiers) beside display-sims behind COM5 and on
+// a loopback TCP port, and converter-sims on the other side of a namespace pair; and the
+// program itself: a second start, a start without the driver or the link library. The 32-bit
+// build runs every suite; the 64-bit build the start, the tray structure and a send through COM5.
+#include <filesystem>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "tests/discovery/converter_sim_process.h"
+#include "tests/discovery/namespace_pair.h"
+#include "tests/support/display_sim_process.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/virtual_screen.h"
+#include "tests/support/wine_prefix.h"
+
+namespace fs = std::filesystem;
+using discovery_testing::ConverterSimProcess;
+using testing_support::DisplaySimProcess;
+using testing_support::Shell;
+using testing_support::WindowsArch;
+
+namespace {
+
+constexpr char kShellTests[] = "displayadmin-shell-tests.exe";
+const char* const kProgramFiles[] = {"DisplayAdmin.exe", "VorlanCDComServer.dll", "zetlc.dll", "DisplayAdmin.conf"};
+
+// A word for sh, in single quotes.
+std::string Quoted(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// A Linux path as the prefix's programs see it, on drive Z:.
+std::string WindowsPath(const std::string& path) {
+  std::string windows = "Z:" + path;
+  for (char& c : windows)
+    if (c == '/') c = '\\';
+  return windows;
+}
+
+std::string MakeDir(const std::string& dir) {
+  fs::create_directories(dir);
+  return dir;
+}
+
+// The displays behind COM5 (at 9600 bit/s, with its loader and flash) and on a TCP port.
+struct Displays {
+  explicit Displays(const std::string& dir)
+      : serial({"--pty", dir + "/tty", "--baud", "9600", "--flash-dump", dir + "/flash.bin"}, MakeDir(dir + "/serial")),
+        tcp({"--tcp", "0"}, MakeDir(dir + "/tcp")) {}
+  bool Started() const { return serial.Started() && tcp.Started(); }
+  std::string Environment(const std::string& dir) const {
+    return "VORLAN_TEST_SERIAL_LOG='" + WindowsPath(serial.LogPath()) + "' VORLAN_TEST_TCP_LOG='" +
+           WindowsPath(tcp.LogPath()) + "' VORLAN_TEST_TCP_PORT=" + std::to_string(tcp.Port()) +
+           " VORLAN_TEST_FLASH_DUMP='" + WindowsPath(dir + "/flash.bin") + "'";
+  }
+  DisplaySimProcess serial;
+  DisplaySimProcess tcp;
+};
+
+
+class ShellUnderWine : public ::testing::TestWithParam<WindowsArch> {
+ protected:
+  void SetUp() override {
+    if (testing_support::WindowsPartSkipped()) GTEST_SKIP() << "VORLAN_SKIP_WINDOWS=1";
+  }
+  void TearDown() override {
+    // Wine lets go of the pseudo-terminals before the displays close them.
+    if (prefix_) prefix_->StopServer();
+  }
+
+  // A prefix whose programs draw on a virtual screen, with the program, its libraries and the
+  // shell's test program in C:\vorlancd (less the files named in `leaveOut`).
+  bool MakePrefix(std::initializer_list<const char*> leaveOut = {}) {
+    const std::string bin = testing_support::WindowsBinDir(GetParam());
+    const std::string tests = bin + "/../tests/" + kShellTests;
+    for (const std::string& file : {bin + "/DisplayAdmin.exe", tests}) {
+      EXPECT_TRUE(fs::exists(file)) << file << " of the Windows build is missing";
+      if (!fs::exists(file)) return false;
+    }
+    screen_ = std::make_unique<testing_support::VirtualScreen>();
+    EXPECT_TRUE(screen_->Ok()) << "Xvfb did not start";
+    prefix_ = std::make_unique<testing_support::WinePrefix>(GetParam());
+    EXPECT_TRUE(prefix_->Ok()) << "the Wine prefix could not be made";
+    if (!screen_->Ok() || !prefix_->Ok()) return false;
+    EXPECT_TRUE(prefix_->UseDisplay(screen_->Display())) << "the prefix's server did not start again";
+    app_ = prefix_->Path() + "/drive_c/vorlancd";
+    fs::create_directories(app_);
+    for (const char* file : kProgramFiles) {
+      if (std::find(leaveOut.begin(), leaveOut.end(), std::string(file)) != leaveOut.end()) continue;
+      fs::copy_file(bin + "/" + file, app_ + "/" + file, fs::copy_options::overwrite_existing);
+    }
+    fs::copy_file(tests, app_ + "/" + kShellTests, fs::copy_options::overwrite_existing);
+    return true;
+  }
+
+  // The displays, started, the serial one linked as COM5; null when one did not start.
+  std::unique_ptr<Displays> StartDisplays() {
+    auto displays = std::make_unique<Displays>(dir_.Path());
+    if (!displays->Started()) return nullptr;
+    prefix_->LinkComPort(5, displays->serial.Address());
+    return displays;
+  }
+
+  // Runs the shell's test program with a filter and the peers' names; its exit status.
+  int RunShellTests(const std::string& filter, const std::string& environment, std::string& output) {
+    return Shell(prefix_->Environment() + " " + environment + " wine 'C:\\vorlancd\\" + kShellTests +
+                     "' --gtest_filter='" + filter + "' --gtest_color=no",
+                 output);
+  }
+
+  // Runs `command` with the screen, within `seconds`; its exit status.
+  int X(const std::string& command, std::string& output, int seconds = 10) {
+    return Shell("timeout " + std::to_string(seconds) + " env DISPLAY=" + screen_->Display() + " " + command, output);
+  }
+  // Waits for a window whose title matches `pattern`; its X id.
+  std::string WaitForWindow(const std::string& pattern, int seconds = 20) {
+    std::string out;
+    X("sh -c 'until xdotool search --name \"" + pattern + "\"; do sleep 0.2; done'", out, seconds);
+    return out.substr(0, out.find('\n'));
+  }
+  // Starts DisplayAdmin.exe of the prefix without waiting for it.
+  void StartProgram() {
+    std::string out;
+    Shell(prefix_->Environment() + " sh -c \"cd '" + app_ + "' && wine DisplayAdmin.exe >/dev/null 2>&1 &\"", out);
+  }
+
+  std::unique_ptr<testing_support::VirtualScreen> screen_;
+  std::unique_ptr<testing_support::WinePrefix> prefix_;
+  std::string app_;
+  testing_support::TempDir dir_;
+};
+
+class ShellUnderWine32 : public ShellUnderWine {};
+
+}  // namespace
+
+TEST_P(ShellUnderWine32, MainWindowAndEditor) {
+  ASSERT_TRUE(MakePrefix());
+  std::string out;
+  EXPECT_EQ(RunShellTests("Startup.*:Editor.*", "", out), 0) << out;
+}
+
+TEST_P(ShellUnderWine32, PasswordDialog) {
+  ASSERT_TRUE(MakePrefix());
+  std::string out;
+  EXPECT_EQ(RunShellTests("Password.*", "", out), 0) << out;
+}
+
+TEST_P(ShellUnderWine32, SendsAndTheFirmwareWindow) {
+  ASSERT_TRUE(MakePrefix());
+  const auto displays = StartDisplays();
+  ASSERT_TRUE(displays) << "a display-sim did not start";
+  std::string out;
+  EXPECT_EQ(RunShellTests("Connection.*:Firmware.*", displays->Environment(dir_.Path()), out), 0) << out;
+}
+
+// Both kinds of a second start: the box, then the end; the first instance is not touched.
+TEST_P(ShellUnderWine32, ASecondStartShowsTheBoxAndEnds) {
+  ASSERT_TRUE(MakePrefix());
+  StartProgram();
+  const std::string first = WaitForWindow("Версия драйвера");
+  ASSERT_FALSE(first.empty()) << "the first DisplayAdmin.exe showed no window";
+  std::string second;
+  // The box is the only shown window of that title (the first one's application window is
+  // hidden); Return answers it, pressed until the second one has ended (a press before the box
+  // takes keys is lost).
+  const std::string script = "cd '" + app_ + "' && { wine DisplayAdmin.exe & pid=$!; while kill -0 $pid 2>/dev/null; do " +
+                             "DISPLAY=" + screen_->Display() +
+                             " xdotool search --onlyvisible --name '^DisplayAdmin$' key --window %1 Return 2>/dev/null && echo answered; " +
+                             "sleep 0.3; done; wait $pid; }";
+  const int status = Shell("timeout 60 " + prefix_->Environment() + " sh -c " + Quoted(script), second);
+  EXPECT_EQ(status, 0) << second;
+  EXPECT_NE(second.find("answered"), std::string::npos) << "the second start ended without the box";
+  // The first one's window is still there.
+  EXPECT_EQ(WaitForWindow("Версия драйвера", 3), first);
+}
+
+TEST_P(ShellUnderWine32, NoStartWithoutTheDriverOrTheLinkLibrary) {
+  for (const char* missing : {"VorlanCDComServer.dll", "zetlc.dll"}) {
+    SCOPED_TRACE(missing);
+    ASSERT_TRUE(MakePrefix({missing}));
+    std::string out;
+    const int status = Shell("timeout 60 " + prefix_->Environment() + " sh -c \"cd '" + app_ + "' && wine DisplayAdmin.exe\"", out);
+    EXPECT_NE(status, 0) << out;
+    EXPECT_NE(status, 124) << "it ran instead of ending";
+    EXPECT_TRUE(WaitForWindow("Версия драйвера", 1).empty());
+    prefix_->StopServer();
+    prefix_.reset();
+    screen_.reset();
+  }
+}
+
+// The 64-bit build: the program starts, the tray structure has the size of its target, and a
+// text goes through COM5.
+TEST_P(ShellUnderWine, StartTrayStructureAndASendThroughCom5) {
+  ASSERT_TRUE(MakePrefix());
+  const auto displays = StartDisplays();
+  ASSERT_TRUE(displays) << "a display-sim did not start";
+  std::string out;
+  EXPECT_EQ(RunShellTests("Startup.TheTrayIconGoesToTheShellInItsFullSize:Connection.SendsThroughCom5AndOverTcpAreLoggedInColour",
+                          displays->Environment(dir_.Path()), out),
+            0)
+      << out;
+  StartProgram();
+  EXPECT_FALSE(WaitForWindow("Версия драйвера").empty()) << "DisplayAdmin.exe showed no window";
+}
+
+class ShellUnderWineInNamespaces : public ShellUnderWine {
+ protected:
+  void SetUp() override {
+    ShellUnderWine::SetUp();
+    if (IsSkipped()) return;
+    RUN_INSIDE_NAMESPACE_PAIR();
+    inside_ = true;
+  }
+  bool inside_ = false;
+};
+
+// The search broadcasts: only inside the pair, with the prefix's server started in here and
+// checked before anything is sent.
+TEST_P(ShellUnderWineInNamespaces, TheSearchWindowFindsTwoConverters) {
+  if (!inside_) return;
+  ASSERT_TRUE(MakePrefix());
+  std::string error;
+  ASSERT_TRUE(prefix_->ServerInThisNamespace(error)) << error;
+  ConverterSimProcess a({"--mac", "02:00:00:00:00:0A", "--ip", "10.250.0.20", "--mask", "255.255.255.0", "--framing", "8N1"});
+  ConverterSimProcess b({"--mac", "02:00:00:00:00:0B", "--ip", "192.168.77.5", "--mask", "255.255.0.0", "--baud", "19200",
+                         "--framing", "8O1"});
+  ASSERT_TRUE(a.Ready() && b.Ready());
+  std::string out;
+  EXPECT_EQ(RunShellTests("Search.*", "VORLAN_TEST_CONVERTERS=2", out), 0) << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, ShellUnderWine32, ::testing::Values(WindowsArch::X86), testing_support::ArchParamName);
+INSTANTIATE_TEST_SUITE_P(Windows, ShellUnderWine, ::testing::Values(WindowsArch::X64), testing_support::ArchParamName);
+INSTANTIATE_TEST_SUITE_P(Windows, ShellUnderWineInNamespaces, ::testing::Values(WindowsArch::X86),
+                         testing_support::ArchParamName);
