@@ -7,8 +7,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 namespace platform {
@@ -88,41 +86,6 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
   }
   SyncDirectory(dir);
   return true;
-}
-
-namespace {
-// Reads the whole file; 0 or the errno of the failure.
-int ReadWholeFileErrno(const std::string& path, std::string& bytes) {
-  bytes.clear();
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  char buf[65536];
-  for (;;) {
-    ssize_t n = read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int err = errno;
-      close(fd);
-      return err;
-    }
-    if (n == 0) break;
-    bytes.append(buf, static_cast<size_t>(n));
-  }
-  close(fd);
-  return 0;
-}
-}  // namespace
-
-bool ReadWholeFile(const std::string& path, std::string& bytes, bool& missing) {
-  const int err = ReadWholeFileErrno(path, bytes);
-  missing = err == ENOENT || err == ENOTDIR;
-  return err == 0;
-}
-
-bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error) {
-  const int err = ReadWholeFileErrno(path, bytes);
-  if (err != 0) error = SystemText(err);
-  return err == 0;
 }
 
 }  // namespace platform

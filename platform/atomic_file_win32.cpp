@@ -1,4 +1,5 @@
 #include "platform/atomic_file.h"
+#include "platform/system_text.h"
 
 #include <windows.h>
 
@@ -13,40 +14,6 @@ std::wstring Wide(const std::string& utf8) {
   return w;
 }
 
-std::string SystemText(DWORD code) {
-  wchar_t* text = nullptr;
-  FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                 code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::string out;
-  if (text) {
-    int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    out.resize(n > 0 ? static_cast<size_t>(n - 1) : 0);
-    WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), n, nullptr, nullptr);
-    LocalFree(text);
-  }
-  while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == ' ')) out.pop_back();
-  return out.empty() ? "error " + std::to_string(code) : out;
-}
-
-int ReadWholeFileError(const std::string& path, std::string& bytes) {
-  bytes.clear();
-  HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
-  char buf[65536];
-  for (;;) {
-    DWORD n = 0;
-    if (!ReadFile(h, buf, sizeof buf, &n, nullptr)) {
-      int err = static_cast<int>(GetLastError());
-      CloseHandle(h);
-      return err;
-    }
-    if (n == 0) break;
-    bytes.append(buf, n);
-  }
-  CloseHandle(h);
-  return 0;
-}
 }  // namespace
 
 bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& error) {
@@ -61,7 +28,7 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
     if (h == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
   }
   if (h == INVALID_HANDLE_VALUE) {
-    error = SystemText(GetLastError());
+    error = SystemErrorText(GetLastError());
     return false;
   }
   DWORD written = 0;
@@ -71,7 +38,7 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
   CloseHandle(h);
   if (!ok) {
     DeleteFileW(temp.c_str());
-    error = SystemText(err);
+    error = SystemErrorText(err);
     return false;
   }
   // Another program reading the file at this moment holds it briefly: try again a little later.
@@ -82,20 +49,8 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
     Sleep(50);
   }
   DeleteFileW(temp.c_str());
-  error = SystemText(err);
+  error = SystemErrorText(err);
   return false;
-}
-
-bool ReadWholeFile(const std::string& path, std::string& bytes, bool& missing) {
-  int err = ReadWholeFileError(path, bytes);
-  missing = err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND;
-  return err == 0;
-}
-
-bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error) {
-  int err = ReadWholeFileError(path, bytes);
-  if (err != 0) error = SystemText(static_cast<DWORD>(err));
-  return err == 0;
 }
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "platform/atomic_file.h"
+#include "platform/file_read.h"
 
 namespace platform {
 namespace {
@@ -297,13 +298,15 @@ ProfileFile::ProfileFile(std::string path) : path_(std::move(path)) {}
 
 bool ProfileFile::Reload(std::string& error) {
   std::string bytes;
-  bool missing = false;
-  if (!ReadWholeFile(path_, bytes, missing)) {
-    if (!missing) {
-      error = std::strerror(errno);
+  switch (ReadRegularFile(path_, kMaxProfileFileSize, bytes, error)) {
+    case FileReadStatus::Read:
+      break;
+    case FileReadStatus::Missing:
+      // A missing file reads as a file without sections.
+      bytes.clear();
+      break;
+    default:
       return false;
-    }
-    bytes.clear();
   }
   content_ = Profile::Parse(std::move(bytes));
   return true;

@@ -9,6 +9,7 @@
 //   those lines; everything else (comments, order, other sections, line endings) stays
 //   byte for byte.
 // Bytes are 8-bit text in the ANSI code page; callers convert with platform/ansi.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -64,13 +65,17 @@ class Profile {
   std::vector<Line> lines_;
 };
 
+// The largest profile file read: settings.ini of 101 displays is some 25 KB.
+inline constexpr std::size_t kMaxProfileFileSize = 1024 * 1024;
+
 // A profile file on disk. Reading a missing file gives an empty profile; every Save
 // replaces the file atomically (one rename), so a batch of changes is one step.
 class ProfileFile {
  public:
   explicit ProfileFile(std::string path);
-  // Rereads the file; false (with the system's text) when it exists but cannot be read,
-  // and then the content stays as it was.
+  // Rereads the file; false (with the reason) when it exists but cannot be read: the
+  // system refuses, it is no regular file, or it is larger than kMaxProfileFileSize.
+  // The content then stays as it was.
   bool Reload(std::string& error);
   const std::string& Path() const { return path_; }
   Profile& Content() { return content_; }

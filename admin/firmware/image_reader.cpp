@@ -1,14 +1,12 @@
 #include "admin/firmware/image_reader.h"
 
-#include <cerrno>
 #include <cstdint>
-#include <cstring>
-#include <filesystem>
 #include <vector>
 
 #include "admin/firmware/text_file.h"
 #include "admin/myBase64.h"
 #include "admin/uGFunc.h"
+#include "platform/file_read.h"
 #include "platform/unicode_text.h"
 #include "platform/atomic_file.h"
 
@@ -131,13 +129,8 @@ ImageReadResult ReadImage(std::string_view path, std::string_view fileBytes, std
 ImageReadResult ReadImageFile(const std::string& path, std::string_view fileKey) {
   std::string bytes;
   std::string error;
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(path, ec);
-  if (!ec && size > kMaxFirmwareFileSize) {
-    error = std::strerror(EFBIG);
-  } else if (platform::ReadWholeFile(path, bytes, error)) {
+  if (platform::ReadRegularFile(path, kMaxFirmwareFileSize, bytes, error) == platform::FileReadStatus::Read)
     return ReadImage(path, bytes, fileKey);
-  }
   ImageReadResult result;
   result.outcome = ImageReadOutcome::Unreadable;
   result.message = std::move(error);

@@ -15,6 +15,9 @@ bool ParseNumber(const std::string& text, long long low, long long high, long lo
 // `error`, otherwise the descriptor, with the port it got in `boundPort`.
 int ListenOnLoopback(int port, int& boundPort, std::string& error);
 
+// Reads a flash image named on the command line: a regular file of at most 1 MiB.
+bool ReadFlashFile(const std::string& path, std::string& flash, std::string& error);
+
 // main() of a stand-in: options, usage on error (status 2) or on --help, then Run.
 template <typename Options, typename Parse, typename Usage, typename Run>
 int Main(const char* program, int argc, char** argv, Parse parse, Usage usage, Run run) {

@@ -1,4 +1,9 @@
 // The display list editor in the real window: rows, the record editor, the save.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -11,6 +16,7 @@
 
 #include "admin/serial_port_list.h"
 #include "tests/admin/main_window_fixture.h"
+#include "tests/support/unusual_files.h"
 
 using namespace gui_testing;
 
@@ -218,4 +224,40 @@ TEST(SerialPortNames, SortedAsTextIgnoringCase) {
   EXPECT_EQ(admin::SortedPortNames({"COM2", "com3", "COM10", "COM1"}), (QStringList{"COM1", "COM10", "COM2", "com3"}));
   EXPECT_EQ(admin::SortedPortNames({"/dev/ttyUSB0", "/dev/ttyS2", "/dev/ttyS10", "/dev/ttyacm0"}),
             (QStringList{"/dev/ttyacm0", "/dev/ttyS10", "/dev/ttyS2", "/dev/ttyUSB0"}));
+}
+
+TEST_F(EditorTest, ASettingsFileThatCannotBeReadIsNamedAndNeverSavedOver) {
+  for (const auto& c : testing_support::UnusualFiles(platform::kMaxProfileFileSize)) {
+    testing_support::TempDir dir;
+    const std::string path = dir.File("settings.ini");
+    c.make(path);
+    const auto kind = std::filesystem::symlink_status(path).type();
+    const bool regular = kind == std::filesystem::file_type::regular;
+    const std::string before = regular ? testing_support::ReadFile(path) : "";
+    // A reader that blocks ends the test here instead of hanging it.
+    alarm(20);
+    // Read when the window is made and again when it is shown: each time it says why not.
+    dialogs_.Button(QMessageBox::Ok);
+    dialogs_.Button(QMessageBox::Ok);
+    auto w = MakeWindow(false, path);
+    w->show();
+    QApplication::processEvents();
+    QTest::mouseClick(w->ToolButton1, Qt::LeftButton);
+    dialogs_.Button(QMessageBox::Ok);
+    QTest::mouseClick(w->ButtonApply, Qt::LeftButton);
+    ASSERT_EQ(dialogs_.shown.size(), 3u) << c.name;
+    for (const ShownDialog& shown : dialogs_.shown) {
+      EXPECT_TRUE(shown.text.contains(QString::fromStdString(path))) << shown.text.toStdString();
+      EXPECT_TRUE(shown.text.contains(Q(c.reason))) << shown.text.toStdString();
+    }
+    EXPECT_TRUE(w->Unsaved()) << c.name;
+    alarm(0);
+    EXPECT_EQ(std::filesystem::symlink_status(path).type(), kind) << c.name << ": saved over it";
+    if (regular) {
+      EXPECT_EQ(testing_support::ReadFile(path), before) << c.name << ": saved over it";
+    }
+    dialogs_.Button(QMessageBox::No);
+    w->close();
+    dialogs_.shown.clear();
+  }
 }
