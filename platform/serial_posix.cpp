@@ -236,7 +236,14 @@ std::unique_ptr<SerialDevice> SerialDevice::Open(const std::string& name) {
     return nullptr;
   }
   ioctl(fd, TIOCEXCL);  // fails on a non-terminal, which then fails at reading its settings
-  return std::make_unique<PosixSerialDevice>(fd);
+  try {
+    return std::make_unique<PosixSerialDevice>(fd);
+  } catch (...) {
+    // Out of memory: the device must not stay locked for the rest of the process.
+    ioctl(fd, TIOCNXCL);
+    ::close(fd);
+    throw;
+  }
 }
 
 }  // namespace platform

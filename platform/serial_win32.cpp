@@ -104,7 +104,13 @@ std::unique_ptr<SerialDevice> SerialDevice::Open(const std::string& name) {
   // Exclusive (no sharing), only if it exists, synchronous.
   HANDLE h = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   if (h == INVALID_HANDLE_VALUE) return nullptr;
-  return std::make_unique<Win32SerialDevice>(h);
+  try {
+    return std::make_unique<Win32SerialDevice>(h);
+  } catch (...) {
+    // Out of memory: the port must not stay held for the rest of the process.
+    CloseHandle(h);
+    throw;
+  }
 }
 
 }  // namespace platform
