@@ -14,6 +14,23 @@ std::wstring Wide(const std::string& utf8) {
   return w;
 }
 
+// Puts the written temporary file in the place of the target. An existing file is replaced
+// with ReplaceFileW, which gives the new content the old file's security descriptor,
+// attributes and owner; a new file is simply renamed into place.
+bool PutInPlace(const std::wstring& temp, const std::wstring& target, DWORD& err) {
+  if (GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    if (ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
+      return true;
+    err = GetLastError();
+    // Gone in the meantime (or removed by the replace itself, which then could not move
+    // the new file in): the new file still has to take its place.
+    if (err != ERROR_FILE_NOT_FOUND && err != ERROR_UNABLE_TO_MOVE_REPLACEMENT) return false;
+  }
+  if (MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+  err = GetLastError();
+  return false;
+}
+
 }  // namespace
 
 bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& error) {
@@ -43,9 +60,10 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
   }
   // Another program reading the file at this moment holds it briefly: try again a little later.
   for (int attempt = 0;; ++attempt) {
-    if (MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
-    err = GetLastError();
-    if ((err != ERROR_SHARING_VIOLATION && err != ERROR_ACCESS_DENIED) || attempt >= 20) break;
+    if (PutInPlace(temp, target, err)) return true;
+    if ((err != ERROR_SHARING_VIOLATION && err != ERROR_ACCESS_DENIED && err != ERROR_UNABLE_TO_REMOVE_REPLACED) ||
+        attempt >= 20)
+      break;
     Sleep(50);
   }
   DeleteFileW(temp.c_str());

@@ -1,6 +1,5 @@
 #include "platform/profile.h"
 
-#include <filesystem>
 #include <limits>
 
 #include "platform/atomic_file.h"
@@ -355,15 +354,6 @@ bool ProfileFile::Reload(std::string& error) {
   return true;
 }
 
-bool ProfileFile::Save(std::string& error) {
-  // Renaming over a link would replace the link by a plain file; write where it points.
-  std::string target = path_;
-  std::error_code ec;
-  if (std::filesystem::is_symlink(path_, ec)) {
-    auto real = std::filesystem::canonical(path_, ec);
-    if (!ec) target = real.string();
-  }
-  return WriteFileAtomically(target, content_.Bytes(), error);
-}
+bool ProfileFile::Save(std::string& error) { return WriteFileAtomically(path_, content_.Bytes(), error); }
 
 }  // namespace platform

@@ -87,8 +87,8 @@ class ProfileFile {
   const std::string& Path() const { return path_; }
   Profile& Content() { return content_; }
   const Profile& Content() const { return content_; }
-  // False, with the system's text, when the file could not be written; the old file stays whole.
-  // A path that is a symbolic link is written through to the file it names.
+  // False, with the reason, when the file could not be written; the old file stays whole.
+  // A symbolic link is written through as WriteFileAtomically allows (atomic_file.h).
   bool Save(std::string& error);
 
  private:
