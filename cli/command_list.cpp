@@ -1,8 +1,8 @@
 // displayctl list: the displays the driver reads from a settings file.
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iomanip>
 #include <iostream>
 
 #include "cli/command.h"
@@ -49,11 +49,12 @@ int RunList(const std::vector<std::string>& args) {
   const platform::Profile& settings = file.Content();
   const auto sections = driver::ReadDisplaySections(settings);
 
-  std::printf("%-6s %-8s %-6s %-5s %s\n", "INDEX", "NUMBER", "MODEL", "KEEP", "CONNECTION");
+  std::cout << std::left << std::setw(6) << "INDEX" << ' ' << std::setw(8) << "NUMBER" << ' ' << std::setw(6)
+            << "MODEL" << ' ' << std::setw(5) << "KEEP" << ' ' << "CONNECTION\n";
   for (const auto& s : sections)
-    std::printf("%-6d %-8s %-6d %-5s %s\n", s.index, s.number.c_str(), s.model, s.keepConnection ? "yes" : "no",
-                Connection(s).c_str());
-  std::fflush(stdout);
+    std::cout << std::setw(6) << s.index << ' ' << std::setw(8) << s.number << ' ' << std::setw(6) << s.model << ' '
+              << std::setw(5) << (s.keepConnection ? "yes" : "no") << ' ' << Connection(s) << "\n";
+  std::cout << std::flush;
 
   // Say why the driver stops where it does, when later sections exist.
   const int32_t next = static_cast<int32_t>(sections.size());

@@ -2,7 +2,6 @@
 // sends a text to a display by its logical number (gw1), as the tool's connection test does.
 #include <charconv>
 #include <cstdint>
-#include <cstdio>
 #include <iostream>
 
 #include "cli/command.h"
@@ -68,7 +67,7 @@ int RunSend(const std::vector<std::string>& args) {
   }
   vr1();
   const int32_t result = gw1(number, text.c_str());
-  std::printf("%d: %s\n", result, Meaning(result));
+  std::cout << result << ": " << Meaning(result) << "\n";
   return result == 0 ? kExitOk : kExitFailed;
 }
 
