@@ -97,12 +97,25 @@ void TFMain::setVisible(bool visible) {
 void TFMain::FormShow() {
   RichEdit1->clear();
   if (ifFirstPass && mPass.IsSet()) {
-    const bool passed = StartupPasswordCheck(mPass, [this]() -> std::optional<std::string> {
-      pass_->SetPrompt(QString::fromUtf8(kEnterPasswordPrompt));
-      pass_->Clear();
-      if (RunModal(*pass_) != QDialog::Accepted) return std::nullopt;
-      return pass_->TakeText().toStdString();
-    });
+    const bool passed = StartupPasswordCheck(
+        mPass,
+        [this]() -> std::optional<std::string> {
+          pass_->SetPrompt(QString::fromUtf8(kEnterPasswordPrompt));
+          pass_->Clear();
+          if (RunModal(*pass_) != QDialog::Accepted) return std::nullopt;
+          QString entered = pass_->TakeText();
+          std::string utf8 = entered.toStdString();
+          entered.fill(QChar(u'\0'));
+          return utf8;
+        },
+        [this](const std::string& entered) {
+          // A legacy value is kept in the hash form from now on; when that fails the old
+          // value stays and the program goes on.
+          if (mPass.kind != PasswordKind::Legacy) return;
+          std::string error;
+          if (!RewriteLegacyPassword(settings_, entered, mPass, error))
+            qWarning("the password could not be rewritten in %s: %s", settings_.Path().c_str(), error.c_str());
+        });
     if (!passed) {
       // Nothing loaded, nothing written: the program ends.
       endRequested_ = true;

@@ -1,7 +1,10 @@
 // TFMain's "Защитить настройки паролем": the new password is asked twice and stored at once.
+#include <QScopeGuard>
+
 #include "admin/dialogs.h"
 #include "admin/main_window.h"
 #include "admin/upass.h"
+#include "platform/crypto.h"
 
 namespace admin {
 
@@ -31,14 +34,18 @@ void TFMain::Button12Click() {
     pass_->Clear();
     return;
   }
-  const QString first = pass_->TakeText();
+  QString first = pass_->TakeText();
+  // The entries do not stay in memory after this.
+  const auto wipeFirst = qScopeGuard([&first] { first.fill(QChar(u'\0')); });
   pass_->SetPrompt(QString::fromUtf8(kConfirmPasswordPrompt));
   if (RunModal(*pass_) != QDialog::Accepted) {
     pass_->Clear();
     return;
   }
+  QString second = pass_->TakeText();
+  const auto wipeSecond = qScopeGuard([&second] { second.fill(QChar(u'\0')); });
   // Exact comparison: case and every character count.
-  if (pass_->TakeText() != first) {
+  if (second != first) {
     ShowErrorBox(this, QString::fromUtf8(kPasswordsDiffer));
     return;
   }
@@ -53,7 +60,9 @@ bool TFMain::StorePassword(const QString& password) {
     ShowFileWriteError(error);
     return false;
   }
-  const auto stored = SetPassword(settings_.Content(), password.toStdString());
+  std::string utf8 = password.toStdString();
+  const platform::crypto::WipeOnExit wipeUtf8(utf8);
+  const auto stored = SetPassword(settings_.Content(), utf8);
   if (!stored) {
     ShowErrorBox(this, QString::fromUtf8(kNoRandomSalt));
     return false;

@@ -1,6 +1,9 @@
 // The password dialog and "Защитить настройки паролем": the dialog's window and keys, the
 // new password asked twice and stored at once, mismatches and cancels that store nothing,
 // the empty password, a failed write, and legacy values at start-up.
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
@@ -15,6 +18,7 @@
 #include "admin/uGFunc.h"
 #include "admin/upass.h"
 #include "tests/admin/main_window_fixture.h"
+#include "tests/support/legacy_password.h"
 
 using namespace gui_testing;
 
@@ -249,18 +253,8 @@ TEST_F(SetPasswordTest, AFailedWriteNamesTheFileAndIsNotCalledASuccess) {
   EXPECT_EQ(Pass(*w).Label1->text(), Q("Введите пароль"));
 }
 
-// The record the earlier versions of the tool wrote: header, key, scrambled UTF-16LE, checksum.
 std::string LegacyValue(const std::u16string& password, const std::string& key) {
-  std::string text;
-  for (char16_t c : password) {
-    text += static_cast<char>(c & 0xFF);
-    text += static_cast<char>(c >> 8);
-  }
-  std::string record(1, static_cast<char>(0x10 | key.size()));
-  record += key + admin::XorScramble(text, key);
-  const std::uint32_t sum = admin::Crc32Sum(record);
-  for (int i = 0; i < 4; ++i) record += static_cast<char>(sum >> (8 * i) & 0xFF);
-  return admin::Base64Encode(record);
+  return testing_support::LegacyPasswordValue(password, key);
 }
 
 TEST_F(SetPasswordTest, LegacyValuesAreStillAskedAndAReplacedOneIsAHash) {
@@ -271,6 +265,11 @@ TEST_F(SetPasswordTest, LegacyValuesAreStillAskedAndAReplacedOneIsAHash) {
   auto w = ShownWindow();
   EXPECT_FALSE(w->EndRequested());
   EXPECT_EQ(dialogs_.Pending(), 0u);
+  // Entered right once, the legacy value is kept in the hash form from then on.
+  const std::string rewritten = StoredPn1();
+  EXPECT_EQ(rewritten.rfind("$pbkdf2-sha256$", 0), 0u) << rewritten;
+  EXPECT_TRUE(admin::PasswordMatches(admin::ParseStoredPassword(rewritten), "Пароль"));
+  EXPECT_EQ(ReadSettings().rfind(kDisplay, 0), 0u) << "the rest of the file stays";
 
   // Setting a password over it writes the hash form.
   Enter("Пароль", "Введите пароль");
@@ -286,6 +285,27 @@ TEST_F(SetPasswordTest, LegacyValuesAreStillAskedAndAReplacedOneIsAHash) {
   const size_t before = dialogs_.shown.size();
   EXPECT_TRUE(NextStartOpens());
   EXPECT_EQ(dialogs_.shown.size(), before);
+}
+
+TEST_F(SetPasswordTest, AFailedRewriteOfALegacyValueKeepsItAndOpensTheWindow) {
+  const std::string legacy = LegacyValue(u"Пароль", "\x21\x42\x63");
+  const std::string before = std::string(kDisplay) + "[GLOBALP]\r\nPN1=" + legacy + "\r\n";
+  WriteSettings(before);
+  Enter("Пароль", "Введите пароль");
+  // No file may grow beyond 0 bytes: the rewrite cannot write its new file.
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  signal(SIGXFSZ, SIG_IGN);
+  rlimit none = saved;
+  none.rlim_cur = 0;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &none), 0);
+  auto w = MakeWindow();
+  w->show();
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, SIG_DFL);
+  EXPECT_FALSE(w->EndRequested());
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(ReadSettings(), before);
 }
 
 }  // namespace
