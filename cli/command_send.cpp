@@ -8,6 +8,7 @@
 #include "platform/ansi.h"
 #include "platform/library.h"
 #include "platform/module_path.h"
+#include "platform/profile.h"
 
 namespace cli {
 namespace {
@@ -65,6 +66,10 @@ int RunSend(const std::vector<std::string>& args) {
     std::cerr << "displayctl: " << path << ": not the display driver (vr1 or gw1 missing)\n";
     return kExitFailed;
   }
+  // The driver reads a settings file that it cannot use as a missing one; say why here.
+  platform::ProfileFile settings(platform::JoinPath(ProgramDir(), "settings.ini"));
+  if (std::string why; !settings.Reload(why))
+    std::cerr << "displayctl: " << settings.Path() << ": " << why << "; the driver reads no displays from it\n";
   vr1();
   const int32_t result = gw1(number, text.c_str());
   std::cout << result << ": " << Meaning(result) << "\n";
