@@ -34,4 +34,6 @@ com::HRESULT VORLAN_CALL DllGetClassObject(com::REFCLSID clsid, com::REFIID riid
   return driver::HresultOf([&] { return driver::CAddInFactory::Instance().QueryInterface(riid, object); });
 }
 
-com::HRESULT VORLAN_CALL DllCanUnloadNow() { return driver::CAddInModule::CanUnload() ? com::S_OK : com::S_FALSE; }
+com::HRESULT VORLAN_CALL DllCanUnloadNow() {
+  return driver::HresultOf([] { return driver::CAddInModule::CanUnload() ? com::S_OK : com::S_FALSE; });
+}

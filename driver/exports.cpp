@@ -62,13 +62,15 @@ int32_t VORLAN_CALL aso1(const char* connectionName, int32_t connectionValue, in
 }
 
 int32_t VORLAN_CALL GetVersionScalesDLL(char* buffer, int32_t size) {
-  if (buffer == nullptr) return driver::kPortFailed;
-  constexpr int32_t needed = sizeof driver::kVersionText;
-  if (size < needed) {
-    // A cut version reported as success would be wrong; leave an empty text where one fits.
-    if (size > 0) buffer[0] = '\0';
-    return driver::kPortFailed;
-  }
-  std::memcpy(buffer, driver::kVersionText, needed);
-  return driver::kDone;
+  return driver::AnswerOr(driver::kPortFailed, [&] {
+    if (buffer == nullptr) return driver::kPortFailed;
+    constexpr int32_t needed = sizeof driver::kVersionText;
+    if (size < needed) {
+      // A cut version reported as success would be wrong; leave an empty text where one fits.
+      if (size > 0) buffer[0] = '\0';
+      return driver::kPortFailed;
+    }
+    std::memcpy(buffer, driver::kVersionText, needed);
+    return driver::kDone;
+  });
 }
