@@ -164,7 +164,7 @@ TEST(DisplayListRemove, LaterRecordsMoveDownAndKeepTheirNumbers) {
 }
 
 TEST(DisplayListApply, CopiesTheControlsInOrderAndStopsAtABadNumber) {
-  DisplayList list = Loaded(Sections(2) + "[VORLANCD1]\r\nfIsComPort=2\r\nfType=7\r\n");
+  DisplayList list = Loaded(Sections(1) + "[VORLANCD1]\r\nfNum=2\r\nfIsComPort=2\r\nfType=7\r\n");
   TVesInfo before = list.Record(1);
   EditorFields f = FieldsOf(before);
   f.modelIndex = -1;  // a model outside the list shows no selection and stays stored
