@@ -1,6 +1,7 @@
 // vr1 rereading settings.ini with 100 display sections: every device opened and closed
 // once (pseudo-terminals), or every port failing to open (devices that do not exist,
-// converters that refuse the connection).
+// converters that refuse the connection, converters that never answer the connect).
+// Target for the converters that never answer: at most 3.5 s for the whole reload.
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "tests/support/driver_module.h"
 #include "tests/support/loopback_listener.h"
 #include "tests/support/pseudo_terminal.h"
+#include "tests/support/stalled_peers.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -60,6 +62,31 @@ void BM_LoadRefusedConverters(benchmark::State& state) {
   TimeLoad(state, ini, 1);
 }
 BENCHMARK(BM_LoadRefusedConverters)->Unit(benchmark::kMillisecond);
+
+// Every section has a converter of its own (a converter serves one client, so connects to
+// the same one wait for each other) whose accept queue is full: no connect is ever answered.
+void BM_LoadUnansweredConverters(benchmark::State& state) {
+  std::vector<std::unique_ptr<testing_support::UnansweredConnects>> converters;
+  std::string ini;
+  for (int i = 0; i < kDisplays; ++i) {
+    converters.push_back(std::make_unique<testing_support::UnansweredConnects>());
+    if (!converters.back()->Full()) {
+      state.SkipWithError("a converter's queue did not fill");
+      return;
+    }
+    ini += Section(i, "fIsComPort=0\r\nfHost=127.0.0.1\r\nfTCPPort=" + std::to_string(converters.back()->Port()) + "\r\n");
+  }
+  testing_support::DriverModule module;
+  testing_support::WriteFile(module.Directory() + "/settings.ini", ini);
+  auto vr1 = reinterpret_cast<testing_support::DriverModule::Vr1>(module.Symbol("vr1"));
+  for (auto _ : state) benchmark::DoNotOptimize(vr1());
+  // The last section was read: it is in the table and its connect fails.
+  if (module.gw1(kDisplays, "check") != 1 || module.gw1(kDisplays + 1, "check") != 8)
+    state.SkipWithError("the displays were not loaded");
+  state.counters["displays"] = kDisplays;
+}
+// One reload takes seconds: once is enough.
+BENCHMARK(BM_LoadUnansweredConverters)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -2,7 +2,6 @@
 # and the sample of the tool's configuration in one directory, /opt/vorlancd, where
 # DisplayAdmin and displayctl find the libraries beside themselves ($ORIGIN).
 #   cmake --build build && (cd build && cpack -G DEB)      or: scripts/package
-set(VORLAN_INSTALL_DIR "/opt/vorlancd")
 
 set(vorlan_installed)
 foreach(target DisplayAdmin displayctl display-sim converter-sim onec-host VorlanCDComServer zetlc)

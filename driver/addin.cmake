@@ -21,10 +21,17 @@ endif()
 
 if(WIN32)
   # The type library, compiled from our IDL, and the string table, as resources of the module.
-  find_program(WIDL i686-w64-mingw32-widl REQUIRED)
+  # The library's system kind follows the target (win32 or win64), so that registering it
+  # records the module under the subkey of its own bitness.
+  find_program(VORLAN_WIDL NAMES ${VORLAN_MINGW_TRIPLE}-widl widl REQUIRED)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(widl_target --win64)
+  else()
+    set(widl_target --win32)
+  endif()
   set(tlb ${CMAKE_CURRENT_BINARY_DIR}/addin.tlb)
   add_custom_command(OUTPUT ${tlb}
-    COMMAND ${WIDL} -t -I${VORLAN_WIDL_INCLUDE} -L${VORLAN_WIDL_LIBS} -o ${tlb} ${CMAKE_CURRENT_SOURCE_DIR}/addin.idl
+    COMMAND ${VORLAN_WIDL} ${widl_target} -t -I${VORLAN_WIDL_INCLUDE} -L${VORLAN_WIDL_LIBS} -o ${tlb} ${CMAKE_CURRENT_SOURCE_DIR}/addin.idl
     DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/addin.idl
     COMMENT "Compiling the type library")
   add_custom_target(addin_tlb DEPENDS ${tlb})

@@ -37,8 +37,12 @@ com::HRESULT RegisterAddIn(const std::string& modulePath, std::string& error) {
 
 com::HRESULT UnregisterAddIn(std::string& error) {
   com::ClassesRootEdit edit;
-  edit.DeleteTree(kProgId);
-  edit.DeleteTree(kVersionIndependentProgId);
+  // A 64-bit Windows keeps a class key per bitness but one set of ProgID keys: while the
+  // other bitness is still registered its hosts find it by these names, so they stay.
+  if (!com::ClassesRootOtherViewHasKey(ClassKey())) {
+    edit.DeleteTree(kProgId);
+    edit.DeleteTree(kVersionIndependentProgId);
+  }
   edit.DeleteTree(ClassKey());
   return edit.Commit(error);
 }

@@ -11,8 +11,9 @@ namespace driver {
 // `modulePath`. The registration's result; `error` says why it failed.
 com::HRESULT RegisterAddIn(const std::string& modulePath, std::string& error);
 
-// Removes the two ProgID keys and the class key with its subkeys; the type library and
-// the CLSID root stay. S_OK also when nothing was registered; a failure only when the
+// Removes the class key with its subkeys, and the two ProgID keys unless the other
+// bitness of a 64-bit Windows still holds the class; the type library and the CLSID root
+// stay. S_OK also when nothing was registered; a failure only when the
 // registry cannot be read or written.
 com::HRESULT UnregisterAddIn(std::string& error);
 

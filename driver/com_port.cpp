@@ -1,15 +1,9 @@
 #include "driver/com_port.h"
 
 namespace driver {
-namespace {
-// A write may take the line time of its bytes (ten bit times each, with start and
-// stop bit) and one second more; a device that takes no more bytes must not hang the till.
-uint32_t WriteBoundMs(size_t count, int32_t baud) {
-  uint64_t lineMs = baud > 0 ? (uint64_t{count} * 10 * 1000 + baud - 1) / static_cast<uint64_t>(baud) : 0;
-  return static_cast<uint32_t>(lineMs + 1000);
-}
-}  // namespace
 
+// A write may take the line time of its bytes and one second more (SerialWriteBoundMs):
+// a device that takes no more bytes must not hang the till.
 COMPort::~COMPort() {
   if (device_) device_->Close();
 }
@@ -87,7 +81,7 @@ void COMPort::SetTimeouts(uint32_t interval, uint32_t multiplier, uint32_t const
 
 size_t COMPort::Write(const void* bytes, size_t count) {
   size_t written = 0;
-  if (!device_ || !device_->Write(bytes, count, WriteBoundMs(count, settings_.baudRate), written))
+  if (!device_ || !device_->Write(bytes, count, platform::SerialWriteBoundMs(count, settings_.baudRate), written))
     throw COMPortError("COMPort: write failed.");
   return written;
 }

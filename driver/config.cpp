@@ -1,6 +1,11 @@
 #include "driver/config.h"
 
+#include <algorithm>
+
+#include "driver/concurrent_connects.h"
 #include "driver/display_table.h"
+#include "driver/result_codes.h"
+#include "platform/file_read.h"
 #include "platform/module_path.h"
 
 namespace driver {
@@ -46,10 +51,49 @@ int32_t CDisplayTable::Load() {
   platform::ProfileFile file(path);
   std::string error;
   if (!file.Reload(error)) return 0;
-  // A display that fails to be created or opened does not stop the reading.
-  for (const DisplaySection& s : ReadDisplaySections(file.Content()))
-    Add(s.connectionName.c_str(), s.connectionValue, s.model, s.useTcp, s.number.c_str(), s.keepConnection);
+  Fill(file.Content());
   return 0;
+}
+
+bool CDisplayTable::LoadFrom(const std::string& path) {
+  // Read first: a file that cannot be read must leave the table as it was.
+  std::string bytes, error;
+  if (platform::ReadRegularFile(path, platform::kMaxProfileFileSize, bytes, error) != platform::FileReadStatus::Read)
+    return false;
+  const platform::Profile settings = platform::Profile::Parse(std::move(bytes));
+  CloseAll();
+  Fill(settings);
+  return true;
+}
+
+void CDisplayTable::Fill(const platform::Profile& settings) {
+  // The table is built as Add builds it, in file order, but nothing is opened yet: a later
+  // section that replaces an earlier one leaves that one unopened. A display that fails
+  // to be created does not stop the reading.
+  std::vector<size_t> opening;  // slots in file order
+  for (const DisplaySection& s : ReadDisplaySections(settings)) {
+    size_t slot = 0;
+    if (Place(s.connectionName.c_str(), s.model, s.number.c_str(), s.keepConnection, slot) != kDone) continue;
+    // A slot emptied by a replacement and taken again opens at its new place in the file.
+    opening.erase(std::remove(opening.begin(), opening.end(), slot), opening.end());
+    opening.push_back(slot);
+    if (s.useTcp) slots_[slot]->SetTcpTarget(s.connectionName.c_str(), s.connectionValue);
+    else slots_[slot]->SetSerialTarget(s.connectionName.c_str(), s.connectionValue);
+  }
+  // Then each display is opened once, as Add would open it: serial devices one after the
+  // other in file order, the TCP connects all together.
+  std::vector<IScalesObject*> tcp;
+  for (size_t slot : opening) {
+    IScalesObject* display = slots_[slot].get();
+    if (display == nullptr) continue;
+    if (display->TcpPort() > 0) {
+      tcp.push_back(display);
+    } else {
+      display->Connect();
+      display->ReleaseConnection();
+    }
+  }
+  ConnectTogether(tcp);
 }
 
 }  // namespace driver

@@ -59,11 +59,26 @@ Frame LayOutText(const char* text) {
 
 IScalesObject::~IScalesObject() { port_.Close(); }
 
-int32_t IScalesObject::OpenSerial(const char* deviceName, int32_t baudRate) {
-  if (deviceName == nullptr) return kPortFailed;
+void IScalesObject::SetSerialTarget(const char* deviceName, int32_t baudRate) {
   connectionName_ = Bounded(deviceName);
   tcpPort_ = 0;
   baudRate_ = baudRate;
+}
+
+void IScalesObject::SetTcpTarget(const char* host, int32_t tcpPort) {
+  connectionName_ = Bounded(host);
+  baudRate_ = 0;
+  tcpPort_ = tcpPort;
+}
+
+void IScalesObject::TakeConnection(std::unique_ptr<CZetClientSocket> socket) {
+  port_.AdoptTcpConnection(std::move(socket));
+  ReleaseConnection();
+}
+
+int32_t IScalesObject::OpenSerial(const char* deviceName, int32_t baudRate) {
+  if (deviceName == nullptr) return kPortFailed;
+  SetSerialTarget(deviceName, baudRate);
   int32_t r = Connect();
   if (!keepConnection_) Disconnect();
   return r;
@@ -71,9 +86,7 @@ int32_t IScalesObject::OpenSerial(const char* deviceName, int32_t baudRate) {
 
 int32_t IScalesObject::OpenTcp(const char* host, int32_t tcpPort) {
   if (host == nullptr) return kPortFailed;
-  connectionName_ = Bounded(host);
-  baudRate_ = 0;
-  tcpPort_ = tcpPort;
+  SetTcpTarget(host, tcpPort);
   int32_t r = Connect();
   ReleaseConnection();
   return r;
@@ -123,6 +136,8 @@ int32_t CScalesKRD4::Connect() {
   port_.SetParity(0);
   port_.SetByteSize(8);
   port_.SetStopBits(0);
+  // A setting the device refused has closed the port again: it is not open.
+  if (r == 0 && ConnectionState() != 0) r = kPortFailed;
   return r;
 }
 
@@ -132,7 +147,12 @@ int32_t CScalesKRD4::SendText(const char* text) {
   if (e != 0) return e;
   try {
     Frame frame = LayOutText(text);
-    port_.Write(frame.data(), static_cast<int32_t>(frame.size()));
+    // A text that did not go out whole is lost and said so; the port closes, so that the
+    // next text starts a whole frame on a reopened port.
+    if (port_.Write(frame.data(), static_cast<int32_t>(frame.size())) != static_cast<int32_t>(frame.size())) {
+      Disconnect();
+      return kPortFailed;
+    }
     ReleaseConnection();
   } catch (const std::exception&) {
     Disconnect();

@@ -3,6 +3,7 @@
 // its connection parameters, when its port is opened and closed, and the bytes it shows.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "driver/port.h"
@@ -37,6 +38,14 @@ class IScalesObject {
   virtual int32_t ConnectionState() const;
   virtual int32_t EnsureConnected();
   virtual int32_t ReleaseConnection();
+
+  // A reload sets every display up first and opens them afterwards (the TCP ones
+  // together): the parameters of OpenSerial / OpenTcp without opening anything.
+  void SetSerialTarget(const char* deviceName, int32_t baudRate);
+  void SetTcpTarget(const char* host, int32_t tcpPort);
+  // Takes the connection made for it, as if Connect had made it, and keeps it only when
+  // the display keeps its connection.
+  void TakeConnection(std::unique_ptr<CZetClientSocket> socket);
 
   const std::string& ConnectionName() const { return connectionName_; }
   const std::string& Number() const { return number_; }

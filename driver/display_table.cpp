@@ -1,5 +1,6 @@
 #include "driver/display_table.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "driver/result_codes.h"
@@ -34,8 +35,8 @@ void CDisplayTable::RemoveMatching(const char* key) {
   }
 }
 
-int32_t CDisplayTable::Add(const char* connectionName, int32_t connectionValue, int32_t model, bool useTcp,
-                           const char* number, bool keepConnection) {
+int32_t CDisplayTable::Place(const char* connectionName, int32_t model, const char* number, bool keepConnection,
+                             size_t& slot) {
   if (connectionName == nullptr) return kPortFailed;
   // A cut name could open another device: refuse before anything is removed.
   if (TooLong(connectionName) || TooLong(number)) return kPortFailed;
@@ -44,20 +45,23 @@ int32_t CDisplayTable::Add(const char* connectionName, int32_t connectionValue, 
   } else {
     RemoveMatching(connectionName);
   }
-  std::unique_ptr<IScalesObject>* free = nullptr;
-  for (auto& slot : slots_) {
-    if (!slot) {
-      free = &slot;
-      break;
-    }
-  }
-  if (free == nullptr) return kTableFull;
+  const auto free = std::find(slots_.begin(), slots_.end(), nullptr);
+  if (free == slots_.end()) return kTableFull;
   if (model != 0) return kUnknownModel;
   auto display = std::make_unique<CScalesKRD4>();
   display->SetNumber(number);
   display->SetKeepConnection(keepConnection ? 1 : 0);
   *free = std::move(display);
-  IScalesObject& added = **free;
+  slot = static_cast<size_t>(free - slots_.begin());
+  return kDone;
+}
+
+int32_t CDisplayTable::Add(const char* connectionName, int32_t connectionValue, int32_t model, bool useTcp,
+                           const char* number, bool keepConnection) {
+  size_t slot = 0;
+  const int32_t placed = Place(connectionName, model, number, keepConnection, slot);
+  if (placed != kDone) return placed;
+  IScalesObject& added = *slots_[slot];
   return useTcp ? added.OpenTcp(connectionName, connectionValue) : added.OpenSerial(connectionName, connectionValue);
 }
 

@@ -4,8 +4,13 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "driver/display_device.h"
+
+namespace platform {
+class Profile;
+}
 
 namespace driver {
 
@@ -21,6 +26,9 @@ class CDisplayTable {
   void CloseAll();
   // Rereads settings.ini beside the driver module: CloseAll, then Add for every display section.
   int32_t Load();
+  // Reads the settings file at `path` into the table. False, with the table untouched, when
+  // the file cannot be read; else CloseAll, then the displays of the file, as Load does.
+  bool LoadFrom(const std::string& path);
   IScalesObject* Find(const char* key) const;
   void RemoveMatching(const char* key);
   int32_t Add(const char* connectionName, int32_t connectionValue, int32_t model, bool useTcp,
@@ -30,6 +38,14 @@ class CDisplayTable {
   size_t Count() const;
 
  private:
+  // Add without opening: the checks, the removal of older entries, a slot and the display
+  // object in it; kDone with the slot's index, or Add's result code.
+  int32_t Place(const char* connectionName, int32_t model, const char* number, bool keepConnection, size_t& slot);
+
+  // Builds the table from a settings file's display sections in file order, then opens
+  // each display once (the TCP connects together).
+  void Fill(const platform::Profile& settings);
+
   std::array<std::unique_ptr<IScalesObject>, kSlots> slots_;
 };
 

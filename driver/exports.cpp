@@ -8,7 +8,6 @@
 #include "driver/process_table.h"
 #include "driver/result_codes.h"
 #include "driver/version.h"
-#include "platform/socket.h"
 
 namespace driver {
 
@@ -18,17 +17,12 @@ CDisplayTable& ProcessTable() {
 }
 
 namespace {
-// The module's lifetime: sockets start when it is loaded; when it is unloaded every
-// port of the process-wide table is closed first, then sockets stop.
+// When the module is unloaded every port of the process-wide table is closed, so that a
+// kept serial device or converter connection is free for the next user. The socket
+// library is not started or stopped here: the first socket starts it (platform/socket.h).
 struct ModuleLifetime {
-  ModuleLifetime() {
-    ProcessTable();
-    platform::SocketLibraryStart();
-  }
-  ~ModuleLifetime() {
-    ProcessTable().CloseAll();
-    platform::SocketLibraryStop();
-  }
+  ModuleLifetime() { ProcessTable(); }
+  ~ModuleLifetime() { ProcessTable().CloseAll(); }
 } moduleLifetime;
 }  // namespace
 

@@ -27,6 +27,11 @@ int32_t CZetComLanPort::OpenTcpConnection(const char* host, int32_t port) {
   return 0;
 }
 
+void CZetComLanPort::AdoptTcpConnection(std::unique_ptr<CZetClientSocket> socket) {
+  Close();
+  socket_ = std::move(socket);
+}
+
 int32_t CZetComLanPort::Close() {
   socket_.reset();
   if (serial_) {

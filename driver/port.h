@@ -18,6 +18,8 @@ class CZetComLanPort {
 
   int32_t OpenComPort(const char* deviceName);            // 0 opened, 1 not
   int32_t OpenTcpConnection(const char* host, int32_t port);  // 0 opened, 1 not
+  // Takes a TCP connection that was made elsewhere (a reload connects many together).
+  void AdoptTcpConnection(std::unique_ptr<CZetClientSocket> socket);
   int32_t Close();                                         // always 0
   // Bytes written or sent; TCP: 0 after a failed send that closed the connection;
   // serial: -2 after a failed write that closed the port; -1 when nothing is open.

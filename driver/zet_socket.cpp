@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include "platform/deadline.h"
+#include "platform/socket_resolve.h"
+
 namespace driver {
 
 CZetSocket::CZetSocket(bool stream) : socket_(platform::SocketCreate(stream)) {}
@@ -32,13 +35,19 @@ int32_t CZetSocket::SendAll(const void* bytes, int32_t count, int32_t /*flags*/)
   return (count > 0 ? count : 0) - left;
 }
 
-int32_t CZetClientSocket::Connect(const char* host, int32_t tcpPort) {
-  uint32_t address = 0;
-  if (host == nullptr || !platform::ResolveIPv4(host, address)) return -1;
+platform::ConnectStart CZetClientSocket::StartConnect(uint32_t address, int32_t tcpPort) {
   // A port number outside 1..65535 would be cut to another port: refuse it.
-  if (!IsValid() || tcpPort <= 0 || tcpPort > 65535) return 2;
+  if (!IsValid() || tcpPort <= 0 || tcpPort > 65535) return platform::ConnectStart::Failed;
   SetBlocking(false);
-  switch (platform::SocketConnectStart(socket_, address, static_cast<uint16_t>(tcpPort))) {
+  return platform::SocketConnectStart(socket_, address, static_cast<uint16_t>(tcpPort));
+}
+
+int32_t CZetClientSocket::Connect(const char* host, int32_t tcpPort) {
+  // One bound for the whole connect, the lookup of a name included.
+  const platform::Deadline deadline = platform::Deadline::After(kConnectWaitMs);
+  uint32_t address = 0;
+  if (host == nullptr || !platform::ResolveIPv4(host, address, deadline)) return -1;
+  switch (StartConnect(address, tcpPort)) {
     case platform::ConnectStart::Connected:
       return 0;
     case platform::ConnectStart::Failed:
@@ -47,7 +56,7 @@ int32_t CZetClientSocket::Connect(const char* host, int32_t tcpPort) {
       break;
   }
   SetBlocking(true);
-  return platform::SocketWaitConnected(socket_, kConnectWaitMs) ? 0 : 2;
+  return platform::SocketWaitConnected(socket_, deadline.MillisecondsLeft()) ? 0 : 2;
 }
 
 }  // namespace driver

@@ -1,7 +1,8 @@
 // The RFC 2217 / Telnet decoder of the link library, fed what a converter might send.
 // Input: a mode byte (binary or not), a byte of cut points, then the stream.
-// Checks: the pieces do not depend on how the stream is cut into reads; data written
-// with the encoder (and a subnegotiation built by it) decodes to exactly what was put in.
+// Checks: the pieces do not depend on how the stream is cut into reads, nor on taking it
+// one command at a time; data written with the encoder (and a subnegotiation built by it)
+// decodes to exactly what was put in.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +57,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t at = 0; at < stream.size(); at += step) cut.Feed(stream.substr(at, step), pieces);
   FUZZ_CHECK(SamePieces(Joined(all), Joined(pieces)));
 
+  // Taken one command at a time, the stream splits the same way.
+  telnet::Decoder stepped;
+  stepped.SetBinary(binary);
+  std::vector<telnet::Piece> steps;
+  for (size_t at = 0; at < stream.size();) {
+    const size_t used = stepped.Feed(stream.substr(at), steps, true);
+    FUZZ_CHECK(used > 0 && at + used <= stream.size());
+    at += used;
+  }
+  FUZZ_CHECK(SamePieces(Joined(all), Joined(steps)));
+
   // The other way round: the stream taken as data, encoded, then decoded.
   telnet::Decoder roundTrip;
   roundTrip.SetBinary(binary);
@@ -78,8 +90,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The searches never point past the bytes, and what they find is what they look for.
   const size_t client = telnet::FindClientNegotiation(stream);
   if (client != std::string_view::npos) FUZZ_CHECK(client + 2 < stream.size() && static_cast<uint8_t>(stream[client]) == telnet::kIac);
-  const size_t server = telnet::FindServerAnswer(stream);
-  if (server != std::string_view::npos) FUZZ_CHECK(server + 2 < stream.size() && static_cast<uint8_t>(stream[server]) == telnet::kIac);
   FUZZ_CHECK(telnet::NegotiationPrefixAtEnd(stream) <= 2);
   return 0;
 }

@@ -2,8 +2,13 @@
 // Serial devices, shaped after what the Windows serial API offers the driver:
 // open by name for exclusive use, a device control block, timeouts, write, read, close.
 //
-// Names: the Windows device prefix "\\.\" is dropped; "COMn" is the n-th port of the
-// system (/dev/ttyS<n-1> on Linux); any other name is a path.
+// Names: on Linux the Windows device prefix "\\.\" is dropped, "COMn" is the n-th port of
+// the system (/dev/ttyS<n-1>) and any other name is a path; on Windows a plain "COMn" is
+// opened as "\\.\COMn" (ports above 9 need it) and any other name as it stands.
+//
+// Only a serial device opens as one: on Linux a terminal device (a tty of the kernel's
+// tty subsystem, or a pseudo-terminal), checked before anything opens it for writing; on
+// Windows a character device that has a device control block.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -38,6 +43,10 @@ struct SerialTimeouts {
 
 // The path a device name stands for on this system.
 std::string SerialDevicePath(const std::string& name);
+
+// How long a write of `count` bytes may take at `baudRate`: ten bit times a byte, at no
+// less than 1200 bit/s (so a tiny configured speed cannot stretch it), and one second more.
+uint32_t SerialWriteBoundMs(size_t count, int32_t baudRate);
 
 class SerialDevice {
  public:

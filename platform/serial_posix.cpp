@@ -4,12 +4,16 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 
 #include "platform/serial_custom_speed_posix.h"
 #include "platform/serial_termios_posix.h"
@@ -113,22 +117,27 @@ class PosixSerialDevice final : public SerialDevice {
     const uint64_t totalMs =
         uint64_t{timeouts_.readTotalMultiplier} * capacity + timeouts_.readTotalConstant;
     const auto deadline = Clock::now() + std::chrono::milliseconds(totalMs);
+    const bool intervalBound = timeouts_.readInterval > 0 && timeouts_.readInterval != kMaxDword;
+    auto lastByte = Clock::now();
     char* p = static_cast<char*>(buffer);
     while (received < capacity) {
       ssize_t n = ::read(fd_, p + received, capacity - received);
       if (n > 0) {
         received += static_cast<size_t>(n);
+        lastByte = Clock::now();
         continue;
       }
       if (n < 0 && errno == EINTR) continue;
       // A raw terminal answers 0 (or EAGAIN) when nothing has arrived; a hang-up is an error.
       if (n < 0 && errno != EAGAIN) return received > 0;
       if (atOnce) return true;
+      // Both waits count from fixed moments, so a signal that cuts one short does not renew it.
       int wait = -1;
       if (totalMs > 0) wait = RemainingMs(deadline);
-      if (received > 0 && timeouts_.readInterval > 0 && timeouts_.readInterval != kMaxDword &&
-          (wait < 0 || static_cast<uint32_t>(wait) > timeouts_.readInterval))
-        wait = static_cast<int>(timeouts_.readInterval);
+      if (received > 0 && intervalBound) {
+        const int interval = RemainingMs(lastByte + std::chrono::milliseconds(timeouts_.readInterval));
+        if (wait < 0 || interval < wait) wait = interval;
+      }
       if (wait == 0) return true;
       pollfd pfd{fd_, POLLIN, 0};
       int r = poll(&pfd, 1, wait);
@@ -225,21 +234,54 @@ std::string SerialDevicePath(const std::string& name) {
   return n;
 }
 
+namespace {
+
+constexpr long kDevptsMagic = 0x1cd1;  // the file system of pseudo-terminal slaves
+
+// A terminal device: a character device of the kernel's tty subsystem, or a pseudo-terminal
+// slave (devpts devices have no entry under /sys/dev/char). Asked of a descriptor opened
+// with O_PATH, so nothing has opened the device itself yet.
+bool IsTerminalDevice(int pathFd) {
+  struct stat st {};
+  if (fstat(pathFd, &st) != 0 || !S_ISCHR(st.st_mode)) return false;
+  const std::string sys = "/sys/dev/char/" + std::to_string(major(st.st_rdev)) + ":" + std::to_string(minor(st.st_rdev)) + "/subsystem";
+  char target[PATH_MAX];
+  const ssize_t n = readlink(sys.c_str(), target, sizeof target - 1);
+  if (n > 0) {
+    const std::string link(target, static_cast<size_t>(n));
+    return link.size() >= 4 && link.compare(link.size() - 4, 4, "/tty") == 0;
+  }
+  struct statfs fs {};
+  return fstatfs(pathFd, &fs) == 0 && fs.f_type == kDevptsMagic;
+}
+
+}  // namespace
+
 std::unique_ptr<SerialDevice> SerialDevice::Open(const std::string& name) {
   const std::string path = SerialDevicePath(name);
   if (path.empty()) return nullptr;
-  // Never create a file; exclusive between processes through the lock (root ignores TIOCEXCL).
-  int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  // Look the name up once, without opening what it names; check that it is a terminal,
+  // then open that very file for writing (no second lookup that could land elsewhere).
+  struct PathDescriptor {
+    int fd;
+    ~PathDescriptor() {
+      if (fd >= 0) ::close(fd);
+    }
+  } looked{::open(path.c_str(), O_PATH | O_CLOEXEC)};
+  if (looked.fd < 0 || !IsTerminalDevice(looked.fd)) return nullptr;
+  const std::string self = "/proc/self/fd/" + std::to_string(looked.fd);
+  const int fd = ::open(self.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return nullptr;
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  // Exclusive between processes through the lock (root ignores TIOCEXCL). A failure here
+  // closes without TIOCNXCL: the exclusive mark may be another holder's.
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0 || ioctl(fd, TIOCEXCL) != 0) {
     ::close(fd);
     return nullptr;
   }
-  ioctl(fd, TIOCEXCL);  // fails on a non-terminal, which then fails at reading its settings
   try {
     return std::make_unique<PosixSerialDevice>(fd);
   } catch (...) {
-    // Out of memory: the device must not stay locked for the rest of the process.
+    // Out of memory: the device is left free, as any failed open leaves it.
     ioctl(fd, TIOCNXCL);
     ::close(fd);
     throw;

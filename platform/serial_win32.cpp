@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <cctype>
+
 namespace platform {
 namespace {
 
@@ -97,13 +99,34 @@ class Win32SerialDevice final : public SerialDevice {
 
 }  // namespace
 
-// Windows takes "COM1" and "\\.\COM1" itself.
-std::string SerialDevicePath(const std::string& name) { return name; }
+namespace {
+bool IsPlainComName(const std::string& name) {
+  if (name.size() < 4) return false;
+  for (size_t i = 0; i < 3; ++i)
+    if (std::toupper(static_cast<unsigned char>(name[i])) != "COM"[i]) return false;
+  for (size_t i = 3; i < name.size(); ++i)
+    if (!std::isdigit(static_cast<unsigned char>(name[i]))) return false;
+  return true;
+}
+}  // namespace
+
+// Windows opens "COM1" to "COM9" by their plain names only; the device namespace form
+// reaches every port, so a plain name gets it. Anything else is passed on as it stands.
+std::string SerialDevicePath(const std::string& name) { return IsPlainComName(name) ? "\\\\.\\" + name : name; }
 
 std::unique_ptr<SerialDevice> SerialDevice::Open(const std::string& name) {
   // Exclusive (no sharing), only if it exists, synchronous.
-  HANDLE h = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE h = CreateFileA(SerialDevicePath(name).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
+                         nullptr);
   if (h == INVALID_HANDLE_VALUE) return nullptr;
+  // Only a serial device: a character device with a device control block. A file, a
+  // pipe or a console is let go before anything is written to it.
+  DCB dcb{};
+  dcb.DCBlength = sizeof dcb;
+  if (GetFileType(h) != FILE_TYPE_CHAR || !GetCommState(h, &dcb)) {
+    CloseHandle(h);
+    return nullptr;
+  }
   try {
     return std::make_unique<Win32SerialDevice>(h);
   } catch (...) {

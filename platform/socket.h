@@ -1,10 +1,14 @@
 #pragma once
 // A thin shim in the shape of Windows Sockets: IPv4 stream and datagram sockets,
-// blocking switch, bounded waits, send, host name resolution.
-// Every send avoids SIGPIPE and every descriptor is closed on exec.
+// blocking switch, bounded waits, send. Every send avoids SIGPIPE and every descriptor
+// is closed on exec. Host names are resolved by socket_resolve.h.
+//
+// Every wait here keeps its own deadline: a signal that interrupts it makes it wait for
+// what is left, never for its whole timeout again.
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -16,10 +20,14 @@ using SocketHandle = int;
 constexpr SocketHandle kInvalidSocket = -1;
 #endif
 
-// The socket library's start and stop, run when a module that uses sockets is loaded
-// and unloaded (WSAStartup 2.2 / WSACleanup on Windows). Counted, so tests can see them.
-void SocketLibraryStart();
-void SocketLibraryStop();
+// The socket library (Winsock 2.2 on Windows; nothing on POSIX) is started by each module
+// for itself, on its first socket or name lookup, and again whenever someone in the process
+// has stopped it; it is left running until the process ends. Never from a DLL's entry point
+// or a static object. False when it cannot be started.
+bool EnsureSocketLibrary();
+// Starts it again after a call found it stopped by someone else (WSANOTINITIALISED).
+bool RestartSocketLibrary();
+// How many times this module started it, for tests.
 int SocketLibraryStarts();
 
 SocketHandle SocketCreate(bool stream);
@@ -31,6 +39,12 @@ enum class ConnectStart { Connected, InProgress, Failed };
 ConnectStart SocketConnectStart(SocketHandle socket, uint32_t address, uint16_t port);
 // Waits until a connect in progress completes; true when connected within timeoutMs.
 bool SocketWaitConnected(SocketHandle socket, int timeoutMs);
+
+enum class ConnectProgress { InProgress, Connected, Failed };
+// Waits on several connects in progress together, any number of them, until at least one
+// has completed or failed, or timeoutMs has passed; `progress` gets one entry per socket.
+void SocketWaitConnects(const std::vector<SocketHandle>& sockets, int timeoutMs,
+                        std::vector<ConnectProgress>& progress);
 
 enum class WaitResult { Ready, TimedOut, Error };
 WaitResult SocketWaitWritable(SocketHandle socket, int timeoutMs);
@@ -44,9 +58,5 @@ long SocketReceive(SocketHandle socket, void* buffer, size_t capacity);
 // Sends without raising SIGPIPE and without blocking; -1 on failure,
 // 0 when the socket takes nothing right now.
 long SocketSend(SocketHandle socket, const void* bytes, size_t count);
-
-// A dotted IPv4 address as inet_addr takes it, else the first IPv4 address of the
-// host name; the address in host byte order. False when neither works.
-bool ResolveIPv4(const std::string& host, uint32_t& address);
 
 }  // namespace platform

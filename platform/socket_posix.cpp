@@ -2,35 +2,50 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
-#include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
+
+#include "platform/deadline.h"
 
 namespace platform {
 namespace {
-std::atomic<int> starts{0};
+
+// poll() over the descriptors until something happens or the time is up; an interrupted
+// poll goes on for what is left of the time.
+int PollUntil(pollfd* fds, size_t count, int timeoutMs) {
+  const Deadline deadline = Deadline::After(timeoutMs < 0 ? 0 : timeoutMs);
+  int r;
+  do {
+    r = poll(fds, count, deadline.MillisecondsLeft());
+  } while (r < 0 && errno == EINTR);
+  return r;
+}
 
 int PollOne(SocketHandle s, short events, int timeoutMs, short& revents) {
   pollfd pfd{s, events, 0};
-  int r;
-  do {
-    r = poll(&pfd, 1, timeoutMs);
-  } while (r < 0 && errno == EINTR);
+  int r = PollUntil(&pfd, 1, timeoutMs);
   revents = pfd.revents;
   return r;
 }
+
+// A connect that woke a wait: connected only when the socket reports no error.
+ConnectProgress ConnectOutcome(SocketHandle socket, short revents) {
+  int error = 0;
+  socklen_t len = sizeof error;
+  if (getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &len) != 0) return ConnectProgress::Failed;
+  return error == 0 && (revents & POLLOUT) ? ConnectProgress::Connected : ConnectProgress::Failed;
+}
+
 }  // namespace
 
-// POSIX sockets need no start or stop; the hooks exist so the module's lifetime
-// is the same on both systems.
-void SocketLibraryStart() { ++starts; }
-void SocketLibraryStop() { --starts; }
-int SocketLibraryStarts() { return starts.load(); }
+// POSIX sockets need no start.
+bool EnsureSocketLibrary() { return true; }
+bool RestartSocketLibrary() { return true; }
+int SocketLibraryStarts() { return 0; }
 
 SocketHandle SocketCreate(bool stream) {
   return ::socket(AF_INET, (stream ? SOCK_STREAM : SOCK_DGRAM) | SOCK_CLOEXEC, 0);
@@ -60,10 +75,17 @@ bool SocketWaitConnected(SocketHandle socket, int timeoutMs) {
   short revents = 0;
   if (PollOne(socket, POLLOUT, timeoutMs, revents) <= 0) return false;
   // A refused connection also wakes the wait; only a clean socket is connected.
-  int error = 0;
-  socklen_t len = sizeof error;
-  if (getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &len) != 0) return false;
-  return error == 0 && (revents & POLLOUT);
+  return ConnectOutcome(socket, revents) == ConnectProgress::Connected;
+}
+
+void SocketWaitConnects(const std::vector<SocketHandle>& sockets, int timeoutMs,
+                        std::vector<ConnectProgress>& progress) {
+  std::vector<pollfd> fds(sockets.size());
+  for (size_t i = 0; i < sockets.size(); ++i) fds[i] = pollfd{sockets[i], POLLOUT, 0};
+  progress.assign(sockets.size(), ConnectProgress::InProgress);
+  if (PollUntil(fds.data(), fds.size(), timeoutMs) <= 0) return;
+  for (size_t i = 0; i < sockets.size(); ++i)
+    if (fds[i].revents != 0) progress[i] = ConnectOutcome(sockets[i], fds[i].revents);
 }
 
 WaitResult SocketWaitWritable(SocketHandle socket, int timeoutMs) {
@@ -104,23 +126,6 @@ long SocketSend(SocketHandle socket, const void* bytes, size_t count) {
   } while (n < 0 && errno == EINTR);
   if (n < 0) return (errno == EAGAIN || errno == EWOULDBLOCK) ? 0 : -1;
   return static_cast<long>(n);
-}
-
-bool ResolveIPv4(const std::string& host, uint32_t& address) {
-  in_addr a{};
-  if (inet_aton(host.c_str(), &a) != 0) {
-    address = ntohl(a.s_addr);
-    return true;
-  }
-  if (host.empty()) return false;
-  addrinfo hints{};
-  hints.ai_family = AF_INET;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* res = nullptr;
-  if (getaddrinfo(host.c_str(), nullptr, &hints, &res) != 0 || res == nullptr) return false;
-  address = ntohl(reinterpret_cast<sockaddr_in*>(res->ai_addr)->sin_addr.s_addr);
-  freeaddrinfo(res);
-  return true;
 }
 
 }  // namespace platform

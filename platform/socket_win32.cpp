@@ -3,28 +3,75 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
+#include <algorithm>
 #include <atomic>
+#include <memory>
+#include <mutex>
+
+#include "platform/deadline.h"
 
 namespace platform {
 namespace {
-std::atomic<int> starts{0};
-}  // namespace
 
-void SocketLibraryStart() {
+// This module's own start of the library: nothing runs at load or unload (a DLL's entry
+// point must not start or stop it), the first socket or lookup starts it.
+std::mutex libraryMutex;  // constant-initialised: no code runs when the module loads
+bool libraryStarted = false;
+std::atomic<int> starts{0};
+
+bool StartLibrary() {
   WSADATA data;
-  WSAStartup(MAKEWORD(2, 2), &data);  // the answer is not examined: a failure shows at the first socket
+  if (WSAStartup(MAKEWORD(2, 2), &data) != 0) return false;
+  libraryStarted = true;
   ++starts;
+  return true;
 }
 
-void SocketLibraryStop() {
-  WSACleanup();
-  --starts;
+// An fd_set sized for any number of sockets: Winsock's set is a count followed by an
+// array, and select() reads as many entries as the count says (64 is only the default).
+class SocketSet {
+ public:
+  explicit SocketSet(size_t capacity)
+      // Never smaller than the system's own fd_set; one more entry for the count, which is
+      // no wider than a SOCKET.
+      : storage_(new SOCKET[std::max<size_t>(capacity, FD_SETSIZE) + 1]()) {
+    Set()->fd_count = 0;
+  }
+  fd_set* Set() { return reinterpret_cast<fd_set*>(storage_.get()); }
+  void Add(SocketHandle s) { Set()->fd_array[Set()->fd_count++] = static_cast<SOCKET>(s); }
+  bool Has(SocketHandle s) {
+    for (u_int i = 0; i < Set()->fd_count; ++i)
+      if (Set()->fd_array[i] == static_cast<SOCKET>(s)) return true;
+    return false;
+  }
+
+ private:
+  std::unique_ptr<SOCKET[]> storage_;
+};
+
+timeval Timeval(int ms) { return timeval{ms / 1000, (ms % 1000) * 1000}; }
+
+}  // namespace
+
+bool EnsureSocketLibrary() {
+  std::lock_guard<std::mutex> lock(libraryMutex);
+  return libraryStarted || StartLibrary();
+}
+
+bool RestartSocketLibrary() {
+  std::lock_guard<std::mutex> lock(libraryMutex);
+  return StartLibrary();
 }
 
 int SocketLibraryStarts() { return starts.load(); }
 
 SocketHandle SocketCreate(bool stream) {
+  if (!EnsureSocketLibrary()) return kInvalidSocket;
   SOCKET s = ::socket(AF_INET, stream ? SOCK_STREAM : SOCK_DGRAM, 0);
+  if (s == INVALID_SOCKET && WSAGetLastError() == WSANOTINITIALISED) {
+    // Someone else in the process stopped the library: start it again for ourselves.
+    if (RestartSocketLibrary()) s = ::socket(AF_INET, stream ? SOCK_STREAM : SOCK_DGRAM, 0);
+  }
   if (s != INVALID_SOCKET) SetHandleInformation(reinterpret_cast<HANDLE>(s), HANDLE_FLAG_INHERIT, 0);
   return static_cast<SocketHandle>(s);
 }
@@ -48,33 +95,45 @@ ConnectStart SocketConnectStart(SocketHandle socket, uint32_t address, uint16_t 
   return WSAGetLastError() == WSAEWOULDBLOCK ? ConnectStart::InProgress : ConnectStart::Failed;
 }
 
+void SocketWaitConnects(const std::vector<SocketHandle>& sockets, int timeoutMs,
+                        std::vector<ConnectProgress>& progress) {
+  progress.assign(sockets.size(), ConnectProgress::InProgress);
+  if (sockets.empty()) return;
+  // A connect that succeeds makes its socket writable; one that fails lands in the
+  // exception set, not the writable one.
+  SocketSet writable(sockets.size()), failed(sockets.size());
+  for (SocketHandle s : sockets) {
+    writable.Add(s);
+    failed.Add(s);
+  }
+  timeval tv = Timeval(timeoutMs < 0 ? 0 : timeoutMs);
+  if (select(0, nullptr, writable.Set(), failed.Set(), &tv) <= 0) return;
+  for (size_t i = 0; i < sockets.size(); ++i) {
+    if (failed.Has(sockets[i])) progress[i] = ConnectProgress::Failed;
+    else if (writable.Has(sockets[i])) progress[i] = ConnectProgress::Connected;
+  }
+}
+
 bool SocketWaitConnected(SocketHandle socket, int timeoutMs) {
-  fd_set writable, failed;
-  FD_ZERO(&writable);
-  FD_ZERO(&failed);
-  FD_SET(static_cast<SOCKET>(socket), &writable);
-  FD_SET(static_cast<SOCKET>(socket), &failed);
-  timeval tv{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
-  int r = select(0, nullptr, &writable, &failed, &tv);
-  return r > 0 && FD_ISSET(static_cast<SOCKET>(socket), &writable);
+  std::vector<ConnectProgress> progress;
+  SocketWaitConnects({socket}, timeoutMs, progress);
+  return progress[0] == ConnectProgress::Connected;
 }
 
 WaitResult SocketWaitWritable(SocketHandle socket, int timeoutMs) {
-  fd_set writable;
-  FD_ZERO(&writable);
-  FD_SET(static_cast<SOCKET>(socket), &writable);
-  timeval tv{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
-  int r = select(0, nullptr, &writable, nullptr, &tv);
+  SocketSet writable(1);
+  writable.Add(socket);
+  timeval tv = Timeval(timeoutMs);
+  int r = select(0, nullptr, writable.Set(), nullptr, &tv);
   if (r < 0) return WaitResult::Error;
   return r == 0 ? WaitResult::TimedOut : WaitResult::Ready;
 }
 
 WaitResult SocketWaitReadable(SocketHandle socket, int timeoutMs) {
-  fd_set readable;
-  FD_ZERO(&readable);
-  FD_SET(static_cast<SOCKET>(socket), &readable);
-  timeval tv{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
-  int r = select(0, &readable, nullptr, nullptr, &tv);
+  SocketSet readable(1);
+  readable.Add(socket);
+  timeval tv = Timeval(timeoutMs);
+  int r = select(0, readable.Set(), nullptr, nullptr, &tv);
   if (r < 0) return WaitResult::Error;
   return r == 0 ? WaitResult::TimedOut : WaitResult::Ready;
 }
@@ -82,13 +141,9 @@ WaitResult SocketWaitReadable(SocketHandle socket, int timeoutMs) {
 long SocketReceive(SocketHandle socket, void* buffer, size_t capacity) {
   if (capacity == 0) return 0;
   // A socket in blocking mode would wait here: ask first whether anything is waiting.
-  fd_set readable;
-  FD_ZERO(&readable);
-  FD_SET(static_cast<SOCKET>(socket), &readable);
-  timeval none{0, 0};
-  int ready = select(0, &readable, nullptr, nullptr, &none);
-  if (ready < 0) return -1;
-  if (ready == 0) return 0;
+  const WaitResult waiting = SocketWaitReadable(socket, 0);
+  if (waiting == WaitResult::Error) return -1;
+  if (waiting == WaitResult::TimedOut) return 0;
   int n = ::recv(static_cast<SOCKET>(socket), static_cast<char*>(buffer), static_cast<int>(capacity), 0);
   if (n > 0) return n;
   if (n == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK) return 0;
@@ -99,23 +154,6 @@ long SocketSend(SocketHandle socket, const void* bytes, size_t count) {
   int n = ::send(static_cast<SOCKET>(socket), static_cast<const char*>(bytes), static_cast<int>(count), 0);
   if (n == SOCKET_ERROR) return WSAGetLastError() == WSAEWOULDBLOCK ? 0 : -1;
   return n;
-}
-
-bool ResolveIPv4(const std::string& host, uint32_t& address) {
-  unsigned long a = inet_addr(host.c_str());
-  if (a != INADDR_NONE || host == "255.255.255.255") {
-    address = ntohl(a);
-    return true;
-  }
-  if (host.empty()) return false;
-  addrinfo hints{};
-  hints.ai_family = AF_INET;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* res = nullptr;
-  if (getaddrinfo(host.c_str(), nullptr, &hints, &res) != 0 || res == nullptr) return false;
-  address = ntohl(reinterpret_cast<sockaddr_in*>(res->ai_addr)->sin_addr.s_addr);
-  freeaddrinfo(res);
-  return true;
 }
 
 }  // namespace platform

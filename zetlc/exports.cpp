@@ -1,5 +1,7 @@
 // The eight functions of the library. Every argument is checked here, so a null or stale
-// handle, a null pointer or a negative count gives a result, never a crash.
+// handle, a null pointer or a negative count gives a result, never a crash; and nothing
+// thrown inside ever reaches the caller, which may not be C++ at all.
+#include <new>
 #include <string>
 
 #include "zetlc/handle_table.h"
@@ -11,22 +13,50 @@ namespace {
 
 using zetlc::LinkObject;
 
+// Runs `body`, turning anything it throws into the library's result.
+template <typename Body>
+int32_t Shielded(Body body) noexcept {
+  try {
+    return body();
+  } catch (const std::bad_alloc&) {
+    return ZETLC_NO_MEMORY;
+  } catch (...) {
+    return ZETLC_IO_FAILED;
+  }
+}
+
+// Runs `op` on the object's link; a link that threw midway is closed, since its state
+// can no longer be trusted.
+template <typename Op>
+int32_t OnLink(LinkObject& object, Op op) {
+  try {
+    return op(object.link);
+  } catch (...) {
+    object.link.reset();
+    throw;
+  }
+}
+
 // Runs `op` on the object's open link.
 template <typename Op>
 int32_t WithLink(void* handle, Op op) {
-  std::shared_ptr<LinkObject> object = zetlc::FindHandle(handle);
-  if (!object) return ZETLC_BAD_HANDLE;
-  if (!object->link) return ZETLC_NOT_OPEN;
-  return op(*object->link);
+  return Shielded([&] {
+    std::shared_ptr<LinkObject> object = zetlc::FindHandle(handle);
+    if (!object) return int32_t{ZETLC_BAD_HANDLE};
+    if (!object->link) return int32_t{ZETLC_NOT_OPEN};
+    return OnLink(*object, [&](std::unique_ptr<zetlc::Link>& link) { return op(*link); });
+  });
 }
 
 // Replaces the object's link by a new one made by `open`.
 template <typename Open>
 int32_t Reopen(void* handle, Open open) {
-  std::shared_ptr<LinkObject> object = zetlc::FindHandle(handle);
-  if (!object) return ZETLC_BAD_HANDLE;
-  object->link.reset();
-  return open(object->link);
+  return Shielded([&] {
+    std::shared_ptr<LinkObject> object = zetlc::FindHandle(handle);
+    if (!object) return int32_t{ZETLC_BAD_HANDLE};
+    object->link.reset();
+    return OnLink(*object, open);
+  });
 }
 
 }  // namespace
@@ -35,15 +65,20 @@ extern "C" {
 
 ZETLC_API int32_t ZETLC_CALL cr1(void** handle) {
   if (handle == nullptr) return ZETLC_BAD_ARGUMENT;
-  *handle = zetlc::CreateHandle();
-  return *handle ? ZETLC_OK : ZETLC_NO_MEMORY;
+  *handle = nullptr;
+  return Shielded([&] {
+    *handle = zetlc::CreateHandle();
+    return *handle ? ZETLC_OK : ZETLC_NO_MEMORY;
+  });
 }
 
 ZETLC_API int32_t ZETLC_CALL dl1(void** handle) {
   if (handle == nullptr) return ZETLC_BAD_ARGUMENT;
-  const bool known = zetlc::DestroyHandle(*handle);
-  *handle = nullptr;
-  return known ? ZETLC_OK : ZETLC_BAD_HANDLE;
+  return Shielded([&] {
+    const bool known = zetlc::DestroyHandle(*handle);
+    *handle = nullptr;
+    return known ? ZETLC_OK : ZETLC_BAD_HANDLE;
+  });
 }
 
 ZETLC_API int32_t ZETLC_CALL ocp1(void* handle, const char* portName) {

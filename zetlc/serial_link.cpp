@@ -3,15 +3,6 @@
 #include "zetlc/zetlc.h"
 
 namespace zetlc {
-namespace {
-
-// Long enough for the bytes at the line's speed, plus a second for a slow device.
-uint32_t WriteTimeoutMs(int32_t count, int32_t bitRate) {
-  const int64_t rate = bitRate > 0 ? bitRate : 300;
-  return static_cast<uint32_t>(int64_t{count} * 10 * 1000 / rate + 1000);
-}
-
-}  // namespace
 
 int32_t SerialLink::Open(const std::string& name, std::unique_ptr<Link>& link) {
   std::unique_ptr<platform::SerialDevice> device = platform::SerialDevice::Open(name);
@@ -42,7 +33,7 @@ int32_t SerialLink::Open(const std::string& name, std::unique_ptr<Link>& link) {
 
 int32_t SerialLink::Send(const uint8_t* bytes, int32_t count, int32_t& sent) {
   size_t written = 0;
-  const bool ok = device_->Write(bytes, static_cast<size_t>(count), WriteTimeoutMs(count, settings_.baudRate), written);
+  const bool ok = device_->Write(bytes, static_cast<size_t>(count), platform::SerialWriteBoundMs(static_cast<size_t>(count), settings_.baudRate), written);
   sent = static_cast<int32_t>(written);
   return ok ? ZETLC_OK : ZETLC_IO_FAILED;
 }

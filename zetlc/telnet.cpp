@@ -86,8 +86,9 @@ void Decoder::AddPayload(char c) {
   if (sub_.payload.size() < kMaxPayload) sub_.payload += c;
 }
 
-void Decoder::Feed(std::string_view bytes, std::vector<Piece>& pieces) {
-  for (char c : bytes) {
+size_t Decoder::Feed(std::string_view bytes, std::vector<Piece>& pieces, bool stopAfterCommand) {
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const char c = bytes[i];
     const uint8_t b = Value(c);
     switch (state_) {
       case State::Cr:
@@ -118,6 +119,7 @@ void Decoder::Feed(std::string_view bytes, std::vector<Piece>& pieces) {
       case State::Verb:
         AddCommand(Command{verb_, b, {}}, pieces);
         state_ = State::Data;
+        if (stopAfterCommand) return i + 1;
         break;
       case State::SbOption:
         sub_ = Command{kSb, b, {}};
@@ -132,6 +134,7 @@ void Decoder::Feed(std::string_view bytes, std::vector<Piece>& pieces) {
           AddCommand(std::move(sub_), pieces);
           sub_ = Command{};
           state_ = State::Data;
+          if (stopAfterCommand) return i + 1;
         } else {
           AddPayload(c);  // IAC IAC inside: one 0xFF of the value
           state_ = State::Sb;
@@ -139,6 +142,7 @@ void Decoder::Feed(std::string_view bytes, std::vector<Piece>& pieces) {
         break;
     }
   }
+  return bytes.size();
 }
 
 size_t FindClientNegotiation(std::string_view bytes) {
@@ -154,15 +158,6 @@ size_t NegotiationPrefixAtEnd(std::string_view bytes) {
   if (bytes.size() < 2 || Value(bytes[bytes.size() - 2]) != kIac) return 0;
   const uint8_t verb = Value(bytes.back());
   return (verb == kWill || verb == kDo) ? 2 : 0;
-}
-
-size_t FindServerAnswer(std::string_view bytes) {
-  for (size_t i = 0; i + 2 < bytes.size(); ++i) {
-    if (Value(bytes[i]) != kIac || !IsVerb(Value(bytes[i + 1]))) continue;
-    const uint8_t option = Value(bytes[i + 2]);
-    if (option == kOptionBinary || option == kOptionComPort) return i;
-  }
-  return std::string_view::npos;
 }
 
 }  // namespace telnet

@@ -18,6 +18,8 @@ inline constexpr uint8_t kSb = 250;
 inline constexpr uint8_t kSe = 240;
 
 inline constexpr uint8_t kOptionBinary = 0;
+inline constexpr uint8_t kOptionEcho = 1;
+inline constexpr uint8_t kOptionSuppressGoAhead = 3;
 inline constexpr uint8_t kOptionComPort = 44;
 
 // COM-PORT-OPTION commands, client to server; the server answers with the same
@@ -84,8 +86,10 @@ class Decoder {
  public:
   // Whether the peer sends binary: then CR NUL is two data bytes, else it stands for CR.
   void SetBinary(bool binary) { binary_ = binary; }
-  // Appends the pieces of `bytes` to `pieces`.
-  void Feed(std::string_view bytes, std::vector<Piece>& pieces);
+  // Appends the pieces of `bytes` to `pieces` and answers how many bytes it took: all of
+  // them, or with `stopAfterCommand` those up to the end of the first command, so that
+  // the caller can act on it (binary switched on or off) before the bytes that follow.
+  size_t Feed(std::string_view bytes, std::vector<Piece>& pieces, bool stopAfterCommand = false);
 
   // Subnegotiation values longer than this are cut (RFC 2217's longest is a signature).
   static constexpr size_t kMaxPayload = 256;
@@ -109,9 +113,5 @@ size_t FindClientNegotiation(std::string_view bytes);
 // How many bytes at the end of `bytes` could be the start of such a sequence
 // (IAC WILL or IAC DO without their option byte yet): 0 or 2.
 size_t NegotiationPrefixAtEnd(std::string_view bytes);
-
-// A negotiation answer from a server to the client's own offers: IAC DO/DONT/WILL/WONT
-// TRANSMIT-BINARY or COM-PORT-OPTION. Offset of its IAC, or npos.
-size_t FindServerAnswer(std::string_view bytes);
 
 }  // namespace telnet

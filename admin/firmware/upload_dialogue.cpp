@@ -43,9 +43,19 @@ void UploadDialogue::Wait(int ms) {
   else std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
+int64_t UploadDialogue::NowMs() const {
+  if (hooks_.nowMs) return hooks_.nowMs();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
 std::string UploadDialogue::ReadComPort(int pTime, size_t countByte) {
   std::string result;
   int t = pTime;
+  // Every byte that arrives gives the collection 400 ms more; without an overall end, a
+  // converter sending a byte every 250 ms would keep the step waiting for ever. The first
+  // poll comes at once, so the end is counted from here.
+  const int64_t deadline = NowMs() + pTime + kQuietSpellMs;
   while (t > 10) {
     std::string chunk;
     int32_t received = 0;
@@ -54,6 +64,7 @@ std::string UploadDialogue::ReadComPort(int pTime, size_t countByte) {
     t -= kPollIntervalMs;
     if (result.size() >= countByte) break;
     Wait(kPollIntervalMs);
+    if (NowMs() >= deadline) break;
   }
   return result;
 }

@@ -23,6 +23,8 @@ inline constexpr char kUploadExitFailed[] = "Ошибка выхода с реж
 inline constexpr int kUploadProgressMax = 128;
 inline constexpr int kPollIntervalMs = 100;
 inline constexpr int32_t kReadChunk = 1000;
+// However the bytes trickle in, a step's collection ends this long after its own time.
+inline constexpr int kQuietSpellMs = 400;
 
 // Where the display is, as the main window's connection fields give it; texts already
 // in the ANSI code page.
@@ -40,6 +42,7 @@ struct UploadHooks {
   std::function<void()> processEvents;         // the points where the window repaints
   std::function<bool()> fastProgramming;       // asked anew for every block
   std::function<void(int ms)> wait;            // the pause between two polls; sleeps when empty
+  std::function<int64_t()> nowMs;              // the clock of those pauses; steady time when empty
 };
 
 struct UploadResult {
@@ -58,7 +61,8 @@ class UploadDialogue {
   UploadResult Run(const UploadConnection& connection, std::string_view image);
 
   // Collects what the link receives until at least `countByte` bytes are in or the time
-  // `pTime` (ms) runs out; once bytes arrive, three quiet polls end the collection.
+  // `pTime` (ms) runs out; once bytes arrive, three quiet polls end the collection. A
+  // converter that trickles bytes cannot stretch it past `pTime` + 400 ms from its first poll.
   std::string ReadComPort(int pTime, size_t countByte);
 
  private:
@@ -67,6 +71,7 @@ class UploadDialogue {
   // Sends the command; true when ReadComPort(pTime, countByte) gives exactly `expected`.
   bool Exchange(std::string_view command, int pTime, size_t countByte, std::string_view expected);
   void Wait(int ms);
+  int64_t NowMs() const;
   UploadResult Steps(const UploadConnection& connection, std::string_view image);
 
   UploadLink& link_;

@@ -17,6 +17,12 @@ void EnsureComStarted() {
   }
 }
 const ::GUID& Sys(REFGUID g) { return reinterpret_cast<const ::GUID&>(g); }
+
+// FARPROC's return type follows the pointer width; the entry points answer an HRESULT.
+template <typename Function>
+Function Entry(HMODULE module, const char* name) {
+  return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+}
 }  // namespace
 
 HRESULT CLSIDFromProgID(LPCOLESTR progId, CLSID* clsid) {
@@ -49,7 +55,7 @@ HRESULT ServerCanUnloadNow(REFCLSID clsid) {
     return REGDB_E_CLASSNOTREG;
   HMODULE module = GetModuleHandleW(path);
   if (module == nullptr) return REGDB_E_CLASSNOTREG;
-  auto canUnload = reinterpret_cast<DllCanUnloadNowFunction>(GetProcAddress(module, "DllCanUnloadNow"));
+  auto canUnload = Entry<DllCanUnloadNowFunction>(module, "DllCanUnloadNow");
   return canUnload != nullptr ? canUnload() : S_FALSE;
 }
 
@@ -61,7 +67,7 @@ HRESULT CallServerRegistration(const std::string& modulePath, bool unregister) {
     return CO_E_DLLNOTFOUND;
   }
   const char* name = unregister ? "DllUnregisterServer" : "DllRegisterServer";
-  auto function = reinterpret_cast<DllRegisterFunction>(GetProcAddress(module, name));
+  auto function = Entry<DllRegisterFunction>(module, name);
   HRESULT hr;
   if (function == nullptr) {
     lastLoadError = modulePath + ": no " + name;

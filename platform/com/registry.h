@@ -39,4 +39,14 @@ class ClassesRootEdit {
 // A string value of the store, or none (no such key or value, or no readable store).
 std::optional<std::string> ClassesRootGetString(std::string_view key, std::string_view name);
 
+// Whether `key` exists in the other registry view of a 64-bit Windows: the 32-bit view seen
+// from a 64-bit module, the 64-bit view from a 32-bit one. Class keys are kept apart per view
+// while ProgID keys are shared by both. False where there is one view only (32-bit Windows,
+// the store of our own).
+bool ClassesRootOtherViewHasKey(std::string_view key);
+
+// The string value in every view of the classes that this system keeps, this process's own
+// view first: 64-bit Windows keeps one for 32-bit and one for 64-bit programs, the store one.
+std::vector<std::string> ClassesRootGetStringInAllViews(std::string_view key, std::string_view name);
+
 }  // namespace com

@@ -109,4 +109,13 @@ std::optional<std::string> ClassesRootGetString(std::string_view key, std::strin
   return tree.GetString(key, name);
 }
 
+bool ClassesRootOtherViewHasKey(std::string_view) { return false; }
+
+std::vector<std::string> ClassesRootGetStringInAllViews(std::string_view key, std::string_view name) {
+  // The store has one view.
+  std::optional<std::string> value = ClassesRootGetString(key, name);
+  if (!value) return {};
+  return {*value};
+}
+
 }  // namespace com

@@ -4,7 +4,16 @@
 #include <windows.h>
 #include <oleauto.h>
 
+#include <cstddef>
+
 namespace com {
+
+// Arrays pass between us and the system as they are: the pointer's width moves the bounds.
+static_assert(sizeof(SAFEARRAY) == sizeof(::SAFEARRAY));
+static_assert(offsetof(SAFEARRAY, pvData) == offsetof(::SAFEARRAY, pvData));
+static_assert(offsetof(SAFEARRAY, rgsabound) == offsetof(::SAFEARRAY, rgsabound));
+static_assert(sizeof(SAFEARRAYBOUND) == sizeof(::SAFEARRAYBOUND));
+
 namespace {
 ::SAFEARRAY* Sys(SAFEARRAY* a) { return reinterpret_cast<::SAFEARRAY*>(a); }
 }  // namespace

@@ -4,7 +4,16 @@
 #include <windows.h>
 #include <oleauto.h>
 
+#include <cstddef>
+
 namespace com {
+
+// The casts below hand our variants to the system as they are: the layouts of this target
+// (16 bytes on x86, 24 on x64, where a record's two pointers fill the value) must agree.
+static_assert(sizeof(VARIANT) == sizeof(::VARIANT) && alignof(VARIANT) == alignof(::VARIANT));
+static_assert(offsetof(VARIANT, llVal) == offsetof(::VARIANT, llVal));
+static_assert(offsetof(VARIANT, record.pRecInfo) == offsetof(::VARIANT, pRecInfo));
+
 namespace {
 ::VARIANT* Sys(VARIANT* v) { return reinterpret_cast<::VARIANT*>(v); }
 // The system takes its source arguments without const.

@@ -2,9 +2,11 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -16,6 +18,17 @@ namespace standin {
 bool ParseNumber(const std::string& text, long long low, long long high, long long& value) {
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   return ec == std::errc() && end == text.data() + text.size() && value >= low && value <= high;
+}
+
+bool WaitWritable(int fd, std::chrono::steady_clock::time_point deadline) {
+  for (;;) {
+    const long long left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    pollfd p{fd, POLLOUT, 0};
+    const int r = poll(&p, 1, static_cast<int>(std::clamp<long long>(left, 0, 60000)));
+    if (r > 0) return !(p.revents & (POLLERR | POLLHUP | POLLNVAL));
+    if (r == 0 || errno != EINTR || left <= 0) return false;
+  }
 }
 
 int ListenOnLoopback(int port, int& boundPort, std::string& error) {

@@ -1,6 +1,7 @@
 #pragma once
 // What the stand-in programs share: their option numbers, their loopback listener and the
 // way main() parses options, prints usage and runs.
+#include <chrono>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -17,6 +18,10 @@ int ListenOnLoopback(int port, int& boundPort, std::string& error);
 
 // Reads a flash image named on the command line: a regular file of at most 1 MiB.
 bool ReadFlashFile(const std::string& path, std::string& flash, std::string& error);
+
+// Waits until `fd` takes more bytes, at most until `deadline`; a signal does not start
+// the wait again. False when the time ran out or the descriptor failed or hung up.
+bool WaitWritable(int fd, std::chrono::steady_clock::time_point deadline);
 
 // main() of a stand-in: options, usage on error (status 2) or on --help, then Run.
 template <typename Options, typename Parse, typename Usage, typename Run>

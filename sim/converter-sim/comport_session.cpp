@@ -23,7 +23,35 @@ uint8_t ControlAnswer(uint8_t value) {
 
 }  // namespace
 
-ComPortSession::ComPortSession(SerialLine& line, SessionPeers peers) : line_(line), peers_(std::move(peers)) {}
+ComPortSession::ComPortSession(SerialLine& line, SessionPeers peers, bool telnetFirst)
+    : line_(line), peers_(std::move(peers)), telnetFirst_(telnetFirst) {
+  options_.Accept(Side::Remote, kOptionComPort);
+  options_.Accept(Side::Remote, kOptionBinary);
+  options_.Accept(Side::Local, kOptionBinary);
+  if (telnetFirst_) {
+    // What it offers, it can do: echo the client's data, and never send go-ahead.
+    options_.Accept(Side::Local, kOptionEcho);
+    options_.Accept(Side::Local, kOptionSuppressGoAhead);
+  }
+}
+
+void ComPortSession::Start() {
+  if (telnetFirst_) StartTelnet();
+}
+
+void ComPortSession::StartTelnet() {
+  telnet_ = true;
+  std::string requests;
+  if (telnetFirst_) {
+    requests += options_.Request(Side::Local, kOptionEcho);
+    requests += options_.Request(Side::Local, kOptionSuppressGoAhead);
+  }
+  // Binary both ways is offered, not just granted, so that a client waiting to be offered
+  // it does not fall back to the network virtual terminal's CR rules.
+  requests += options_.Request(Side::Remote, kOptionBinary);
+  requests += options_.Request(Side::Local, kOptionBinary);
+  if (!requests.empty()) peers_.toClient(requests);
+}
 
 void ComPortSession::Note(const std::string& text) {
   if (peers_.note) peers_.note(text);
@@ -46,8 +74,8 @@ void ComPortSession::FromClient(std::string_view bytes, Instant now) {
     return;
   }
   if (at > 0) peers_.toSerial(std::string_view(input).substr(0, at));
-  telnet_ = true;
   Note("the client negotiates: RFC 2217 from now on");
+  StartTelnet();
   TelnetBytes(std::string_view(input).substr(at));
 }
 
@@ -66,55 +94,33 @@ void ComPortSession::Tick(Instant now) {
 void ComPortSession::FromSerial(std::string_view bytes) {
   if (bytes.empty()) return;
   if (!telnet_) peers_.toClient(bytes);
-  else peers_.toClient(EncodeData(bytes, serverBinary_));
+  else peers_.toClient(EncodeData(bytes, options_.Enabled(Side::Local, kOptionBinary)));
 }
 
 void ComPortSession::TelnetBytes(std::string_view bytes) {
-  std::vector<Piece> pieces;
-  decoder_.Feed(bytes, pieces);
-  for (const Piece& piece : pieces) {
-    if (!piece.IsCommand()) peers_.toSerial(piece.data);
-    else if (piece.command.verb == kSb) {
-      if (piece.command.option == kOptionComPort && comPort_) ComPort(piece.command.payload);
-    } else {
-      Negotiation(piece.command);
+  // One command at a time: binary switched on or off applies to the bytes after it.
+  for (size_t at = 0; at < bytes.size();) {
+    std::vector<Piece> pieces;
+    at += decoder_.Feed(bytes.substr(at), pieces, true);
+    for (const Piece& piece : pieces) {
+      if (!piece.IsCommand()) {
+        peers_.toSerial(piece.data);
+        if (options_.Enabled(Side::Local, kOptionEcho))
+          peers_.toClient(EncodeData(piece.data, options_.Enabled(Side::Local, kOptionBinary)));
+      } else if (piece.command.verb == kSb) {
+        if (piece.command.option == kOptionComPort && ComPortAgreed()) ComPort(piece.command.payload);
+      } else {
+        Negotiation(piece.command);
+      }
     }
   }
 }
 
 void ComPortSession::Negotiation(const telnet::Command& c) {
-  auto answer = [&](uint8_t verb) { peers_.toClient(telnet::Negotiation(verb, c.option)); };
-  // Our side of each option: the client may enable COM-PORT-OPTION and binary from its
-  // side (WILL), and binary from ours (DO). Everything else is refused. A request that
-  // changes nothing is not answered, so no negotiation can loop.
-  if (c.option == kOptionComPort && (c.verb == kWill || c.verb == kWont)) {
-    const bool on = c.verb == kWill;
-    if (on != comPort_) {
-      comPort_ = on;
-      answer(on ? kDo : kDont);
-      Note(on ? "COM-PORT-OPTION agreed" : "COM-PORT-OPTION ended");
-    }
-    return;
-  }
-  if (c.option == kOptionBinary && (c.verb == kWill || c.verb == kWont)) {
-    const bool on = c.verb == kWill;
-    if (on != clientBinary_) {
-      clientBinary_ = on;
-      decoder_.SetBinary(on);
-      answer(on ? kDo : kDont);
-    }
-    return;
-  }
-  if (c.option == kOptionBinary && (c.verb == kDo || c.verb == kDont)) {
-    const bool on = c.verb == kDo;
-    if (on != serverBinary_) {
-      serverBinary_ = on;
-      answer(on ? kWill : kWont);
-    }
-    return;
-  }
-  if (c.verb == kWill) answer(kDont);
-  if (c.verb == kDo) answer(kWont);
+  const bool comPortBefore = ComPortAgreed();
+  if (const std::string answer = options_.Receive(c.verb, c.option); !answer.empty()) peers_.toClient(answer);
+  decoder_.SetBinary(options_.Enabled(Side::Remote, kOptionBinary));
+  if (ComPortAgreed() != comPortBefore) Note(ComPortAgreed() ? "COM-PORT-OPTION agreed" : "COM-PORT-OPTION ended");
 }
 
 void ComPortSession::Reply(uint8_t command, std::string_view value) {

@@ -14,14 +14,18 @@ std::string UsageText() {
          "                     link); without it the display is inside the converter\n"
          "  --baud N           the converter's serial speed in bit/s (default 9600); a client\n"
          "                     speaking RFC 2217 may change it for as long as it stays connected\n"
+         "  --telnet-first     speak Telnet from the first byte, as RFC 2217 servers do: ask each\n"
+         "                     client at once for ECHO, SUPPRESS-GO-AHEAD and BINARY both ways,\n"
+         "                     and escape the display's bytes from the start\n"
          "In-process display only:\n"
          "  --display-baud N   the display's own speed (default: the converter's)\n"
          "  --log FILE         append the display's frames and the converter's events to FILE\n"
          "  --flash-dump FILE  write the display's 8 KiB flash to FILE after every loader exit\n"
          "  --flash-load FILE  start with the flash holding FILE\n"
          "  --fault STEP:KIND   misbehave in the loader dialogue, as display-sim's --fault\n"
-         "A client that sends nothing but data is bridged byte for byte; one that sends\n"
-         "IAC WILL COM-PORT-OPTION (or IAC DO) is spoken Telnet to (RFC 854, 856, 2217).\n"
+         "Without --telnet-first, a client that sends nothing but data is bridged byte for\n"
+         "byte; one that sends IAC WILL COM-PORT-OPTION (or IAC DO) is spoken Telnet to\n"
+         "(RFC 854, 856, 2217), and offered BINARY both ways.\n"
          "SIGINT or SIGTERM ends it.\n" +
          DiscoveryUsageText();
 }
@@ -66,6 +70,8 @@ std::optional<ConverterOptions> ParseOptions(const std::vector<std::string>& arg
     } else if (arg == "--display-baud") {
       if (!speed(options.displayBaudRate)) return std::nullopt;
       displayOnly = true;
+    } else if (arg == "--telnet-first") {
+      options.telnetFirst = true;
     } else if (arg == "--log") {
       if (!value(options.logPath)) return std::nullopt;
     } else if (arg == "--flash-dump") {

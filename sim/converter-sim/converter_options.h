@@ -17,6 +17,7 @@ struct ConverterOptions {
   std::string serialDevice;     // empty: the in-process display
   int32_t baudRate = 9600;      // the converter's own serial speed
   int32_t displayBaudRate = 0;  // the in-process display's speed; 0: the same as baudRate
+  bool telnetFirst = false;     // speak Telnet to every client from its first byte
   std::string logPath;
   std::string flashDump;
   std::string flashLoad;

@@ -8,15 +8,17 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include "platform/serial_custom_speed_posix.h"
 #include "platform/serial_termios_posix.h"
+#include "sim/common/standin_support.h"
 
 namespace converter_sim {
 namespace {
 
-constexpr int kWriteWaitMs = 1000;
+constexpr std::chrono::milliseconds kWriteWait{1000};
 
 platform::SerialSettings Settings(const SerialLine& line) {
   platform::SerialSettings s;
@@ -74,6 +76,8 @@ void DeviceSide::Readable(short revents) {
 }
 
 void DeviceSide::Write(std::string_view bytes) {
+  // One bound for the whole write, however often it is interrupted.
+  const auto deadline = std::chrono::steady_clock::now() + kWriteWait;
   size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = write(fd_, bytes.data() + done, bytes.size() - done);
@@ -82,8 +86,7 @@ void DeviceSide::Write(std::string_view bytes) {
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
-    pollfd p{fd_, POLLOUT, 0};
-    if (n < 0 && errno == EAGAIN && poll(&p, 1, kWriteWaitMs) > 0 && !(p.revents & (POLLERR | POLLHUP))) continue;
+    if (n < 0 && errno == EAGAIN && standin::WaitWritable(fd_, deadline)) continue;
     log_.Note("lost " + std::to_string(bytes.size() - done) + " bytes: the serial device takes no more");
     return;
   }

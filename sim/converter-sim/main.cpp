@@ -55,7 +55,7 @@ int Run(const ConverterOptions& options) {
 
   EventLoop loop;
   loop.Watch(signals, POLLIN, [&loop](short) { loop.Stop(); });
-  std::unique_ptr<TcpSide> tcp = TcpSide::Listen(options.tcpPort, state, *serial, loop, log, error);
+  std::unique_ptr<TcpSide> tcp = TcpSide::Listen(options.tcpPort, options.telnetFirst, state, *serial, loop, log, error);
   if (!tcp) {
     close(signals);
     return Fail(error);

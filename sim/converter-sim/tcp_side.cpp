@@ -10,19 +10,20 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 namespace converter_sim {
 namespace {
-constexpr int kSendWaitMs = 1000;
+constexpr std::chrono::milliseconds kSendWait{1000};
 }  // namespace
 
-std::unique_ptr<TcpSide> TcpSide::Listen(int port, ConverterState& state, SerialSide& serial, EventLoop& loop,
-                                         ConverterLog& log, std::string& error) {
+std::unique_ptr<TcpSide> TcpSide::Listen(int port, bool telnetFirst, ConverterState& state, SerialSide& serial,
+                                         EventLoop& loop, ConverterLog& log, std::string& error) {
   int boundPort = 0;
   const int fd = standin::ListenOnLoopback(port, boundPort, error);
   if (fd < 0) return nullptr;
-  std::unique_ptr<TcpSide> side(new TcpSide(fd, boundPort, state, serial, loop, log));
+  std::unique_ptr<TcpSide> side(new TcpSide(fd, boundPort, telnetFirst, state, serial, loop, log));
   loop.Watch(fd, POLLIN, [s = side.get()](short) { s->Accept(); });
   loop.AddTimer(
       [s = side.get()]() -> std::optional<LoopClock::time_point> {
@@ -34,9 +35,9 @@ std::unique_ptr<TcpSide> TcpSide::Listen(int port, ConverterState& state, Serial
   return side;
 }
 
-TcpSide::TcpSide(int listener, uint16_t port, ConverterState& state, SerialSide& serial, EventLoop& loop,
-                 ConverterLog& log)
-    : listener_(listener), port_(port), state_(state), serial_(serial), loop_(loop), log_(log) {
+TcpSide::TcpSide(int listener, uint16_t port, bool telnetFirst, ConverterState& state, SerialSide& serial,
+                 EventLoop& loop, ConverterLog& log)
+    : listener_(listener), port_(port), telnetFirst_(telnetFirst), state_(state), serial_(serial), loop_(loop), log_(log) {
   state_.tcpPort = port;
 }
 
@@ -62,9 +63,10 @@ void TcpSide::Accept() {
   peers.applyLine = [this](const SerialLine& line) { return serial_.Apply(line); };
   peers.toClient = [this](std::string_view bytes) { Send(bytes); };
   peers.note = [this](const std::string& text) { log_.Note(text); };
-  session_ = std::make_unique<ComPortSession>(state_.current, std::move(peers));
+  session_ = std::make_unique<ComPortSession>(state_.current, std::move(peers), telnetFirst_);
   loop_.Watch(client_, POLLIN, [this](short) { ClientReadable(); });
   log_.Note("client connected; serial side " + Describe(state_.current));
+  session_->Start();
 }
 
 bool TcpSide::ClientReadable() {
@@ -99,6 +101,8 @@ void TcpSide::FromSerial(std::string_view bytes) {
 }
 
 void TcpSide::Send(std::string_view bytes) {
+  // One bound for the whole send, however often it is interrupted.
+  const auto deadline = std::chrono::steady_clock::now() + kSendWait;
   size_t done = 0;
   while (client_ >= 0 && done < bytes.size()) {
     const ssize_t n = send(client_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -107,8 +111,7 @@ void TcpSide::Send(std::string_view bytes) {
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
-    pollfd p{client_, POLLOUT, 0};
-    if (n < 0 && errno == EAGAIN && poll(&p, 1, kSendWaitMs) > 0) continue;
+    if (n < 0 && errno == EAGAIN && standin::WaitWritable(client_, deadline)) continue;
     log_.Note("cannot send to the client");
     return;
   }

@@ -17,8 +17,9 @@ namespace converter_sim {
 class TcpSide {
  public:
   // Listens on 127.0.0.1:`port` (0: any free port); nullptr with `error` on failure.
-  static std::unique_ptr<TcpSide> Listen(int port, ConverterState& state, SerialSide& serial, EventLoop& loop,
-                                         ConverterLog& log, std::string& error);
+  // With `telnetFirst`, every client is spoken Telnet to from its first byte.
+  static std::unique_ptr<TcpSide> Listen(int port, bool telnetFirst, ConverterState& state, SerialSide& serial,
+                                         EventLoop& loop, ConverterLog& log, std::string& error);
   ~TcpSide();
   TcpSide(const TcpSide&) = delete;
   TcpSide& operator=(const TcpSide&) = delete;
@@ -28,7 +29,8 @@ class TcpSide {
   void FromSerial(std::string_view bytes);
 
  private:
-  TcpSide(int listener, uint16_t port, ConverterState& state, SerialSide& serial, EventLoop& loop, ConverterLog& log);
+  TcpSide(int listener, uint16_t port, bool telnetFirst, ConverterState& state, SerialSide& serial, EventLoop& loop,
+          ConverterLog& log);
   void Accept();
   // Takes one read of the client's bytes; false when nothing more is waiting.
   bool ClientReadable();
@@ -37,6 +39,7 @@ class TcpSide {
 
   int listener_;
   uint16_t port_;
+  bool telnetFirst_;
   ConverterState& state_;
   SerialSide& serial_;
   EventLoop& loop_;

@@ -1,11 +1,11 @@
 #include "sim/onec-host/component_session.h"
 
-#include <charconv>
 #include <cstdio>
 #include <limits>
 
 #include "platform/com/activation.h"
 #include "platform/unicode_text.h"
+#include "sim/onec-host/key_value.h"
 
 namespace onec_host {
 namespace {
@@ -34,48 +34,30 @@ bool Shown(const VARIANT* value, const std::string& what, std::string& text, std
   return true;
 }
 
-// Digits with an optional sign, a decimal point and an exponent; no "inf", "nan" or hex.
-bool LooksDecimal(const std::string& text) {
-  if (text.empty()) return false;
-  bool digit = false;
-  for (char c : text) {
-    if (c >= '0' && c <= '9')
-      digit = true;
-    else if (c != '+' && c != '-' && c != '.' && c != 'e' && c != 'E')
-      return false;
-  }
-  return digit;
-}
-
 }  // namespace
 
 void KeyToVariant(const std::string& key, VARIANT* value) {
   VariantClear(value);
-  const char* first = key.data();
-  const char* last = first + key.size();
-  if (first != last && *first == '+') ++first;  // from_chars takes no plus sign
-  const bool number = LooksDecimal(key) && (first == last || *first != '-' || first == key.data());
-  int64_t integer = 0;
-  auto r = std::from_chars(first, last, integer);
-  if (number && r.ec == std::errc() && r.ptr == last) {
-    if (integer >= std::numeric_limits<LONG>::min() && integer <= std::numeric_limits<LONG>::max()) {
-      value->vt = VT_I4;
-      value->lVal = static_cast<LONG>(integer);
-    } else {
-      value->vt = VT_I8;
-      value->llVal = integer;
-    }
-    return;
+  const KeyValue parsed = ParseKey(key);
+  switch (parsed.kind) {
+    case KeyValue::Kind::Integer:
+      if (parsed.integer >= std::numeric_limits<LONG>::min() && parsed.integer <= std::numeric_limits<LONG>::max()) {
+        value->vt = VT_I4;
+        value->lVal = static_cast<LONG>(parsed.integer);
+      } else {
+        value->vt = VT_I8;
+        value->llVal = parsed.integer;
+      }
+      return;
+    case KeyValue::Kind::Real:
+      value->vt = VT_R8;
+      value->dblVal = parsed.real;
+      return;
+    case KeyValue::Kind::Text:
+      value->vt = VT_BSTR;
+      value->bstrVal = AllocBstr(Utf8ToUtf16(key));
+      return;
   }
-  double real = 0;
-  auto d = std::from_chars(first, last, real);
-  if (number && d.ec == std::errc() && d.ptr == last) {
-    value->vt = VT_R8;
-    value->dblVal = real;
-    return;
-  }
-  value->vt = VT_BSTR;
-  value->bstrVal = AllocBstr(Utf8ToUtf16(key));
 }
 
 ComponentSession::~ComponentSession() {

@@ -7,10 +7,14 @@
 #include <vector>
 
 #include "driver/addin_identity.h"
-#include "platform/program_args.h"
+#include "platform/file_read.h"
 #include "platform/com/activation.h"
+#include "platform/module_path.h"
+#include "platform/program_args.h"
+#include "sim/onec-host/component_manifest.h"
 #include "sim/onec-host/component_session.h"
 #include "sim/onec-host/host_connection.h"
+#include "sim/onec-host/native_session.h"
 
 namespace {
 
@@ -23,8 +27,14 @@ void Usage() {
       "       onec-host [options] version         read GetVersion, print it\n"
       "       onec-host register MODULE            run the module's DllRegisterServer\n"
       "       onec-host unregister MODULE          run the module's DllUnregisterServer\n"
+      "       onec-host --native MODULE [options] send KEY TEXT | version | settings | members\n"
+      "                                            the same through a Native API module; settings\n"
+      "                                            reads SettingsFile, members calls every method\n"
       "options:\n"
       "  --progid NAME    the component's ProgID (default AddIn.VorlanDCComSrv)\n"
+      "  --native MODULE  a Native API module, or the directory of an unpacked component ZIP\n"
+      "                   (the module for this system is picked from its MANIFEST.XML)\n"
+      "  --settings PATH  (Native) set SettingsFile before the command\n"
       "  --english        find members by their English names\n"
       "  --trace          print what the component called on the host's connection\n"
       "  --refuse NAME    do not offer IErrorLog, IPropertyProfile, IStatusLine or IAsyncEvent\n"
@@ -58,21 +68,86 @@ int Registration(const std::string& module, bool unregister) {
   return 0;
 }
 
+// A module file, or the directory of an unpacked component ZIP whose manifest names one
+// for this system. Empty, with the reason, when the manifest names none.
+std::string NativeModulePath(const std::string& given, std::string& error) {
+  const std::string manifestPath = platform::JoinPath(given, "MANIFEST.XML");
+  std::string manifest, unreadable;
+  constexpr std::size_t kMaxManifest = 1024 * 1024;
+  if (platform::ReadRegularFile(manifestPath, kMaxManifest, manifest, unreadable) != platform::FileReadStatus::Read)
+    return given;
+  const auto path = onec_host::NativeModuleFor(onec_host::ReadManifest(manifest), onec_host::HostOs(),
+                                               onec_host::HostArch());
+  if (!path) {
+    error = manifestPath + " names no native module for " + onec_host::HostOs() + " " + onec_host::HostArch();
+    return {};
+  }
+  return platform::JoinPath(given, *path);
+}
+
+int RunNative(const std::string& module, const std::vector<std::string>& words, const std::string* settings,
+              bool english, bool trace, bool skipDone) {
+  std::string error;
+  const std::string path = NativeModulePath(module, error);
+  if (path.empty()) return Failure(error);
+  std::vector<std::string> output;
+  bool ok;
+  onec_host::NativeSession session;
+  {
+    ok = session.Start(path, error);
+    if (ok && settings != nullptr) ok = session.SetSettingsFile(*settings, english, error);
+    std::string answer;
+    const std::string& command = words[0];
+    if (ok && command == "send") {
+      ok = session.Send(words[1], words[2], english, answer, error);
+      output.push_back(answer);
+    } else if (ok && command == "version") {
+      ok = session.Version(english, answer, error);
+      output.push_back(answer);
+    } else if (ok && command == "settings") {
+      ok = session.SettingsFile(english, answer, error);
+      output.push_back(answer);
+    } else if (ok) {
+      ok = session.Members(output, error);
+    }
+    // The object is shut down and destroyed whatever the command did.
+    std::string finishError;
+    if (!session.Finish(skipDone, finishError) && ok) {
+      ok = false;
+      error = finishError;
+    }
+  }
+  if (ok)
+    for (const std::string& line : output) std::printf("%s\n", line.c_str());
+  if (trace)
+    for (const std::string& line : session.Trace()) std::printf("trace: %s\n", line.c_str());
+  std::fflush(stdout);
+  return ok ? 0 : Failure(error);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args = platform::ProgramArguments(argc, argv);
   std::string progId = driver::kVersionIndependentProgId;
   bool trace = false, english = false, skipDone = false;
+  std::string nativeModule, settings;
+  bool native = false, setSettings = false;
   std::set<std::string> refused;
   std::vector<std::string> words;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (arg == "--progid" || arg == "--refuse") {
+    if (arg == "--progid" || arg == "--refuse" || arg == "--native" || arg == "--settings") {
       if (i + 1 == args.size()) return UsageError(arg + " needs a value");
       const std::string& value = args[++i];
       if (arg == "--progid") {
         progId = value;
+      } else if (arg == "--native") {
+        native = true;
+        nativeModule = value;
+      } else if (arg == "--settings") {
+        setSettings = true;
+        settings = value;
       } else if (value == "IErrorLog" || value == "IPropertyProfile" || value == "IStatusLine" ||
                  value == "IAsyncEvent") {
         refused.insert(value);
@@ -96,6 +171,14 @@ int main(int argc, char** argv) {
   }
   if (words.empty()) return UsageError("no command");
   const std::string& command = words[0];
+  if (native) {
+    if (command == "send" && words.size() != 3) return UsageError("send takes KEY and TEXT");
+    if (command != "send" && command != "version" && command != "settings" && command != "members")
+      return UsageError("unknown command " + command + " for a Native module");
+    if (command != "send" && words.size() != 1) return UsageError(command + " takes nothing");
+    return RunNative(nativeModule, words, setSettings ? &settings : nullptr, english, trace, skipDone);
+  }
+  if (setSettings) return UsageError("--settings is for a Native module");
   if (command == "register" || command == "unregister") {
     if (words.size() != 2) return UsageError(command + " takes the module's path");
     return Registration(words[1], command == "unregister");

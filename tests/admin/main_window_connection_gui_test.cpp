@@ -52,6 +52,7 @@ TEST_F(ConnectionTest, UnsavedEditsAreSavedBeforeTheSendAndTheTimeGoesOut) {
 TEST_F(ConnectionTest, FailedSendsLogTheExactRedText) {
   testing_support::LoopbackListener unused;
   const int refused = testing_support::RefusedPort();
+  testing_support::PseudoTerminal refusesTheSpeed;
   struct Case {
     std::string settings;
     std::vector<const char*> lines;
@@ -64,6 +65,10 @@ TEST_F(ConnectionTest, FailedSendsLogTheExactRedText) {
         "1. Проверьте правильность указания IP-адреса и TCP-порта.",
         "2. Ethernet-переходник весов должен работать в режиме: TCP-Server.",
         "3. Возможно, блокирует соединение Брандмауэр(Firewall)."}},
+      // The device opens but refuses the line setting: the text never goes out, and is not logged as sent.
+      {"[VORLANCD0]\r\nfNum=5\r\nfIsComPort=1\r\nfComBaudRate=0\r\nfComPortName=" + refusesTheSpeed.SlavePath() + "\r\n",
+       {"Индикатор:5; Ошибка_1: Не возможно открыть СОМ-порт. Убедитесь в правильности имени СОМ порта, возможно, "
+        "он занят другим приложением."}},
       // A model the driver does not know: it holds no display under that number.
       {"[VORLANCD0]\r\nfNum=5\r\nfType=3\r\nfComPortName=/dev/vorlan-missing\r\n", {"Индикатор: 5; Ошибка_8"}},
   };

@@ -128,6 +128,7 @@ struct Session {
     hooks.processEvents = [this] { ++eventPoints; };
     hooks.fastProgramming = [this] { return fast(static_cast<int>(progress.size())); };  // the block about to go
     hooks.wait = [this](int ms) { link.now += ms; };
+    hooks.nowMs = [this] { return static_cast<int64_t>(link.now); };
     return fw::UploadDialogue(link, std::move(hooks));
   }
   fw::UploadResult Upload(const std::string& image, bool overTcp = false) {
@@ -154,6 +155,13 @@ std::string SparseImage() {
   return image;
 }
 
+// One byte every 250 ms from 50 ms on, for 20 s.
+std::vector<std::pair<int, std::string>> Trickle() {
+  std::vector<std::pair<int, std::string>> bytes;
+  for (int at = 50; at < 20000; at += 250) bytes.emplace_back(at, "x");
+  return bytes;
+}
+
 TEST(UploadReadComPort, PollsEvery100msAndStopsAsSpecified) {
   struct Case {
     const char* name;
@@ -174,6 +182,8 @@ TEST(UploadReadComPort, PollsEvery100msAndStopsAsSpecified) {
       {"trickle keeps it going", 2000, 3, {{50, "a"}, {150, "b"}, {350, "c"}}, "abc", 5, 400},
       {"late but in time", 10000, 5, {{9000, "\r"}}, "\r", 94, 9400},
       {"after the time", 2000, 1, {{2050, "\r"}}, "", 20, 2000},
+      // Each byte gives 400 ms more; the step still ends by its own time plus 400 ms.
+      {"a trickle cannot stretch it", 2000, 5000, Trickle(), std::string(10, 'x'), 24, 2400},
   };
   for (const Case& c : cases) {
     Session run;

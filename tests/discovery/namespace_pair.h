@@ -18,9 +18,8 @@
 
 namespace discovery_testing {
 
-inline std::string SourceDir() {
-  return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().string();
-}
+// The source tree as the build configured it (a compiler cache may shorten __FILE__).
+inline std::string SourceDir() { return VORLAN_SOURCE_DIR; }
 
 inline std::string NetnsScript() { return SourceDir() + "/scripts/netns"; }
 

@@ -19,6 +19,7 @@
 
 using testing_support::DriverModule;
 using testing_support::LoopbackListener;
+using testing_support::PeerClosed;
 using testing_support::PseudoTerminal;
 using testing_support::ReadSocket;
 
@@ -31,14 +32,6 @@ const std::string kFrame = std::string(7, ' ') + "Hello" + std::string(8, ' ') +
 std::string ReplaceAll(std::string s, const std::string& from, const std::string& to) {
   for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size())) s.replace(at, from.size(), to);
   return s;
-}
-
-// True when the peer closed the connection within the time.
-bool PeerClosed(int fd, int timeoutMs) {
-  pollfd pfd{fd, POLLIN, 0};
-  if (poll(&pfd, 1, timeoutMs) <= 0) return false;
-  char c;
-  return recv(fd, &c, 1, MSG_DONTWAIT) == 0;
 }
 
 // Two serial displays, one converter, and the driver with its settings.ini beside it.

@@ -136,7 +136,7 @@ TEST(SerialDisplay, UnpluggedKeptDeviceLosesOneTextThenFailsUntilItIsBack) {
   EXPECT_EQ(first->Read(40).size(), 40u);
 
   first->CloseMaster();  // the cable is pulled
-  EXPECT_EQ(table.Send("5", "lost"), driver::kDone) << "the failed write is not examined";
+  EXPECT_EQ(table.Send("5", "lost"), driver::kPortFailed) << "a text that never went out is not reported as sent";
   EXPECT_EQ(table.Send("5", "x"), driver::kPortFailed);
   EXPECT_EQ(table.Send("5", "x"), driver::kPortFailed);
 
@@ -147,18 +147,43 @@ TEST(SerialDisplay, UnpluggedKeptDeviceLosesOneTextThenFailsUntilItIsBack) {
   EXPECT_EQ(second.Read(40), std::string(8, ' ') + "back" + std::string(28, ' '));
 }
 
+// A display that reads nothing: the line fills up, and a write waits for its bound (the line
+// time of 40 bytes at no less than 1200 bit/s, and one second more). The text that does not
+// go out whole answers 1 and closes the port, so the next text starts a whole frame.
 TEST(SerialDisplay, AStalledDisplayNeverHangsTheCaller) {
-  PseudoTerminal pty;  // a display that reads nothing: the line fills up
-  CDisplayTable table;
-  ASSERT_EQ(table.Add(pty.SlavePath().c_str(), 115200, 0, false, "1", true), driver::kDone);
   using Clock = std::chrono::steady_clock;
-  Clock::duration longest{};
-  for (int i = 0; i < 20000 && longest < std::chrono::milliseconds(500); ++i) {
-    auto t0 = Clock::now();
-    int32_t r = table.Send("1", "0123456789012345678901234567890123456789");
-    longest = std::max(longest, Clock::now() - t0);
-    ASSERT_EQ(r, driver::kDone);
+  struct Case {
+    int32_t baud;
+    Clock::duration bound;
+  } cases[] = {{115200, std::chrono::milliseconds(1004)}, {1, std::chrono::milliseconds(1334)}};
+  for (const Case& c : cases) {
+    PseudoTerminal pty;
+    CDisplayTable table;
+    ASSERT_EQ(table.Add(pty.SlavePath().c_str(), c.baud, 0, false, "1", true), driver::kDone) << c.baud;
+    Clock::duration slow{};
+    int32_t r = driver::kDone;
+    for (const auto start = Clock::now(); Clock::now() - start < std::chrono::seconds(10) && r == driver::kDone;) {
+      auto t0 = Clock::now();
+      r = table.Send("1", "0123456789012345678901234567890123456789");
+      slow = Clock::now() - t0;
+    }
+    ASSERT_EQ(r, driver::kPortFailed) << c.baud << ": the line never filled up";
+    EXPECT_GE(slow, c.bound - std::chrono::milliseconds(100)) << c.baud;
+    EXPECT_LT(slow, c.bound + std::chrono::milliseconds(700)) << c.baud << ": the write must end within its bound";
+    EXPECT_NE(platform::SerialDevice::Open(pty.SlavePath()), nullptr) << c.baud << ": the port was closed";
   }
-  EXPECT_GE(longest, std::chrono::milliseconds(500)) << "the line never filled up";
-  EXPECT_LT(longest, std::chrono::milliseconds(2500)) << "the write must end within its bound";
+}
+
+// A line setting that the device refuses closes the port inside Connect: the display did not
+// open, and a text for it goes nowhere, so both answer 1. The entry stays in the table.
+TEST(SerialDisplay, ARefusedLineSettingIsAPortThatDidNotOpen) {
+  for (int32_t baud : {0, -9600}) {
+    PseudoTerminal pty;
+    CDisplayTable table;
+    EXPECT_EQ(table.Add(pty.SlavePath().c_str(), baud, 0, false, "1", true), driver::kPortFailed) << baud;
+    EXPECT_EQ(table.Count(), 1u) << baud;
+    EXPECT_EQ(table.Send("1", "x"), driver::kPortFailed) << baud;
+    EXPECT_EQ(pty.Drain(50), "") << baud;
+    EXPECT_NE(platform::SerialDevice::Open(pty.SlavePath()), nullptr) << baud << ": the device is free";
+  }
 }

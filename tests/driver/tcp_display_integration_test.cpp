@@ -6,7 +6,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
@@ -15,8 +17,10 @@
 
 #include "driver/display_table.h"
 #include "driver/result_codes.h"
+#include "tests/support/driver_module.h"
 #include "tests/support/loopback_listener.h"
 #include "tests/support/net_namespace.h"
+#include "tests/support/stalled_peers.h"
 #include "tests/support/temp_dir.h"
 
 using driver::CDisplayTable;
@@ -30,6 +34,16 @@ const std::string kFrame = std::string(7, ' ') + "Hello" + std::string(8, ' ') +
                            std::string(8, ' ');
 
 double SecondsSince(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+// Runs one test of this program again inside the namespace, where it finds the marker
+// variable set, does its work and leaves the marker file behind.
+void RunInside(const testing_support::NetNamespace& ns, const std::string& test) {
+  testing_support::TempDir dir;
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  EXPECT_EQ(ns.Run("env VORLANCD_INSIDE_NETNS=" + dir.File("ran") + " " + self + " --gtest_filter=" + test + " >/dev/null"), 0)
+      << test << " failed inside the namespace";
+  EXPECT_EQ(testing_support::ReadFile(dir.File("ran")), "ran") << "the test did not run inside the namespace";
+}
 }  // namespace
 
 TEST(TcpDisplay, EveryTextIsExactlyFortyBytesOnItsOwnConnection) {
@@ -112,16 +126,38 @@ TEST(TcpDisplay, AClosedConnectionLosesATextAndTheNextOneReconnects) {
   EXPECT_EQ(ReadSocket(first, 40), kFrame);
   close(first);  // the converter drops the connection
 
-  // The drop is noticed only when a send fails; every text still answers 0,
-  // and after the failure the next text opens a new connection.
-  int second = -1;
-  for (int i = 0; i < 5 && second < 0; ++i) {
-    ASSERT_EQ(table.Send("6", kText.c_str()), driver::kDone);
-    second = listener.Accept(200);
+  // The drop is noticed only when a send fails: the texts before that answer 0, the one
+  // whose send fails answers 1 (it never arrived), and the next text opens a new connection.
+  int32_t r = driver::kDone;
+  for (int i = 0; i < 50 && r == driver::kDone; ++i) {
+    r = table.Send("6", kText.c_str());
+    if (r == driver::kDone) usleep(10000);
   }
+  ASSERT_EQ(r, driver::kPortFailed) << "a failed send was reported as sent";
+  EXPECT_EQ(listener.Accept(200), -1) << "a failed send does not reconnect by itself";
+  ASSERT_EQ(table.Send("6", kText.c_str()), driver::kDone);
+  int second = listener.Accept();
   ASSERT_GE(second, 0) << "no new connection after the failed send";
   EXPECT_EQ(ReadSocket(second, 40), kFrame);
   close(second);
+}
+
+// A converter that stops reading: the text whose send runs out of time part-way answers 1 and
+// closes the connection, so the next text is a whole frame on a new one.
+TEST(TcpDisplay, ATextCutShortAnswersOneAndTheNextStartsAWholeFrame) {
+  testing_support::NonReadingConverter converter;
+  CDisplayTable table;
+  ASSERT_EQ(table.Add("127.0.0.1", converter.Port(), 0, true, "6", true), driver::kDone);
+  ASSERT_TRUE(converter.Accept());
+  int32_t r = driver::kDone;
+  size_t sent = 0;
+  for (const auto t0 = Clock::now(); SecondsSince(t0) < 10 && r == driver::kDone; ++sent) r = table.Send("6", kText.c_str());
+  ASSERT_EQ(r, driver::kPortFailed) << "the converter's buffers never filled";
+  const std::string received = converter.Drain();
+  EXPECT_LT(received.size(), sent * kFrame.size()) << "the last text was cut short";
+  ASSERT_EQ(table.Send("6", kText.c_str()), driver::kDone);
+  ASSERT_TRUE(converter.Accept()) << "the next text did not open a new connection";
+  EXPECT_EQ(converter.Read(40), kFrame);
 }
 
 TEST(TcpDisplay, AnUnresolvableHostAnswersOne) {
@@ -138,10 +174,83 @@ TEST(TcpDisplay, AnUnresolvableHostAnswersOne) {
   // Resolving a name must not send a query off this machine: do it where nothing leads out.
   testing_support::NetNamespace ns("vorlancd-dns");
   ASSERT_TRUE(ns.Ok());
-  testing_support::TempDir dir;
-  std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  EXPECT_EQ(ns.Run("env VORLANCD_INSIDE_NETNS=" + dir.File("ran") + " " + self +
-                   " --gtest_filter=TcpDisplay.AnUnresolvableHostAnswersOne >/dev/null"),
-            0);
-  EXPECT_EQ(testing_support::ReadFile(dir.File("ran")), "ran") << "the test did not run inside the namespace";
+  RunInside(ns, "TcpDisplay.AnUnresolvableHostAnswersOne");
+}
+
+namespace {
+// A name server on 127.0.0.1:53 that reads every query and never answers.
+class SilentNameServer {
+ public:
+  SilentNameServer() {
+    fd_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(53);
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bound_ = fd_ >= 0 && bind(fd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0;
+    if (bound_) reader_ = std::thread([this] {
+        char datagram[2048];
+        for (;;) {
+          pollfd pfd{fd_, POLLIN, 0};
+          if (poll(&pfd, 1, 50) > 0 && recv(fd_, datagram, sizeof datagram, 0) > 0) ++queries_;
+          if (stop_) return;
+        }
+      });
+  }
+  ~SilentNameServer() {
+    stop_ = true;
+    if (reader_.joinable()) reader_.join();
+    if (fd_ >= 0) close(fd_);
+  }
+  bool Bound() const { return bound_; }
+  int Queries() const { return queries_; }
+
+ private:
+  int fd_ = -1;
+  bool bound_ = false;
+  std::atomic<int> queries_{0};
+  std::atomic<bool> stop_{false};
+  std::thread reader_;
+};
+}  // namespace
+
+// Looking a name up counts against the 3-second connect bound: a name server that never
+// answers costs a connect, a text and a reload of four such displays 3 s each, not the
+// resolver's own 10 s for each name.
+TEST(TcpDisplay, ANameServerThatNeverAnswersCostsTheConnectBoundOnly) {
+  if (const char* marker = std::getenv("VORLANCD_INSIDE_NETNS")) {
+    SilentNameServer server;
+    ASSERT_TRUE(server.Bound());
+    CDisplayTable table;
+    auto t0 = Clock::now();
+    EXPECT_EQ(table.Add("display.shop.example", 20108, 0, true, "6", false), driver::kPortFailed);
+    const double add = SecondsSince(t0);
+    t0 = Clock::now();
+    EXPECT_EQ(table.Send("6", "x"), driver::kPortFailed);
+    const double send = SecondsSince(t0);
+    // A reload looks every name up at once.
+    testing_support::DriverModule module;
+    std::string ini;
+    for (int i = 0; i < 4; ++i)
+      ini += "[VORLANCD" + std::to_string(i) + "]\r\nfNum=" + std::to_string(i + 1) + "\r\nfIsComPort=0\r\nfHost=display" +
+             std::to_string(i) + ".shop.example\r\n";
+    testing_support::WriteFile(module.Directory() + "/settings.ini", ini);
+    auto vr1 = reinterpret_cast<testing_support::DriverModule::Vr1>(module.Symbol("vr1"));
+    t0 = Clock::now();
+    EXPECT_EQ(vr1(), 0);
+    const double reload = SecondsSince(t0);
+    EXPECT_EQ(module.gw1(5, "x"), 8) << "the four sections were read";
+    EXPECT_GT(server.Queries(), 0) << "the resolver never asked the name server";
+    for (double took : {add, send, reload}) {
+      EXPECT_GT(took, 2.5);
+      EXPECT_LT(took, 4.0);
+    }
+    testing_support::WriteFile(marker, "ran");
+    return;
+  }
+  if (!testing_support::RunningAsRoot()) GTEST_SKIP() << "needs root to make a network namespace";
+  testing_support::NetNamespace ns("vorlancd-silent-dns");
+  ASSERT_TRUE(ns.Ok());
+  ns.SetResolverConfiguration("nameserver 127.0.0.1\n");
+  RunInside(ns, "TcpDisplay.ANameServerThatNeverAnswersCostsTheConnectBoundOnly");
 }

@@ -1,10 +1,11 @@
-// scripts/package: the Debian package and the zip of the Windows build, from builds that
-// are already made. The Windows build is stood in for by files of the same names.
+// scripts/package: the Debian package and the zip of the Windows builds, from builds that
+// are already made. The Windows builds are stood in for by files of the same names.
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -32,47 +33,67 @@ std::string SourceDir() {
   return {};
 }
 
-ProgramResult Package(const std::string& out, const std::string& win32) {
-  return RunProgram("/usr/bin/env", {"VORLAN_WIN32_BIN=" + win32, SourceDir() + "/scripts/package", "--no-build",
-                                     BuildDir(), out});
+ProgramResult Package(const std::string& out, const std::string& win32, const std::string& win64) {
+  return RunProgram("/usr/bin/env", {"VORLAN_WIN32_BIN=" + win32, "VORLAN_WIN64_BIN=" + win64,
+                                     SourceDir() + "/scripts/package", "--no-build", BuildDir(), out});
 }
 
 const char* const kWindowsFiles[] = {"VorlanCDComServer.dll", "zetlc.dll", "displayctl.exe", "onec-host.exe",
                                      "DisplayAdmin.conf"};
 
+// The stand-in of `file` of the build of `arch`.
+std::string StandIn(const std::string& arch, const std::string& file) { return "stand-in " + arch + " " + file + "\n"; }
+
 TEST(PackageScript, MakesTheDebianPackageAndTheWindowsZip) {
-  TempDir win32, out, unpacked;
-  for (const char* f : kWindowsFiles) testing_support::WriteFile(win32.File(f), std::string("stand-in ") + f + "\n");
-  const ProgramResult r = Package(out.Path(), win32.Path());
+  TempDir win32, win64, out, unpacked;
+  for (const char* f : kWindowsFiles) {
+    testing_support::WriteFile(win32.File(f), StandIn("x86", f));
+    testing_support::WriteFile(win64.File(f), StandIn("x64", f));
+  }
+  const ProgramResult r = Package(out.Path(), win32.Path(), win64.Path());
   ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
   EXPECT_TRUE(fs::exists(out.File("vorlancd_1.0.1_amd64.deb"))) << r.out;
-  const std::string zip = out.File("vorlancd-1.0.1-win32.zip");
+  const std::string zip = out.File("vorlancd-1.0.1-windows.zip");
   ASSERT_TRUE(fs::exists(zip)) << r.out;
 
   const ProgramResult x = RunProgram("/usr/bin/env", {"cmake", "-E", "tar", "xf", zip}, "", unpacked.Path());
   ASSERT_EQ(x.exitCode, 0) << x.err;
-  const std::string dir = unpacked.File("vorlancd-1.0.1-win32/");
-  for (const char* f : kWindowsFiles) EXPECT_TRUE(fs::exists(dir + f)) << f;
-  EXPECT_EQ(testing_support::ReadFile(dir + "displayctl.exe"), "stand-in displayctl.exe\n");
+  const std::string dir = unpacked.File("vorlancd-1.0.1-windows/");
+  // Each folder is a complete installation of its own bitness, with a settings.ini of its own.
+  const std::string sample = testing_support::ReadFile(SourceDir() + "/config/settings.ini");
+  for (const std::string arch : {"x86", "x64"}) {
+    for (const char* f : kWindowsFiles) {
+      const std::string expected = StandIn(arch, f);
+      EXPECT_EQ(testing_support::ReadFile(dir + arch + "/" + f),
+                std::string(f) == "DisplayAdmin.conf" ? expected.substr(0, expected.size() - 1) + "\r\n" : expected)
+          << arch << "/" << f;
+    }
+    const std::string settings = testing_support::ReadFile(dir + arch + "/settings.ini");
+    EXPECT_FALSE(settings.empty()) << arch;
+    EXPECT_EQ(settings.find("\n"), settings.find("\r\n") + 1) << arch << ": Windows line ends";
+    std::string lf = settings;
+    std::erase(lf, '\r');
+    EXPECT_EQ(lf, sample) << arch;
+  }
+
   const std::string readme = testing_support::ReadFile(dir + "README.txt");
-  EXPECT_NE(readme.find("regsvr32.exe C:\\VorlanCD\\VorlanCDComServer.dll\r\n"), std::string::npos);
-  EXPECT_NE(readme.find("__stdcall"), std::string::npos);
-  EXPECT_NE(readme.find("undecorated"), std::string::npos);
+  for (const char* expected : {"the bitness of the 1C client, not that of Windows",
+                               "C:\\VorlanCD\\x86\\settings.ini", "C:\\VorlanCD\\x64\\settings.ini",
+                               "%SystemRoot%\\SysWOW64\\regsvr32.exe C:\\VorlanCD\\x86\\VorlanCDComServer.dll\r\n",
+                               "%SystemRoot%\\System32\\regsvr32.exe C:\\VorlanCD\\x64\\VorlanCDComServer.dll\r\n",
+                               "__stdcall", "undecorated"})
+    EXPECT_NE(readme.find(expected), std::string::npos) << expected;
   EXPECT_EQ(readme.find("\n"), readme.find("\r\n") + 1) << "Windows line ends";
   EXPECT_NE(readme.find("system's ANSI code page"), std::string::npos) << readme;
   EXPECT_NE(readme.find("VORLANCD_CODEPAGE applies to the Linux\r\n  build only"), std::string::npos) << readme;
-  EXPECT_EQ(testing_support::ReadFile(dir + "DisplayAdmin.conf"), "stand-in DisplayAdmin.conf\r\n");
 
-  // The sample settings.ini: Windows line ends, and no display until one is switched on.
-  const std::string sample = testing_support::ReadFile(dir + "settings.ini");
-  ASSERT_FALSE(sample.empty());
-  EXPECT_EQ(sample.find('\n'), sample.find("\r\n") + 1) << "Windows line ends";
+  // The sample settings.ini holds no display until one is switched on; taking away the ";"
+  // in front of a sample's lines, as the file says, gives both displays.
   EXPECT_TRUE(driver::ReadDisplaySections(platform::Profile::Parse(sample)).empty()) << sample;
-  // Taking away the "; " in front of a sample's lines, as the file says, gives both displays.
   std::string switchedOn;
   std::istringstream lines(sample);
   for (std::string line; std::getline(lines, line);)
-    switchedOn += (line.rfind("; [", 0) == 0 || line.rfind("; f", 0) == 0 ? line.substr(2) : line) + "\n";
+    switchedOn += (line.rfind(";[", 0) == 0 || line.rfind(";f", 0) == 0 ? line.substr(1) : line) + "\n";
   const auto displays = driver::ReadDisplaySections(platform::Profile::Parse(switchedOn));
   ASSERT_EQ(displays.size(), 2u) << switchedOn;
   EXPECT_EQ(displays[0].number, "1");
@@ -84,16 +105,76 @@ TEST(PackageScript, MakesTheDebianPackageAndTheWindowsZip) {
   EXPECT_EQ(displays[1].connectionValue, 20108);
 }
 
-TEST(PackageScript, WithoutAWindowsBuildOnlyTheDebianPackageIsMade) {
-  TempDir win32, out;
-  testing_support::WriteFile(win32.File("VorlanCDComServer.dll"), "only this one");
-  const ProgramResult r = Package(out.Path(), win32.Path());
+TEST(PackageScript, WithoutBothWindowsBuildsOnlyTheDebianPackageIsMade) {
+  TempDir win32, win64, out;
+  for (const char* f : kWindowsFiles) testing_support::WriteFile(win32.File(f), StandIn("x86", f));
+  testing_support::WriteFile(win64.File("VorlanCDComServer.dll"), "only this one");
+  const ProgramResult r = Package(out.Path(), win32.Path(), win64.Path());
   ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
   EXPECT_TRUE(fs::exists(out.File("vorlancd_1.0.1_amd64.deb")));
-  EXPECT_FALSE(fs::exists(out.File("vorlancd-1.0.1-win32.zip")));
-  EXPECT_NE(r.err.find("no Windows zip: zetlc.dll displayctl.exe onec-host.exe DisplayAdmin.conf not in"),
+  EXPECT_FALSE(fs::exists(out.File("vorlancd-1.0.1-windows.zip")));
+  EXPECT_NE(r.err.find("no Windows zip: x64/zetlc.dll x64/displayctl.exe x64/onec-host.exe x64/DisplayAdmin.conf not in"),
             std::string::npos)
       << r.err;
+}
+
+TEST(PackageScript, MakesTheComponentZipWhoseManifestTheHostPicksItsModuleFrom) {
+  TempDir win32, win64, out, unpacked;
+  testing_support::WriteFile(win32.File("VorlanCDNative.dll"), "stand-in VorlanCDNative.dll\n");
+  testing_support::WriteFile(win64.File("VorlanCDNative.dll"), "stand-in 64-bit VorlanCDNative.dll\n");
+  const ProgramResult r = Package(out.Path(), win32.Path(), win64.Path());
+  ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+  const std::string zip = out.File("vorlancd-1c-component-1.0.1.zip");
+  ASSERT_TRUE(fs::exists(zip)) << r.out;
+  const ProgramResult x = RunProgram("/usr/bin/env", {"cmake", "-E", "tar", "xf", zip}, "", unpacked.Path());
+  ASSERT_EQ(x.exitCode, 0) << x.err;
+
+  std::set<std::string> files;
+  for (const auto& e : fs::directory_iterator(unpacked.Path())) files.insert(e.path().filename().string());
+  EXPECT_EQ(files, (std::set<std::string>{"MANIFEST.XML", "VorlanCDNative_Linux_x86_64.so",
+                                          "VorlanCDNative_Windows_x86.dll", "VorlanCDNative_Windows_x86_64.dll"}));
+  const std::string manifest = testing_support::ReadFile(unpacked.File("MANIFEST.XML"));
+  EXPECT_NE(manifest.find("<bundle xmlns=\"http://v8.1c.ru/8.2/addin/bundle\""), std::string::npos) << manifest;
+  EXPECT_NE(manifest.find("<component os=\"Linux\" path=\"VorlanCDNative_Linux_x86_64.so\" type=\"native\" "
+                          "arch=\"x86_64\"/>"),
+            std::string::npos)
+      << manifest;
+  EXPECT_NE(manifest.find("<component os=\"Windows\" path=\"VorlanCDNative_Windows_x86.dll\" type=\"native\" "
+                          "arch=\"i386\"/>"),
+            std::string::npos)
+      << manifest;
+  EXPECT_NE(manifest.find("<component os=\"Windows\" path=\"VorlanCDNative_Windows_x86_64.dll\" type=\"native\" "
+                          "arch=\"x86_64\"/>"),
+            std::string::npos)
+      << manifest;
+  EXPECT_EQ(testing_support::ReadFile(unpacked.File("VorlanCDNative_Windows_x86.dll")), "stand-in VorlanCDNative.dll\n");
+  EXPECT_EQ(testing_support::ReadFile(unpacked.File("VorlanCDNative_Windows_x86_64.dll")),
+            "stand-in 64-bit VorlanCDNative.dll\n");
+
+  // The platform's stand-in is given the unpacked directory and loads the module the
+  // manifest names for its own system.
+  testing_support::WriteFile(unpacked.File("settings.ini"), "");
+  const ProgramResult host = RunProgram(testing_support::BinDir() + "/onec-host",
+                                        {"--native", unpacked.Path(), "--english", "--trace", "version"});
+  ASSERT_EQ(host.exitCode, 0) << host.err;
+  EXPECT_EQ(host.out.substr(0, host.out.find('\n')), "1.0.1 (20.11.2017)");
+  const ProgramResult settings =
+      RunProgram(testing_support::BinDir() + "/onec-host", {"--native", unpacked.Path(), "settings"});
+  EXPECT_EQ(settings.out, unpacked.File("settings.ini") + "\n") << settings.err;
+}
+
+TEST(PackageScript, WithoutAWindowsModuleTheComponentZipHoldsTheLinuxOne) {
+  TempDir win32, win64, out, unpacked;
+  const ProgramResult r = Package(out.Path(), win32.Path(), win64.Path());
+  ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_NE(r.err.find("the component ZIP has no Windows x86 module"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("the component ZIP has no Windows x86_64 module"), std::string::npos) << r.err;
+  const ProgramResult x = RunProgram("/usr/bin/env", {"cmake", "-E", "tar", "xf", out.File("vorlancd-1c-component-1.0.1.zip")},
+                                     "", unpacked.Path());
+  ASSERT_EQ(x.exitCode, 0) << x.err;
+  const std::string manifest = testing_support::ReadFile(unpacked.File("MANIFEST.XML"));
+  EXPECT_NE(manifest.find("os=\"Linux\""), std::string::npos);
+  EXPECT_EQ(manifest.find("os=\"Windows\""), std::string::npos) << manifest;
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -140,20 +142,30 @@ TEST(SerialDevice, IsExclusiveAndFreeAgainAfterClose) {
   EXPECT_NE(again, nullptr);
 }
 
-TEST(SerialDevice, NeverCreatesAFileAndAFileIsNoTerminal) {
+// Only a terminal device opens, and whatever else a name leads to is never opened for
+// writing (no close of a written file shows on it), nor created.
+TEST(SerialDevice, OnlyATerminalOpensAndNothingElseIsOpenedForWriting) {
   testing_support::TempDir dir;
-  EXPECT_EQ(SerialDevice::Open(dir.File("nothing")), nullptr);
-  EXPECT_FALSE(std::filesystem::exists(dir.File("nothing")));
-
   testing_support::WriteFile(dir.File("plain"), "x");
-  auto dev = SerialDevice::Open(dir.File("plain"));
-  ASSERT_NE(dev, nullptr);
-  SerialSettings s;
-  EXPECT_FALSE(dev->GetSettings(s));
-  dev->Close();
-  int fd = open(dir.File("plain").c_str(), O_RDONLY);
-  EXPECT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0) << "the file is free again";
-  close(fd);
+  ASSERT_EQ(mkfifo(dir.File("fifo").c_str(), 0600), 0);
+  std::filesystem::create_directory(dir.File("directory"));
+  std::filesystem::create_symlink("/dev/null", dir.File("null-link"));
+  for (const std::string& name : {dir.File("nothing"), dir.File("plain"), dir.File("fifo"), dir.File("directory"),
+                                  std::string("/dev/null"), dir.File("null-link")}) {
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    const bool watched = inotify_add_watch(watch, name.c_str(), IN_CLOSE_WRITE | IN_MODIFY) >= 0;
+    EXPECT_EQ(SerialDevice::Open(name), nullptr) << name;
+    char events[4096];
+    if (watched) EXPECT_LE(read(watch, events, sizeof events), 0) << name << " was opened for writing";
+    close(watch);
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.File("nothing")));
+  EXPECT_EQ(testing_support::ReadFile(dir.File("plain")), "x");
+
+  // A pseudo-terminal opens, also through a link (as a display-sim's link to its end).
+  PseudoTerminal pty;
+  std::filesystem::create_symlink(pty.SlavePath(), dir.File("pty-link"));
+  EXPECT_NE(SerialDevice::Open(dir.File("pty-link")), nullptr);
 }
 
 TEST(SerialDevice, AStalledWriteEndsWithinItsBound) {

@@ -1,10 +1,12 @@
 #include "platform/socket.h"
+#include "platform/socket_resolve.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 
 #include "tests/support/loopback_listener.h"
+#include "tests/support/stalled_peers.h"
 
 using namespace platform;
 
@@ -17,11 +19,17 @@ TEST(Resolve, DottedAddressesAndHostsFile) {
   };
   for (const auto& c : cases) {
     uint32_t a = 0;
-    ASSERT_TRUE(ResolveIPv4(c.host, a)) << c.host;
+    ASSERT_TRUE(ResolveIPv4(c.host, a, Deadline::After(3000))) << c.host;
     EXPECT_EQ(a, c.address) << c.host;
   }
   uint32_t a = 0;
-  EXPECT_FALSE(ResolveIPv4("", a));
+  EXPECT_FALSE(ResolveIPv4("", a, Deadline::After(3000)));
+  // Names and addresses together, each answer in its place.
+  const auto all = ResolveIPv4All({"localhost", "", "10.1.2.3"}, Deadline::After(3000));
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_EQ(all[0].address, 0x7F000001u);
+  EXPECT_FALSE(all[1].address);
+  EXPECT_EQ(all[2].address, 0x0A010203u);
 }
 
 TEST(SocketConnect, ConnectsToAListenerAndSends) {
@@ -72,10 +80,29 @@ TEST(SocketSend, APeerThatResetsMakesTheSendFailWithoutSignal) {
   SocketClose(s);
 }
 
-TEST(SocketLibrary, StartAndStopAreCounted) {
-  int before = SocketLibraryStarts();
-  SocketLibraryStart();
-  EXPECT_EQ(SocketLibraryStarts(), before + 1);
-  SocketLibraryStop();
-  EXPECT_EQ(SocketLibraryStarts(), before);
+TEST(SocketConnect, SeveralConnectsAreWaitedOnTogether) {
+  testing_support::LoopbackListener listener;
+  testing_support::UnansweredConnects silent;
+  ASSERT_TRUE(silent.Full());
+  const uint16_t ports[] = {listener.Port(), testing_support::RefusedPort(), silent.Port()};
+  std::vector<SocketHandle> sockets;
+  for (uint16_t port : ports) {
+    sockets.push_back(SocketCreate(true));
+    ASSERT_TRUE(SocketSetBlocking(sockets.back(), false));
+    ASSERT_EQ(SocketConnectStart(sockets.back(), 0x7F000001, port), ConnectStart::InProgress);
+  }
+  // Wait until the two that can finish have finished; the silent one never does.
+  std::vector<ConnectProgress> progress(3, ConnectProgress::InProgress);
+  std::vector<ConnectProgress> seen(3, ConnectProgress::InProgress);
+  const auto t0 = std::chrono::steady_clock::now();
+  while ((seen[0] == ConnectProgress::InProgress || seen[1] == ConnectProgress::InProgress) &&
+         std::chrono::steady_clock::now() - t0 < std::chrono::seconds(2)) {
+    SocketWaitConnects(sockets, 500, progress);
+    for (size_t i = 0; i < 3; ++i)
+      if (progress[i] != ConnectProgress::InProgress) seen[i] = progress[i];
+  }
+  EXPECT_EQ(seen[0], ConnectProgress::Connected);
+  EXPECT_EQ(seen[1], ConnectProgress::Failed);
+  EXPECT_EQ(seen[2], ConnectProgress::InProgress);
+  for (SocketHandle s : sockets) SocketClose(s);
 }

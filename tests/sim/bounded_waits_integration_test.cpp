@@ -145,11 +145,13 @@ TEST(NonReadingConverter, EveryTextReturnsWithinTheSendBoundAndTheNextRecovers) 
   DriverModule driver;
   ASSERT_EQ(driver.aso1("127.0.0.1", converter.Port(), 0, 1, "5", 1), 0);
   ASSERT_TRUE(converter.Accept());
-  SendIntoAStall(driver, kSendBound, 3, 60s);
+  // The text that the converter's full buffers cut short answers 1 and ends the connection.
+  SendIntoAStall(driver, kSendBound, 1, 60s);
 
-  // It reads again: the texts cut short are lost, the next one arrives whole.
+  // It reads again: the text cut short is lost, the next one arrives whole on a new connection.
   converter.Drain();
   ASSERT_EQ(driver.gw1(5, "recovered"), 0);
+  ASSERT_TRUE(converter.Accept());
   EXPECT_EQ(converter.Read(40), Centred("recovered") + std::string(20, ' '));
 }
 
@@ -196,7 +198,7 @@ TEST(PeerReset, AResetRightAfterTheAcceptLosesOneTextOnly) {
   std::this_thread::sleep_for(100ms);
 
   const Call lost = TimedGw1(driver, 5, "lost");
-  EXPECT_EQ(lost.result, 0) << "a failed send loses the text but is not an error";
+  EXPECT_EQ(lost.result, 1) << "a text that never arrived is not reported as sent";
   EXPECT_LE(lost.took, kSendBound + kMargin);
   int next = -1;
   for (int i = 0; i < 3 && next < 0; ++i) {

@@ -65,4 +65,11 @@ uint16_t RefusedPort() {
   return ntohs(sa.sin_port);
 }
 
+bool PeerClosed(int fd, int timeoutMs) {
+  pollfd pfd{fd, POLLIN, 0};
+  if (poll(&pfd, 1, timeoutMs) <= 0) return false;
+  char c;
+  return recv(fd, &c, 1, MSG_DONTWAIT) == 0;
+}
+
 }  // namespace testing_support

@@ -24,6 +24,8 @@ class LoopbackListener {
 
 // Reads from a connected socket until `count` bytes arrived, the peer closed, or time ran out.
 std::string ReadSocket(int fd, size_t count, int timeoutMs = 2000);
+// True when the peer closed the connection within the time.
+bool PeerClosed(int fd, int timeoutMs);
 // A loopback port on which nothing listens (connections are refused).
 uint16_t RefusedPort();
 

@@ -31,6 +31,10 @@ NetNamespace::~NetNamespace() {
   std::filesystem::remove_all("/etc/netns/" + name_, ec);
 }
 
+void NetNamespace::SetResolverConfiguration(const std::string& content) const {
+  std::ofstream("/etc/netns/" + name_ + "/resolv.conf", std::ios::trunc) << content;
+}
+
 int NetNamespace::Run(const std::string& command) const {
   return Shell("ip netns exec " + name_ + " " + command);
 }

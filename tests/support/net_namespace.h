@@ -17,6 +17,8 @@ class NetNamespace {
 
   const std::string& Name() const { return name_; }
   bool Ok() const { return ok_; }
+  // What /etc/resolv.conf says to the programs that Run starts inside the namespace.
+  void SetResolverConfiguration(const std::string& content) const;
   // Runs a shell command inside the namespace; returns its exit status.
   int Run(const std::string& command) const;
 

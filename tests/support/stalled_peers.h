@@ -46,6 +46,8 @@ class NonReadingConverter {
   std::string Drain(int quietMs = 300);
   // Reads exactly `count` more bytes, or what came within the time.
   std::string Read(size_t count, int timeoutMs = 2000);
+  // The accepted connection, for a test that sends on it; -1 before Accept.
+  int Socket() const { return peer_; }
 
  private:
   int listener_ = -1;

@@ -5,9 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 
 #include "tests/support/temp_dir.h"
 
@@ -23,48 +25,107 @@ int Shell(const std::string& command, std::string& output) {
   int status = pclose(p);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+// The system's programs and libraries in a prefix are only ever read: a test's copy shares
+// them with the template through hard links (a 64-bit prefix holds over a gigabyte of them),
+// and gets its own copy of everything else (the registry, the .ini files, the user's folders).
+bool OnlyRead(const std::filesystem::path& file) {
+  static const char* const kExtensions[] = {".dll", ".exe", ".drv", ".sys", ".ocx", ".cpl", ".acm", ".ax",
+                                            ".tlb", ".nls", ".ds",  ".ttf", ".fon", ".com", ".msstyles"};
+  std::string ext = file.extension().string();
+  for (auto& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* e : kExtensions)
+    if (ext == e) return true;
+  return false;
+}
+
+bool CopyPrefix(const std::filesystem::path& from, const std::filesystem::path& to) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::create_directories(to, ec);
+  if (ec) return false;
+  for (auto it = fs::recursive_directory_iterator(from, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    const fs::path target = to / it->path().lexically_relative(from);
+    const fs::file_status status = it->symlink_status(ec);
+    if (ec) return false;
+    if (fs::is_symlink(status)) {
+      fs::copy_symlink(it->path(), target, ec);
+    } else if (fs::is_directory(status)) {
+      fs::create_directory(target, ec);
+    } else if (OnlyRead(it->path())) {
+      fs::create_hard_link(it->path(), target, ec);
+    } else {
+      fs::copy_file(it->path(), target, ec);
+    }
+    if (ec) return false;
+  }
+  return !ec;
+}
 }  // namespace
 
-std::string Win32BinDir() {
-  if (const char* dir = std::getenv("VORLAN_WIN32_BIN")) return dir;
-#ifdef VORLAN_WIN32_BIN_DEFAULT
-  return VORLAN_WIN32_BIN_DEFAULT;
-#else
-  return BinDir() + "/../../build-win32/bin";
-#endif
+const char* ArchName(WindowsArch arch) { return arch == WindowsArch::X64 ? "x64" : "x86"; }
+
+std::string ArchParamName(const ::testing::TestParamInfo<WindowsArch>& info) { return ArchName(info.param); }
+void PrintTo(WindowsArch arch, std::ostream* os) { *os << ArchName(arch); }
+
+std::string WindowsBinDir(WindowsArch arch) {
+  const bool x64 = arch == WindowsArch::X64;
+  if (const char* dir = std::getenv(x64 ? "VORLAN_WIN64_BIN" : "VORLAN_WIN32_BIN")) return dir;
+  return x64 ? VORLAN_WIN64_BIN_DEFAULT : VORLAN_WIN32_BIN_DEFAULT;
 }
+
+std::string Win32BinDir() { return WindowsBinDir(WindowsArch::X86); }
 
 bool WindowsPartSkipped() {
   const char* skip = std::getenv("VORLAN_SKIP_WINDOWS");
   return skip && std::string(skip) == "1";
 }
 
-WinePrefix::WinePrefix() {
-  // Making a prefix takes many seconds; it is made once per build tree, under a lock, and
-  // every test works on a copy of its own inside the build tree.
-  const std::string base = ExecutableDir() + "/wine-template";
+WinePrefix::WinePrefix(WindowsArch arch) : arch_(arch) {
+  // Making a prefix takes many seconds; it is made once per build tree and bitness, under a
+  // lock, and every test works on a copy of its own inside the build tree. A template made
+  // by another version of Wine is made again (Wine would update the copies in place).
+  const std::string base = ExecutableDir() + (arch == WindowsArch::X64 ? "/wine-template-x64" : "/wine-template");
   locales_ = base + "/locale";
-  std::string out;
+  std::string stamp;
+  if (Shell("wine --version", stamp) != 0) return;
   int lock = open((base + ".lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
   if (lock < 0) return;
   flock(lock, LOCK_EX);
-  if (!std::filesystem::exists(base + "/ready")) {
-    std::error_code ec;
-    std::filesystem::remove_all(base, ec);
-    std::filesystem::create_directories(locales_);
-    prefix_ = base + "/prefix";
-    bool made = Shell("localedef -i ru_RU -f UTF-8 " + locales_ + "/ru_RU.UTF-8", out) <= 1 &&  // 1: warnings only
-                Shell(Environment() + " wineboot -i", out) == 0;
-    StopServer();
-    if (made) WriteFile(base + "/ready", "");
-  }
+  bool ready = ReadFile(base + "/ready") == stamp || MakeTemplate(base, stamp);
   flock(lock, LOCK_UN);
   close(lock);
-  if (!std::filesystem::exists(base + "/ready")) return;
-  root_ = ExecutableDir() + "/wine-" + std::to_string(getpid());
+  if (!ready) return;
+  root_ = ExecutableDir() + "/wine-" + ArchName(arch) + "-" + std::to_string(getpid());
   prefix_ = root_ + "/prefix";
-  std::filesystem::create_directories(root_);
-  ok_ = Shell("cp -a '" + base + "/prefix' '" + prefix_ + "'", out) == 0;
+  std::error_code ec;
+  std::filesystem::remove_all(root_, ec);
+  ok_ = CopyPrefix(base + "/prefix", prefix_) && StartServer();
+}
+
+bool WinePrefix::StartServer() const {
+  // A server that stays up, and the prefix's own processes started once with their output
+  // going nowhere: a server or service started by a test's command would inherit that
+  // command's output pipe, which a test reads to its end.
+  std::string out;
+  return Shell(Environment() + " wineserver -p30 >/dev/null 2>&1 && " + Environment() +
+                   " wine cmd /c exit >/dev/null 2>&1 </dev/null",
+               out) == 0;
+}
+
+bool WinePrefix::MakeTemplate(const std::string& base, const std::string& stamp) {
+  std::error_code ec;
+  std::filesystem::remove_all(base, ec);
+  std::filesystem::create_directories(locales_);
+  prefix_ = base + "/prefix";
+  std::string out;
+  bool made = Shell("localedef -i ru_RU -f UTF-8 " + locales_ + "/ru_RU.UTF-8", out) <= 1 &&  // 1: warnings only
+              Shell(Environment() + " wineboot -i", out) == 0;
+  StopServer();
+  prefix_.clear();
+  if (made) WriteFile(base + "/ready", stamp);
+  return made;
 }
 
 WinePrefix::~WinePrefix() {
@@ -76,7 +137,8 @@ WinePrefix::~WinePrefix() {
 
 std::string WinePrefix::Environment() const {
   return "env -u LC_ALL -u DISPLAY -u WAYLAND_DISPLAY WINEPREFIX=" + prefix_ + " LOCPATH=" + locales_ +
-         " LC_CTYPE=ru_RU.UTF-8 WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' WINEARCH=win32";
+         " LC_CTYPE=ru_RU.UTF-8 WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' WINEARCH=" +
+         (arch_ == WindowsArch::X64 ? "win64" : "win32");
 }
 
 void WinePrefix::LinkComPort(int n, const std::string& device) {

@@ -1,24 +1,38 @@
 #pragma once
 // A throwaway Wine prefix for running the Windows build under test: headless, quiet,
 // with the Russian ANSI code page (1251) from a private locale, and COM ports that are
-// links to pseudo-terminals.
+// links to pseudo-terminals. A 32-bit prefix is a 32-bit Windows; a 64-bit prefix is a
+// 64-bit Windows that runs the programs of both builds, each in its own registry view.
 #include <string>
+
+#include <gtest/gtest.h>
 
 namespace testing_support {
 
-// Where the Windows build put its programs (set by the build, or VORLAN_WIN32_BIN).
+enum class WindowsArch { X86, X64 };
+
+// "x86" or "x64", as the folders of the Windows zip are named.
+const char* ArchName(WindowsArch arch);
+// Names the instances of a test run for both bitnesses: INSTANTIATE_TEST_SUITE_P(Windows,
+// Suite, ::testing::Values(WindowsArch::X86, WindowsArch::X64), ArchParamName).
+std::string ArchParamName(const ::testing::TestParamInfo<WindowsArch>& info);
+void PrintTo(WindowsArch arch, std::ostream* os);
+// Where the Windows build of that bitness put its programs (set by the build, or
+// VORLAN_WIN32_BIN / VORLAN_WIN64_BIN).
+std::string WindowsBinDir(WindowsArch arch);
 std::string Win32BinDir();
 // True when the Windows part may be skipped (VORLAN_SKIP_WINDOWS=1); CI never sets it.
 bool WindowsPartSkipped();
 
 class WinePrefix {
  public:
-  WinePrefix();
+  explicit WinePrefix(WindowsArch arch = WindowsArch::X86);
   ~WinePrefix();
   WinePrefix(const WinePrefix&) = delete;
   WinePrefix& operator=(const WinePrefix&) = delete;
 
   bool Ok() const { return ok_; }
+  WindowsArch Arch() const { return arch_; }
   const std::string& Path() const { return prefix_; }
   // Makes COMn of the prefix a link to `device` (a pseudo-terminal's slave end).
   void LinkComPort(int n, const std::string& device);
@@ -32,6 +46,10 @@ class WinePrefix {
   void StopServer() const;
 
  private:
+  bool MakeTemplate(const std::string& base, const std::string& stamp);
+  bool StartServer() const;
+
+  WindowsArch arch_;
   std::string root_;
   std::string prefix_;
   std::string locales_;

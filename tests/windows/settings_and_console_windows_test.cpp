@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string TestProgramsDir() { return testing_support::Win32BinDir() + "/../tests"; }
+using testing_support::WindowsArch;
 
 // The source tree this build was configured from.
 std::string SourceDir() {
@@ -57,23 +57,24 @@ std::string WithoutControlSequences(const std::string& output) {
   return text;
 }
 
-class WindowsFiles : public ::testing::Test {
+// Each test runs for both builds, in a prefix of their bitness.
+class WindowsFiles : public ::testing::TestWithParam<WindowsArch> {
  protected:
   void SetUp() override {
     if (testing_support::WindowsPartSkipped()) GTEST_SKIP() << "VORLAN_SKIP_WINDOWS=1";
-    for (const std::string& file : {testing_support::Win32BinDir() + "/displayctl.exe",
-                                    testing_support::Win32BinDir() + "/zetlc.dll",
-                                    testing_support::Win32BinDir() + "/VorlanCDComServer.dll",
-                                    TestProgramsDir() + "/profile-read.exe", TestProgramsDir() + "/manifest-read.exe"})
+    const std::string bin = testing_support::WindowsBinDir(GetParam());
+    const std::string programs = bin + "/../tests";
+    for (const std::string& file : {bin + "/displayctl.exe", bin + "/zetlc.dll", bin + "/VorlanCDComServer.dll",
+                                    programs + "/profile-read.exe", programs + "/manifest-read.exe"})
       ASSERT_TRUE(fs::exists(file)) << file << " of the Windows build is missing";
-    prefix_ = std::make_unique<testing_support::WinePrefix>();
+    prefix_ = std::make_unique<testing_support::WinePrefix>(GetParam());
     ASSERT_TRUE(prefix_->Ok()) << "the Wine prefix could not be made";
     app_ = prefix_->Path() + "/drive_c/vorlancd";
     fs::create_directories(app_);
     for (const char* file : {"displayctl.exe", "zetlc.dll", "VorlanCDComServer.dll", "DisplayAdmin.conf", "onec-host.exe"})
-      fs::copy_file(testing_support::Win32BinDir() + "/" + file, app_ + "/" + file, fs::copy_options::overwrite_existing);
+      fs::copy_file(bin + "/" + file, app_ + "/" + file, fs::copy_options::overwrite_existing);
     for (const char* file : {"profile-read.exe", "manifest-read.exe"})
-      fs::copy_file(TestProgramsDir() + "/" + file, app_ + "/" + file, fs::copy_options::overwrite_existing);
+      fs::copy_file(programs + "/" + file, app_ + "/" + file, fs::copy_options::overwrite_existing);
   }
   void TearDown() override {
     if (prefix_) prefix_->StopServer();
@@ -89,7 +90,7 @@ class WindowsFiles : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(WindowsFiles, TheSystemsProfileFunctionsReadTheTableAsWeDo) {
+TEST_P(WindowsFiles, TheSystemsProfileFunctionsReadTheTableAsWeDo) {
   const auto cases = testing_support::ProfileReadCases();
   std::string args;
   for (const auto& c : cases) {
@@ -111,7 +112,7 @@ TEST_F(WindowsFiles, TheSystemsProfileFunctionsReadTheTableAsWeDo) {
   }
 }
 
-TEST_F(WindowsFiles, ProgramsRunAsTheInvokingUser) {
+TEST_P(WindowsFiles, ProgramsRunAsTheInvokingUser) {
   for (const char* program : {"displayctl.exe", "onec-host.exe"}) {
     std::string out;
     ASSERT_EQ(Wine(std::string("'C:\\vorlancd\\manifest-read.exe' 'C:\\vorlancd\\") + program + "'", out), 0)
@@ -121,7 +122,7 @@ TEST_F(WindowsFiles, ProgramsRunAsTheInvokingUser) {
   }
 }
 
-TEST_F(WindowsFiles, OutputRedirectedToAFileIsUtf8) {
+TEST_P(WindowsFiles, OutputRedirectedToAFileIsUtf8) {
   testing_support::WriteFile(app_ + "/bad.hex", ":0400000001020304F2 \r\n:00000001FF\r\n");
   const std::string file = app_ + "/out.txt";
   std::string out;
@@ -131,7 +132,7 @@ TEST_F(WindowsFiles, OutputRedirectedToAFileIsUtf8) {
       << testing_support::ReadFile(file);
 }
 
-TEST_F(WindowsFiles, AConsoleShowsRussianTextAndTakesACyrillicPassword) {
+TEST_P(WindowsFiles, AConsoleShowsRussianTextAndTakesACyrillicPassword) {
   // Run on a pseudo-terminal, Wine gives the program a real console. The terminal's
   // characters are UTF-8 (the prefix's locale); the console's code page is another.
   testing_support::PseudoTerminal terminal;
@@ -163,7 +164,7 @@ TEST_F(WindowsFiles, AConsoleShowsRussianTextAndTakesACyrillicPassword) {
   EXPECT_TRUE(admin::PasswordMatches(stored, "Пароль-Юникод"));
 }
 
-TEST_F(WindowsFiles, ASaveOverAnExistingSettingsFileKeepsEverythingElse) {
+TEST_P(WindowsFiles, ASaveOverAnExistingSettingsFileKeepsEverythingElse) {
   const std::string before = "; the till\r\n[VORLANCD0]\r\nfNum=5\r\n[GLOBALP]\r\nActivSeen=1\r\nPN1=\r\n";
   testing_support::WriteFile(app_ + "/settings.ini", before);
   std::string out;
@@ -178,7 +179,7 @@ TEST_F(WindowsFiles, ASaveOverAnExistingSettingsFileKeepsEverythingElse) {
     EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << "left behind: " << entry.path();
 }
 
-TEST_F(WindowsFiles, TheZipsReadmeListsTheCommandsDisplayctlHas) {
+TEST_P(WindowsFiles, TheZipsReadmeListsTheCommandsDisplayctlHas) {
   std::string out;
   ASSERT_EQ(Wine("'C:\\vorlancd\\displayctl.exe' --help", out), 0) << out;
   std::set<std::string> has;
@@ -206,3 +207,6 @@ TEST_F(WindowsFiles, TheZipsReadmeListsTheCommandsDisplayctlHas) {
   }
   EXPECT_EQ(listed, has);
 }
+
+INSTANTIATE_TEST_SUITE_P(Windows, WindowsFiles, ::testing::Values(WindowsArch::X86, WindowsArch::X64),
+                         testing_support::ArchParamName);

@@ -109,6 +109,38 @@ TEST_F(ConverterOnPty, TheLinkLibrarySetsTheSerialSideForItsSession) {
   EXPECT_EQ(Speed(display), static_cast<speed_t>(B4800));
 }
 
+// As many RFC 2217 servers do, the converter asks for its options the moment the link
+// connects; none of that may reach what r1 gives.
+TEST(ConverterSpeakingTelnetFirst, TheLinkLibrarySetsItAndReadsOnlyTheDisplaysBytes) {
+  PseudoTerminal display;
+  testing_support::TempDir dir;
+  StandInProcess converter{"converter-sim", {"--port", "0", "--baud", "4800", "--serial", display.SlavePath(),
+                                             "--telnet-first", "--log", dir.File("converter.log")}};
+  ASSERT_TRUE(converter.Started());
+  void* link = nullptr;
+  ASSERT_EQ(cr1(&link), ZETLC_OK);
+  ASSERT_EQ(olp1(link, "127.0.0.1", converter.Port()), ZETLC_OK);
+  // The display talks before the link has said anything (once the converter has taken the
+  // connection; before, it has no one to pass the bytes to): escaped from the first byte.
+  ASSERT_TRUE(testing_support::WaitForFileText(dir.File("converter.log"), "client connected"));
+  display.Write(Bytes({0xFF, 'A'}));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(sbr1(link, 115200), ZETLC_OK);
+  EXPECT_EQ(Speed(display), static_cast<speed_t>(B115200));
+  EXPECT_EQ(spa1(link, 0), ZETLC_OK);
+  display.Write("\r");
+  EXPECT_EQ(Receive(link, 3), Bytes({0xFF, 'A', '\r'}));
+  EXPECT_EQ(Receive(link, 1, 200), "") << "nothing of the negotiation";
+
+  std::string all;
+  for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+  EXPECT_EQ(Send(link, all), ZETLC_OK);
+  EXPECT_EQ(display.Read(all.size()), all) << "no echo, no CR NUL, 0xFF undoubled";
+  display.Write(all);
+  EXPECT_EQ(Receive(link, all.size()), all);
+  dl1(&link);
+}
+
 TEST(ConverterWithItsDisplay, ShowsTheDriversFrames) {
   testing_support::TempDir dir;
   const std::string log = dir.File("converter.log");

@@ -63,8 +63,10 @@ TEST(ConverterSession, NegotiationAnswersAndRfc2217Framing) {
   EXPECT_EQ(p.serial, "abc") << "bytes before the negotiation are data";
   EXPECT_TRUE(p.session.SpeaksTelnet());
   EXPECT_TRUE(p.session.ComPortAgreed());
+  // Binary both ways is offered as Telnet starts; the client's own offer of it then
+  // answers ours and needs no answer.
   EXPECT_EQ(p.client,
-            Negotiation(kDo, kOptionComPort) + Negotiation(kDo, kOptionBinary) + Negotiation(kWill, kOptionBinary));
+            Negotiation(kDo, kOptionBinary) + Negotiation(kWill, kOptionBinary) + Negotiation(kDo, kOptionComPort));
   p.client.clear();
   // The same offer again changes nothing and is not answered (no negotiation loop).
   p.From(kOffer);
@@ -81,9 +83,22 @@ TEST(ConverterSession, NegotiationAnswersAndRfc2217Framing) {
   EXPECT_EQ(p.client, Bytes({'\r', 0xFF, 0xFF}));
 }
 
+TEST(ConverterSession, BinaryIsOfferedToAClientThatDoesNotAskForIt) {
+  Peers p;
+  p.From(Negotiation(kWill, kOptionComPort));
+  EXPECT_EQ(p.client,
+            Negotiation(kDo, kOptionBinary) + Negotiation(kWill, kOptionBinary) + Negotiation(kDo, kOptionComPort));
+  p.client.clear();
+  // The client takes it up: binary from then on, both ways, with nothing more said.
+  p.From(Negotiation(kWill, kOptionBinary) + Negotiation(kDo, kOptionBinary) + std::string("\r\0", 2));
+  EXPECT_EQ(p.serial, std::string("\r\0", 2)) << "CR NUL is two bytes once the client sends binary";
+  p.session.FromSerial("\r");
+  EXPECT_EQ(p.client, "\r");
+}
+
 TEST(ConverterSession, WithoutBinaryCrTravelsAsCrNul) {
   Peers p;
-  p.From(Negotiation(kWill, kOptionComPort));  // no binary offered
+  p.From(Negotiation(kWill, kOptionComPort));  // binary offered, but the client never takes it
   p.client.clear();
   p.From(std::string("A\r\0B\r\n", 6));
   EXPECT_EQ(p.serial, "A\rB\r\n");
@@ -164,6 +179,42 @@ TEST(ConverterSession, AHeldPrefixThatNeverCompletesIsData) {
   q.From("Z", t0);
   EXPECT_EQ(q.serial, Bytes({0xFF, 0xFB}) + "Z");
   EXPECT_FALSE(q.session.SpeaksTelnet());
+}
+
+TEST(ConverterSession, TelnetFromTheFirstByte) {
+  SerialLine line;
+  std::string serial, client;
+  converter_sim::SessionPeers peers;
+  peers.toSerial = [&](std::string_view b) { serial.append(b); };
+  peers.applyLine = [](const SerialLine&) { return true; };
+  peers.toClient = [&](std::string_view b) { client.append(b); };
+  ComPortSession session(line, peers, true);
+  session.Start();
+  EXPECT_TRUE(session.SpeaksTelnet());
+  EXPECT_EQ(client, Negotiation(kWill, kOptionEcho) + Negotiation(kWill, kOptionSuppressGoAhead) +
+                        Negotiation(kDo, kOptionBinary) + Negotiation(kWill, kOptionBinary));
+  client.clear();
+  session.FromSerial(Bytes({0xFF, '\r'}));
+  EXPECT_EQ(client, Bytes({0xFF, 0xFF, '\r', 0x00})) << "escaped from the first byte, CR NUL until binary";
+  client.clear();
+  // A lone 0xFF from the client is no data now, and its refusals need no answer.
+  session.FromClient(Negotiation(kDont, kOptionEcho) + Negotiation(kDont, kOptionSuppressGoAhead) +
+                         Bytes({0xFF, 0xFF, 'a'}),
+                     converter_sim::Clock::now());
+  EXPECT_EQ(serial, Bytes({0xFF, 'a'}));
+  EXPECT_EQ(client, "");
+
+  // A client that takes the echo up gets its data back, and nothing is answered twice.
+  SerialLine other;
+  std::string echoed;
+  converter_sim::SessionPeers echoPeers = peers;
+  echoPeers.toClient = [&](std::string_view b) { echoed.append(b); };
+  ComPortSession echoing(other, echoPeers, true);
+  echoing.Start();
+  echoed.clear();
+  echoing.FromClient(Negotiation(kDo, kOptionEcho) + Negotiation(kDo, kOptionEcho) + "hi" + Bytes({0xFF, 0xFF}),
+                     converter_sim::Clock::now());
+  EXPECT_EQ(echoed, "hi" + Bytes({0xFF, 0xFF})) << "the echo is Telnet data too";
 }
 
 }  // namespace

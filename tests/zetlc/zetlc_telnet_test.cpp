@@ -5,6 +5,7 @@
 #include "tests/zetlc/byte_string.h"
 
 #include "zetlc/telnet.h"
+#include "zetlc/telnet_options.h"
 
 namespace {
 
@@ -135,11 +136,85 @@ TEST(TelnetRecognition, OnlyCompleteClientSequencesCount) {
   EXPECT_EQ(NegotiationPrefixAtEnd(Bytes({0xFF, 0xFC})), 0u);
 }
 
-TEST(TelnetRecognition, ServerAnswersToTheOffers) {
-  EXPECT_EQ(FindServerAnswer("xy" + Negotiation(kDont, kOptionComPort)), 2u);
-  EXPECT_EQ(FindServerAnswer(Negotiation(kWill, kOptionBinary)), 0u);
-  EXPECT_EQ(FindServerAnswer(Negotiation(kDo, 3)), std::string::npos);
-  EXPECT_EQ(FindServerAnswer(Bytes({0xFF, 0xFF, 0x00})), std::string::npos);
+TEST(TelnetDecoding, StopsAfterEachCommandWhenAsked) {
+  // A binary answer changes how the bytes after it decode, so the caller takes one command
+  // at a time and switches in between.
+  const std::string wire = "a\r" + std::string(1, '\0') + Negotiation(kWill, kOptionBinary) + "\r" +
+                           std::string(1, '\0') + ComPortCommand(101, "x") + "z";
+  Decoder decoder;
+  std::string data;
+  std::vector<Command> commands;
+  for (size_t at = 0; at < wire.size();) {
+    std::vector<Piece> pieces;
+    const size_t used = decoder.Feed(std::string_view(wire).substr(at), pieces, true);
+    ASSERT_GT(used, 0u);
+    at += used;
+    for (const Piece& p : pieces) {
+      if (!p.IsCommand()) data += p.data;
+      else commands.push_back(p.command);
+    }
+    ASSERT_TRUE(pieces.empty() || at == wire.size() || pieces.back().IsCommand()) << "it stops right after a command";
+    if (!commands.empty() && commands.back().verb == kWill) decoder.SetBinary(true);
+  }
+  EXPECT_EQ(data, "a\r" + std::string("\r\0", 2) + "z") << "CR NUL is one CR before binary, two bytes after";
+  ASSERT_EQ(commands.size(), 2u);
+  EXPECT_EQ(commands[1], (Command{kSb, kOptionComPort, Bytes({101, 'x'})}));
+}
+
+// RFC 1143's Q method: what each request from the peer is answered with, in order.
+TEST(TelnetOptions, EveryOptionAnsweredAtMostOncePerStateChange) {
+  struct Step {
+    uint8_t verb;
+    uint8_t option;
+    std::string answer;
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::pair<Side, uint8_t>> requested;  // by us, before the peer speaks
+    std::vector<Step> steps;
+  } cases[] = {
+      {"a refused option is refused once however often it is asked",
+       {},
+       {{kDo, 1, Negotiation(kWont, 1)}, {kDo, 1, ""}, {kDo, 1, ""}, {kDont, 1, ""}, {kDo, 1, ""},
+        {kWill, 3, Negotiation(kDont, 3)}, {kWill, 3, ""}, {kWont, 3, ""}}},
+      {"an accepted option is answered on every change of its state only",
+       {},
+       {{kDo, kOptionBinary, Negotiation(kWill, kOptionBinary)}, {kDo, kOptionBinary, ""},
+        {kDont, kOptionBinary, Negotiation(kWont, kOptionBinary)}, {kDont, kOptionBinary, ""},
+        {kDo, kOptionBinary, Negotiation(kWill, kOptionBinary)}}},
+      {"the answer to our own request is not answered",
+       {{Side::Local, kOptionBinary}, {Side::Remote, kOptionBinary}},
+       {{kDo, kOptionBinary, ""}, {kWill, kOptionBinary, ""}, {kDo, kOptionBinary, ""}, {kWill, kOptionBinary, ""}}},
+      {"a request of ours refused by the peer can be taken up later",
+       {{Side::Remote, kOptionBinary}},
+       {{kWont, kOptionBinary, ""}, {kWont, kOptionBinary, ""}, {kWill, kOptionBinary, Negotiation(kDo, kOptionBinary)}}},
+      {"the two sides of an option are apart",
+       {},
+       {{kWill, kOptionComPort, Negotiation(kDont, kOptionComPort)}, {kDo, kOptionComPort, Negotiation(kWill, kOptionComPort)},
+        {kWill, kOptionComPort, ""}}},
+      {"anything but the four verbs is no negotiation", {}, {{kSb, 1, ""}, {241, 1, ""}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OptionTable table;
+    table.Accept(Side::Local, kOptionBinary);
+    table.Accept(Side::Remote, kOptionBinary);
+    table.Accept(Side::Local, kOptionComPort);
+    for (const auto& [side, option] : c.requested) {
+      EXPECT_EQ(table.Request(side, option), Negotiation(side == Side::Local ? kWill : kDo, option));
+      EXPECT_EQ(table.Request(side, option), "") << "asked once";
+      EXPECT_TRUE(table.Asked(side, option));
+    }
+    for (size_t i = 0; i < c.steps.size(); ++i)
+      EXPECT_EQ(table.Receive(c.steps[i].verb, c.steps[i].option), c.steps[i].answer) << "step " << i;
+  }
+  OptionTable table;
+  table.Accept(Side::Remote, kOptionBinary);
+  EXPECT_EQ(table.Request(Side::Remote, kOptionBinary), Negotiation(kDo, kOptionBinary));
+  table.Receive(kWill, kOptionBinary);
+  EXPECT_TRUE(table.Enabled(Side::Remote, kOptionBinary));
+  EXPECT_FALSE(table.Enabled(Side::Local, kOptionBinary));
+  EXPECT_EQ(table.Request(Side::Remote, kOptionBinary), "") << "enabled already";
 }
 
 }  // namespace

@@ -1,0 +1,218 @@
+#include "driver/native_addin.h"
+
+#include <cstring>
+#include <utility>
+
+#include "driver/addin_identity.h"
+#include "driver/addin_strings.h"
+#include "driver/no_throw.h"
+#include "driver/native_values.h"
+#include "driver/version.h"
+#include "platform/ansi.h"
+#include "platform/unicode_text.h"
+
+namespace driver {
+namespace {
+
+using namespace native;
+
+// Member names as "English,Russian", numbered from 0; aliases as in the COM component.
+constexpr std::u16string_view kPropertyNames[] = {u"GetVersion,ПолучитьВерсию", u"SettingsFile,ФайлНастроек"};
+constexpr long kVersionProperty = 0;
+constexpr long kSettingsFileProperty = 1;
+constexpr std::u16string_view kMethodNames[] = {u"SentText,ОтправитьТекст"};
+constexpr long kSentTextMethod = 0;
+constexpr long kSentTextParameters = 2;
+
+template <size_t N>
+constexpr long Count(const std::u16string_view (&)[N]) {
+  return static_cast<long>(N);
+}
+
+// Whole names, with regard to case, in either language: as the COM component finds them.
+template <size_t N>
+long Find(const std::u16string_view (&names)[N], const WCHAR_T* name) {
+  if (name == nullptr) return -1;
+  const std::u16string_view given(name);
+  for (size_t i = 0; i < N; ++i)
+    if (given == NameAlias(names[i], 0) || given == NameAlias(names[i], 1)) return static_cast<long>(i);
+  return -1;
+}
+
+template <size_t N>
+std::u16string_view Alias(const std::u16string_view (&names)[N], long number, long alias) {
+  if (number < 0 || number >= static_cast<long>(N) || alias < 0 || alias > 1) return {};
+  return NameAlias(names[number], static_cast<int32_t>(alias));
+}
+
+void SetEmpty(tVariant* value) {
+  std::memset(value, 0, sizeof *value);
+  value->vt = VTYPE_EMPTY;
+}
+
+}  // namespace
+
+// The socket layer starts the socket library itself on the first socket.
+CNativeAddIn::CNativeAddIn(std::string settingsPath) : settingsPath_(std::move(settingsPath)) {}
+
+CNativeAddIn::~CNativeAddIn() { table_.CloseAll(); }
+
+// --- IInitDoneBase ---
+
+bool CNativeAddIn::Init(void* connection) {
+  return AnswerOr(false, [&] {
+    connection_ = connection;
+    // A file that is missing or unreadable leaves the table empty: every SentText answers 8.
+    table_.CloseAll();
+    table_.LoadFrom(settingsPath_);
+    return true;
+  });
+}
+
+bool CNativeAddIn::setMemManager(void* memoryManager) {
+  memory_ = static_cast<IMemoryManager*>(memoryManager);
+  return memory_ != nullptr;
+}
+
+long CNativeAddIn::GetInfo() { return kNativeComponentVersion; }
+
+void CNativeAddIn::Done() {
+  AnswerOr(0, [&] {
+    table_.CloseAll();
+    connection_ = nullptr;
+    return 0;
+  });
+}
+
+// --- strings for the platform ---
+
+// The memory manager is the platform's object, not one of our classes: only its table has
+// our interface's layout, so the sanitizer's check of the dynamic type does not apply.
+__attribute__((no_sanitize("vptr"))) WCHAR_T* CNativeAddIn::PlatformString(std::u16string_view text) const {
+  if (memory_ == nullptr) return nullptr;
+  void* block = nullptr;
+  const unsigned long bytes = static_cast<unsigned long>((text.size() + 1) * sizeof(WCHAR_T));
+  if (!memory_->AllocMemory(&block, bytes) || block == nullptr) return nullptr;
+  auto* copy = static_cast<WCHAR_T*>(block);
+  std::memcpy(copy, text.data(), text.size() * sizeof(WCHAR_T));
+  copy[text.size()] = u'\0';
+  return copy;
+}
+
+bool CNativeAddIn::PutText(std::u16string_view text, tVariant* value) const {
+  WCHAR_T* copy = PlatformString(text);
+  if (copy == nullptr) return false;
+  value->wstr.pwstrVal = copy;
+  value->wstr.wstrLen = static_cast<uint32_t>(text.size());
+  value->vt = VTYPE_PWSTR;
+  return true;
+}
+
+// --- ILanguageExtenderBase: names ---
+
+bool CNativeAddIn::RegisterExtensionAs(WCHAR_T** name) {
+  return AnswerOr(false, [&] {
+    if (name == nullptr) return false;
+    *name = PlatformString(kExtensionName);
+    return *name != nullptr;
+  });
+}
+
+long CNativeAddIn::GetNProps() { return Count(kPropertyNames); }
+
+long CNativeAddIn::FindProp(const WCHAR_T* name) {
+  return AnswerOr(-1L, [&] { return Find(kPropertyNames, name); });
+}
+
+const WCHAR_T* CNativeAddIn::GetPropName(long property, long alias) {
+  return AnswerOr<const WCHAR_T*>(nullptr, [&]() -> const WCHAR_T* {
+    const std::u16string_view text = Alias(kPropertyNames, property, alias);
+    return text.empty() ? nullptr : PlatformString(text);
+  });
+}
+
+long CNativeAddIn::GetNMethods() { return Count(kMethodNames); }
+
+long CNativeAddIn::FindMethod(const WCHAR_T* name) {
+  return AnswerOr(-1L, [&] { return Find(kMethodNames, name); });
+}
+
+const WCHAR_T* CNativeAddIn::GetMethodName(const long method, const long alias) {
+  return AnswerOr<const WCHAR_T*>(nullptr, [&]() -> const WCHAR_T* {
+    const std::u16string_view text = Alias(kMethodNames, method, alias);
+    return text.empty() ? nullptr : PlatformString(text);
+  });
+}
+
+// --- ILanguageExtenderBase: the properties ---
+
+bool CNativeAddIn::GetPropVal(const long property, tVariant* value) {
+  return AnswerOr(false, [&] {
+    if (value == nullptr) return false;
+    SetEmpty(value);
+    if (property == kVersionProperty) return PutText(platform::ansi::ToUtf16(kVersionText), value);
+    if (property == kSettingsFileProperty) return PutText(platform::unicode::Utf8ToUtf16(settingsPath_), value);
+    return false;
+  });
+}
+
+bool CNativeAddIn::SetSettingsFile(const tVariant& value) {
+  if (value.vt != VTYPE_PWSTR || value.wstr.pwstrVal == nullptr) return false;
+  const std::string path =
+      platform::unicode::Utf16ToUtf8(std::u16string_view(value.wstr.pwstrVal, value.wstr.wstrLen));
+  // An empty name or one with a zero inside names no file the script meant.
+  if (path.empty() || path.find('\0') != std::string::npos) return false;
+  // A file that cannot be read keeps the table and the path as they were.
+  if (!table_.LoadFrom(path)) return false;
+  settingsPath_ = path;
+  return true;
+}
+
+bool CNativeAddIn::SetPropVal(const long property, tVariant* value) {
+  return AnswerOr(false, [&] {
+    if (property != kSettingsFileProperty || value == nullptr) return false;
+    return SetSettingsFile(*value);
+  });
+}
+
+bool CNativeAddIn::IsPropReadable(const long property) {
+  return property == kVersionProperty || property == kSettingsFileProperty;
+}
+
+bool CNativeAddIn::IsPropWritable(const long property) { return property == kSettingsFileProperty; }
+
+// --- ILanguageExtenderBase: the method ---
+
+long CNativeAddIn::GetNParams(const long method) { return method == kSentTextMethod ? kSentTextParameters : 0; }
+
+bool CNativeAddIn::GetParamDefValue(const long, const long, tVariant* value) {
+  // No parameter has a default: the platform reports a missing one to the script itself.
+  if (value != nullptr) SetEmpty(value);
+  return false;
+}
+
+bool CNativeAddIn::HasRetVal(const long method) { return method == kSentTextMethod; }
+
+// SentText answers a result code, so it is only a function.
+bool CNativeAddIn::CallAsProc(const long, tVariant*, const long) { return false; }
+
+bool CNativeAddIn::CallAsFunc(const long method, tVariant* result, tVariant* parameters, const long count) {
+  return AnswerOr(false, [&] {
+    if (result == nullptr) return false;
+    SetEmpty(result);
+    // Whatever cannot give a key and a text is a failure, and nothing is sent.
+    if (method != kSentTextMethod || parameters == nullptr || count < kSentTextParameters) return false;
+    std::string key, text;
+    if (!NativeParameterText(parameters[0], key) || !NativeParameterText(parameters[1], text)) return false;
+    result->lVal = table_.Send(key.c_str(), text.c_str());
+    result->vt = VTYPE_I4;
+    return true;
+  });
+}
+
+// --- LocaleBase ---
+
+// The component shows no texts of its own, so the platform's locale changes nothing.
+void CNativeAddIn::SetLocale(const WCHAR_T*) {}
+
+}  // namespace driver

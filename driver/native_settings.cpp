@@ -1,0 +1,23 @@
+#include "driver/native_settings.h"
+
+#include "platform/file_read.h"
+#include "platform/profile.h"
+
+namespace driver {
+namespace {
+// A file that is there, readable or not: a file we cannot read is still the one meant.
+bool IsThere(const std::string& path) {
+  std::string bytes, reason;
+  return !path.empty() &&
+         platform::ReadRegularFile(path, platform::kMaxProfileFileSize, bytes, reason) != platform::FileReadStatus::Missing;
+}
+}  // namespace
+
+std::string StartSettingsPath(const std::string& besideModule, const std::vector<std::string>& installed) {
+  if (IsThere(besideModule)) return besideModule;
+  for (const std::string& path : installed)
+    if (IsThere(path)) return path;
+  return installed.empty() ? besideModule : installed.front();
+}
+
+}  // namespace driver

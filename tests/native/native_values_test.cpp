@@ -1,0 +1,148 @@
+// Values the platform passes, turned into the driver's text as the COM component turns its
+// parameters; COM dates from struct tm; where an object looks for settings.ini first; and
+// the display table's loading from a given path.
+#include <cstring>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+#include "driver/display_table.h"
+#include "driver/native_settings.h"
+#include "driver/native_values.h"
+#include "tests/support/pseudo_terminal.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using driver::NativeParameterText;
+using native::tVariant;
+using testing_support::TempDir;
+
+tVariant Empty() {
+  tVariant v;
+  std::memset(&v, 0, sizeof v);
+  return v;
+}
+
+TEST(NativeParameterText, ConvertsAsTheComComponentConverts) {
+  std::u16string cyrillic = u"Товар", foreign = u"日€";
+  struct Case {
+    const char* what;
+    tVariant value;
+    const char* text;  // in the ANSI code page; null: refused
+  };
+  std::vector<Case> cases;
+  auto add = [&](const char* what, auto set, const char* text) {
+    tVariant v = Empty();
+    set(v);
+    cases.push_back({what, v, text});
+  };
+  add("I4", [](tVariant& v) { v.vt = native::VTYPE_I4; v.lVal = -42; }, "-42");
+  add("I2", [](tVariant& v) { v.vt = native::VTYPE_I2; v.shortVal = 7; }, "7");
+  add("I8", [](tVariant& v) { v.vt = native::VTYPE_I8; v.llVal = 1234567890123LL; }, "1234567890123");
+  add("UI4", [](tVariant& v) { v.vt = native::VTYPE_UI4; v.ulVal = 4000000000u; }, "4000000000");
+  add("UI1", [](tVariant& v) { v.vt = native::VTYPE_UI1; v.ui8Val = 200; }, "200");
+  add("whole R8", [](tVariant& v) { v.vt = native::VTYPE_R8; v.dblVal = 5.0; }, "5");
+  add("R8 with a fraction", [](tVariant& v) { v.vt = native::VTYPE_R8; v.dblVal = 12.5; }, "12.5");
+  add("R4", [](tVariant& v) { v.vt = native::VTYPE_R4; v.fltVal = 0.25f; }, "0.25");
+  add("empty", [](tVariant& v) { v.vt = native::VTYPE_EMPTY; }, "");
+  add("Cyrillic PWSTR", [&](tVariant& v) {
+    v.vt = native::VTYPE_PWSTR;
+    v.wstr.pwstrVal = cyrillic.data();
+    v.wstr.wstrLen = 3;  // the length counts, not the terminator
+  }, "\xD2\xEE\xE2");
+  add("characters the code page lacks", [&](tVariant& v) {
+    v.vt = native::VTYPE_PWSTR;
+    v.wstr.pwstrVal = foreign.data();
+    v.wstr.wstrLen = 2;
+  }, "?\x88");
+  add("empty PWSTR without a pointer", [](tVariant& v) { v.vt = native::VTYPE_PWSTR; }, "");
+  add("PWSTR with a length but no pointer", [](tVariant& v) {
+    v.vt = native::VTYPE_PWSTR;
+    v.wstr.wstrLen = 3;
+  }, nullptr);
+  add("PSTR", [](tVariant& v) { v.vt = native::VTYPE_PSTR; v.str.pstrVal = const_cast<char*>("5"); v.str.strLen = 1; },
+      nullptr);
+  add("BLOB", [](tVariant& v) { v.vt = native::VTYPE_BLOB; }, nullptr);
+  add("interface", [](tVariant& v) { v.vt = native::VTYPE_INTERFACE; }, nullptr);
+  add("vector", [](tVariant& v) { v.vt = native::VTYPE_VECTOR | native::VTYPE_I4; }, nullptr);
+  add("by reference", [](tVariant& v) { v.vt = native::VTYPE_BYREF | native::VTYPE_I4; }, nullptr);
+  // The Linux conversion has no text for these, as the COM component there answers.
+  add("BOOL", [](tVariant& v) { v.vt = native::VTYPE_BOOL; v.bVal = true; }, nullptr);
+  add("TM", [](tVariant& v) { v.vt = native::VTYPE_TM; v.tmVal.tm_year = 126; }, nullptr);
+  add("NaN", [](tVariant& v) {
+    v.vt = native::VTYPE_R8;
+    v.dblVal = std::numeric_limits<double>::quiet_NaN();
+  }, nullptr);
+  for (const Case& c : cases) {
+    std::string text = "untouched";
+    const bool converted = NativeParameterText(c.value, text);
+    if (c.text == nullptr) {
+      EXPECT_FALSE(converted) << c.what;
+      EXPECT_EQ(text, "untouched") << c.what;
+    } else {
+      EXPECT_TRUE(converted) << c.what;
+      EXPECT_EQ(text, c.text) << c.what;
+    }
+  }
+}
+
+TEST(ComDateFromTm, CountsDaysFrom1899AndTheTimeAsTheFraction) {
+  struct Case {
+    int year, month, day, hour, minute;
+    double date;
+  };
+  const Case cases[] = {
+      {1899, 12, 30, 0, 0, 0.0},        {1900, 1, 1, 12, 0, 2.5},     {2026, 12, 15, 6, 0, 46371.25},
+      {1899, 12, 29, 6, 0, -1.25},      {1800, 1, 1, 0, 0, -36522.0}, {2000, 2, 29, 18, 0, 36585.75},
+      {2026, 13, 1, 0, 0, 46388.0},  // month 13 carries into January of the next year
+  };
+  for (const Case& c : cases) {
+    std::tm tm{};
+    tm.tm_year = c.year - 1900;
+    tm.tm_mon = c.month - 1;
+    tm.tm_mday = c.day;
+    tm.tm_hour = c.hour;
+    tm.tm_min = c.minute;
+    EXPECT_DOUBLE_EQ(driver::ComDateFromTm(tm), c.date) << c.year << "-" << c.month << "-" << c.day;
+  }
+}
+
+TEST(StartSettingsPath, BesideTheModuleFirstThenTheInstalledOnes) {
+  TempDir dir;
+  const std::string beside = dir.File("beside.ini"), first = dir.File("first.ini"), second = dir.File("second.ini");
+  auto make = [](const std::string& path) { testing_support::WriteFile(path, "[GLOBALP]\n"); };
+  using driver::StartSettingsPath;
+  EXPECT_EQ(StartSettingsPath(beside, {first, second}), first) << "none exists: where the technician writes it";
+  EXPECT_EQ(StartSettingsPath(beside, {}), beside) << "nothing installed";
+  make(second);
+  EXPECT_EQ(StartSettingsPath(beside, {first, second}), second);
+  make(first);
+  EXPECT_EQ(StartSettingsPath(beside, {first, second}), first);
+  make(beside);
+  EXPECT_EQ(StartSettingsPath(beside, {first, second}), beside);
+  EXPECT_EQ(StartSettingsPath("", {first}), first) << "no module directory";
+}
+
+TEST(LoadFrom, ReadsTheGivenFileOrLeavesTheTableAsItWas) {
+  TempDir dir;
+  testing_support::PseudoTerminal a, b;
+  testing_support::WriteFile(dir.File("a.ini"), "[VORLANCD0]\nfNum=5\nfComPortName=" + a.SlavePath() +
+                                                    "\n[VORLANCD1]\nfNum=6\nfComPortName=" + a.SlavePath() + "\n");
+  testing_support::WriteFile(dir.File("b.ini"), "[VORLANCD0]\nfNum=7\nfComPortName=" + b.SlavePath() + "\n");
+  driver::CDisplayTable table;
+  ASSERT_TRUE(table.LoadFrom(dir.File("a.ini")));
+  EXPECT_EQ(table.Count(), 2u);
+  EXPECT_NE(table.Find("6"), nullptr);
+  for (const std::string& bad : {dir.File("missing.ini"), dir.Path()}) {
+    EXPECT_FALSE(table.LoadFrom(bad)) << bad;
+    EXPECT_EQ(table.Count(), 2u) << bad;
+  }
+  ASSERT_TRUE(table.LoadFrom(dir.File("b.ini")));
+  EXPECT_EQ(table.Count(), 1u);
+  EXPECT_EQ(table.Find("5"), nullptr);
+  EXPECT_EQ(table.Send("7", "b"), 0);
+  EXPECT_NE(b.Read(40).find('b'), std::string::npos);
+}
+
+}  // namespace
