@@ -1,5 +1,6 @@
 #include "platform/atomic_file.h"
-#include "platform/system_text.h"
+
+#include "platform/system_error.h"
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
 #include <windows.h>
 
 #include "platform/file_read.h"
-#include "platform/system_text.h"
+#include "platform/system_error.h"
 #include "platform/unicode_text.h"
 
 namespace platform {

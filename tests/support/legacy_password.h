@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "admin/crc32.h"
-#include "admin/myBase64.h"
-#include "admin/uGFunc.h"
+#include "admin/core/base64.h"
+#include "admin/core/crc32.h"
+#include "admin/core/scramble.h"
 #include "platform/crypto.h"
 
 namespace testing_support {

@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "admin/password_store.h"
+#include "admin/core/password_store.h"
 #include "platform/profile.h"
 #include "tests/support/profile_read_cases.h"
 #include "tests/support/program_run.h"
