@@ -7,7 +7,7 @@
 
 #include "cli/command.h"
 #include "driver/config.h"
-#include "driver/display_device.h"
+#include "driver/display.h"
 #include "platform/ansi.h"
 #include "platform/module_path.h"
 #include "platform/profile.h"

@@ -3,7 +3,7 @@
 // cost one connect bound, not one each.
 #include <vector>
 
-#include "driver/display_device.h"
+#include "driver/display.h"
 
 namespace driver {
 

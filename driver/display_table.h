@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "driver/display_device.h"
+#include "driver/display.h"
 
 namespace platform {
 class Profile;

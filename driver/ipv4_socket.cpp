@@ -1,4 +1,4 @@
-#include "driver/zet_socket.h"
+#include "driver/ipv4_socket.h"
 
 #include <string>
 

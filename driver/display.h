@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "driver/port.h"
+#include "driver/display_link.h"
 
 namespace driver {
 

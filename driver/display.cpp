@@ -1,4 +1,4 @@
-#include "driver/display_device.h"
+#include "driver/display.h"
 
 #include <cstring>
 #include <exception>

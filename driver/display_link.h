@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "driver/com_port.h"
-#include "driver/zet_socket.h"
+#include "driver/ipv4_socket.h"
 
 namespace driver {
 

@@ -1,4 +1,4 @@
-#include "driver/port.h"
+#include "driver/display_link.h"
 
 namespace driver {
 
