@@ -19,10 +19,10 @@ using platform::Deadline;
 // One display's connect: where to, how much of its bound the lookup used, and, once
 // started, its socket and deadline.
 struct Attempt {
-  IScalesObject* display = nullptr;
+  Display* display = nullptr;
   uint32_t address = 0;
   Deadline::Clock::duration lookup{};
-  std::unique_ptr<CZetClientSocket> socket;
+  std::unique_ptr<TcpClientSocket> socket;
   std::optional<Deadline> deadline;
 };
 
@@ -68,7 +68,7 @@ class Connects {
   bool StartNext(Turns& turns) {
     while (!turns.empty()) {
       Attempt& a = turns.front();
-      a.socket = std::make_unique<CZetClientSocket>();
+      a.socket = std::make_unique<TcpClientSocket>();
       a.deadline = Deadline(Deadline::Clock::now() + std::chrono::milliseconds(kConnectWaitMs) - a.lookup);
       const platform::ConnectStart start = a.socket->StartConnect(a.address, a.display->TcpPort());
       if (start == platform::ConnectStart::InProgress) return true;
@@ -84,9 +84,9 @@ class Connects {
 
 }  // namespace
 
-void ConnectTogether(const std::vector<IScalesObject*>& displays) {
+void ConnectTogether(const std::vector<Display*>& displays) {
   std::vector<std::string> hosts;
-  for (const IScalesObject* d : displays) hosts.push_back(d->ConnectionName());
+  for (const Display* d : displays) hosts.push_back(d->ConnectionName());
   // Every name is looked up at once; a lookup counts against its display's connect bound.
   const auto resolved = platform::ResolveIPv4All(hosts, Deadline::After(kConnectWaitMs));
   std::map<std::pair<uint32_t, int32_t>, Turns> converters;

@@ -2,9 +2,9 @@
 
 namespace driver {
 
-CZetComLanPort::~CZetComLanPort() { Close(); }
+DisplayLink::~DisplayLink() { Close(); }
 
-int32_t CZetComLanPort::OpenComPort(const char* deviceName) {
+int32_t DisplayLink::OpenComPort(const char* deviceName) {
   Close();
   if (deviceName == nullptr) return 1;
   auto port = std::make_unique<COMPort>();
@@ -17,9 +17,9 @@ int32_t CZetComLanPort::OpenComPort(const char* deviceName) {
   return 0;
 }
 
-int32_t CZetComLanPort::OpenTcpConnection(const char* host, int32_t port) {
+int32_t DisplayLink::OpenTcpConnection(const char* host, int32_t port) {
   Close();
-  socket_ = std::make_unique<CZetClientSocket>();
+  socket_ = std::make_unique<TcpClientSocket>();
   if (socket_->Connect(host, port) != 0) {
     Close();
     return 1;
@@ -27,12 +27,12 @@ int32_t CZetComLanPort::OpenTcpConnection(const char* host, int32_t port) {
   return 0;
 }
 
-void CZetComLanPort::AdoptTcpConnection(std::unique_ptr<CZetClientSocket> socket) {
+void DisplayLink::AdoptTcpConnection(std::unique_ptr<TcpClientSocket> socket) {
   Close();
   socket_ = std::move(socket);
 }
 
-int32_t CZetComLanPort::Close() {
+int32_t DisplayLink::Close() {
   socket_.reset();
   if (serial_) {
     // The handle is gone whatever the system said about closing it.
@@ -45,7 +45,7 @@ int32_t CZetComLanPort::Close() {
   return 0;
 }
 
-int32_t CZetComLanPort::Write(const void* bytes, int32_t count) {
+int32_t DisplayLink::Write(const void* bytes, int32_t count) {
   if (socket_) {
     int32_t r = socket_->SendAll(bytes, count, 0);
     if (r >= 0) return r;
@@ -64,7 +64,7 @@ int32_t CZetComLanPort::Write(const void* bytes, int32_t count) {
 }
 
 template <typename Apply>
-int32_t CZetComLanPort::ApplyLineSetting(Apply apply) {
+int32_t DisplayLink::ApplyLineSetting(Apply apply) {
   if (!serial_) return -1;
   try {
     apply(*serial_);
@@ -75,20 +75,20 @@ int32_t CZetComLanPort::ApplyLineSetting(Apply apply) {
   return 0;
 }
 
-int32_t CZetComLanPort::SetBaudRate(int32_t baud) {
+int32_t DisplayLink::SetBaudRate(int32_t baud) {
   return ApplyLineSetting([baud](COMPort& p) { p.SetBaudRate(baud); });
 }
-int32_t CZetComLanPort::SetParity(uint8_t parity) {
+int32_t DisplayLink::SetParity(uint8_t parity) {
   return ApplyLineSetting([parity](COMPort& p) { p.SetParity(parity); });
 }
-int32_t CZetComLanPort::SetByteSize(uint8_t bits) {
+int32_t DisplayLink::SetByteSize(uint8_t bits) {
   return ApplyLineSetting([bits](COMPort& p) { p.SetByteSize(bits); });
 }
-int32_t CZetComLanPort::SetStopBits(uint8_t stopBits) {
+int32_t DisplayLink::SetStopBits(uint8_t stopBits) {
   return ApplyLineSetting([stopBits](COMPort& p) { p.SetStopBits(stopBits); });
 }
 
-int32_t CZetComLanPort::GetState() const {
+int32_t DisplayLink::GetState() const {
   if (socket_) return socket_->IsValid() ? 0 : 2;
   return serial_ ? 0 : 2;
 }

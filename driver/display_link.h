@@ -1,25 +1,25 @@
 #pragma once
-// CZetComLanPort: a display's way to its hardware, either a serial device or a TCP
+// DisplayLink: a display's way to its hardware, either a serial device or a TCP
 // connection to an Ethernet-to-serial converter, behind one set of operations.
 #include <cstdint>
 #include <memory>
 
 #include "driver/com_port.h"
-#include "driver/ipv4_socket.h"
+#include "driver/tcp_client_socket.h"
 
 namespace driver {
 
-class CZetComLanPort {
+class DisplayLink {
  public:
-  CZetComLanPort() = default;
-  virtual ~CZetComLanPort();
-  CZetComLanPort(const CZetComLanPort&) = delete;
-  CZetComLanPort& operator=(const CZetComLanPort&) = delete;
+  DisplayLink() = default;
+  virtual ~DisplayLink();
+  DisplayLink(const DisplayLink&) = delete;
+  DisplayLink& operator=(const DisplayLink&) = delete;
 
   int32_t OpenComPort(const char* deviceName);            // 0 opened, 1 not
   int32_t OpenTcpConnection(const char* host, int32_t port);  // 0 opened, 1 not
   // Takes a TCP connection that was made elsewhere (a reload connects many together).
-  void AdoptTcpConnection(std::unique_ptr<CZetClientSocket> socket);
+  void AdoptTcpConnection(std::unique_ptr<TcpClientSocket> socket);
   int32_t Close();                                         // always 0
   // Bytes written or sent; TCP: 0 after a failed send that closed the connection;
   // serial: -2 after a failed write that closed the port; -1 when nothing is open.
@@ -35,7 +35,7 @@ class CZetComLanPort {
   template <typename Apply>
   int32_t ApplyLineSetting(Apply apply);
 
-  std::unique_ptr<CZetClientSocket> socket_;
+  std::unique_ptr<TcpClientSocket> socket_;
   std::unique_ptr<COMPort> serial_;
 };
 

@@ -1,20 +1,19 @@
 #pragma once
-// CZetSocket owns one IPv4 socket; CZetClientSocket connects it to a converter.
+// Ipv4Socket owns one IPv4 socket and sends on it within bounded waits.
 #include <cstdint>
 
 #include "platform/socket.h"
 
 namespace driver {
 
-constexpr int kConnectWaitMs = 3000;   // a converter that does not answer
 constexpr int kWritableWaitMs = 1000;  // per wait while sending
 
-class CZetSocket {
+class Ipv4Socket {
  public:
-  explicit CZetSocket(bool stream);
-  virtual ~CZetSocket();
-  CZetSocket(const CZetSocket&) = delete;
-  CZetSocket& operator=(const CZetSocket&) = delete;
+  explicit Ipv4Socket(bool stream);
+  virtual ~Ipv4Socket();
+  Ipv4Socket(const Ipv4Socket&) = delete;
+  Ipv4Socket& operator=(const Ipv4Socket&) = delete;
 
   void Close();
   bool SetBlocking(bool blocking);
@@ -25,19 +24,6 @@ class CZetSocket {
 
  protected:
   platform::SocketHandle socket_;
-};
-
-class CZetClientSocket : public CZetSocket {
- public:
-  CZetClientSocket() : CZetSocket(true) {}
-  // 0 connected; -1 the host cannot be resolved; 2 not connected within 3 seconds
-  // (looking a host name up counts against them).
-  int32_t Connect(const char* host, int32_t tcpPort);
-
-  // The connect in two halves, so that a reload can wait on many together.
-  // Starts connecting to a resolved IPv4 address (host byte order), without waiting.
-  platform::ConnectStart StartConnect(uint32_t address, int32_t tcpPort);
-  platform::SocketHandle Handle() const { return socket_; }
 };
 
 }  // namespace driver

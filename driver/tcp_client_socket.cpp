@@ -1,0 +1,32 @@
+#include "driver/tcp_client_socket.h"
+
+#include "platform/deadline.h"
+#include "platform/socket_resolve.h"
+
+namespace driver {
+
+platform::ConnectStart TcpClientSocket::StartConnect(uint32_t address, int32_t tcpPort) {
+  // A port number outside 1..65535 would be cut to another port: refuse it.
+  if (!IsValid() || tcpPort <= 0 || tcpPort > 65535) return platform::ConnectStart::Failed;
+  SetBlocking(false);
+  return platform::SocketConnectStart(socket_, address, static_cast<uint16_t>(tcpPort));
+}
+
+int32_t TcpClientSocket::Connect(const char* host, int32_t tcpPort) {
+  // One bound for the whole connect, the lookup of a name included.
+  const platform::Deadline deadline = platform::Deadline::After(kConnectWaitMs);
+  uint32_t address = 0;
+  if (host == nullptr || !platform::ResolveIPv4(host, address, deadline)) return -1;
+  switch (StartConnect(address, tcpPort)) {
+    case platform::ConnectStart::Connected:
+      return 0;
+    case platform::ConnectStart::Failed:
+      return 2;
+    case platform::ConnectStart::InProgress:
+      break;
+  }
+  SetBlocking(true);
+  return platform::SocketWaitConnected(socket_, deadline.MillisecondsLeft()) ? 0 : 2;
+}
+
+}  // namespace driver
