@@ -1,6 +1,18 @@
 #include "driver/com_port.h"
 
 namespace driver {
+namespace {
+
+// The driver speaks of the line in the device control block's byte codes (parity 0 = none,
+// stop bits 0 = one); the serial layer in its own types. A code that no line has is a
+// setting the device refuses.
+template <typename Setting>
+Setting Typed(std::optional<Setting> setting) {
+  if (!setting) throw COMPortError("COMPort: could not modify serial port state.");
+  return *setting;
+}
+
+}  // namespace
 
 // A write may take the line time of its bytes and one second more (SerialWriteBoundMs):
 // a device that takes no more bytes must not hang the till.
@@ -43,17 +55,17 @@ void COMPort::SetBaudRate(int32_t baud) {
 }
 
 void COMPort::SetParity(uint8_t parity) {
-  settings_.parity = parity;
+  settings_.parity = Typed(platform::ParityFromCode(parity));
   WriteSettings();
 }
 
 void COMPort::SetByteSize(uint8_t bits) {
-  settings_.byteSize = bits;
+  settings_.dataBits = Typed(platform::DataBitsFromCode(bits));
   WriteSettings();
 }
 
 void COMPort::SetStopBits(uint8_t stopBits) {
-  settings_.stopBits = stopBits;
+  settings_.stopBits = Typed(platform::StopBitsFromCode(stopBits));
   WriteSettings();
 }
 

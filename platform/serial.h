@@ -12,18 +12,29 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace platform {
 
+// The framing of a line. The values are the codes of the Windows device control block,
+// so that the block takes them as they are.
+enum class DataBits : uint8_t { Five = 5, Six = 6, Seven = 7, Eight = 8 };
+enum class Parity : uint8_t { None = 0, Odd = 1, Even = 2, Mark = 3, Space = 4 };
+enum class StopBits : uint8_t { One = 0, OneAndAHalf = 1, Two = 2 };
 enum class RtsControl : uint8_t { Disable, Enable, Handshake };
+
+// The same from those codes (the data bits as their number); nothing for a code no line has.
+std::optional<DataBits> DataBitsFromCode(int code);
+std::optional<Parity> ParityFromCode(int code);
+std::optional<StopBits> StopBitsFromCode(int code);
 
 // The device control block: the line settings of an open device.
 struct SerialSettings {
   int32_t baudRate = 9600;
-  uint8_t byteSize = 8;  // 5 to 8
-  uint8_t parity = 0;    // 0 none, 1 odd, 2 even, 3 mark, 4 space
-  uint8_t stopBits = 0;  // 0 one, 1 one and a half, 2 two
+  DataBits dataBits = DataBits::Eight;
+  Parity parity = Parity::None;
+  StopBits stopBits = StopBits::One;
   bool ctsOutFlow = false;
   bool dsrOutFlow = false;
   RtsControl rtsControl = RtsControl::Enable;

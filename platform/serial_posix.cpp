@@ -172,19 +172,19 @@ SerialSettings SettingsFromTermios(const termios& tio) {
   for (const auto& sp : kSpeeds)
     if (sp.code == code) s.baudRate = sp.baud;
   switch (tio.c_cflag & CSIZE) {
-    case CS5: s.byteSize = 5; break;
-    case CS6: s.byteSize = 6; break;
-    case CS7: s.byteSize = 7; break;
-    default: s.byteSize = 8; break;
+    case CS5: s.dataBits = DataBits::Five; break;
+    case CS6: s.dataBits = DataBits::Six; break;
+    case CS7: s.dataBits = DataBits::Seven; break;
+    default: s.dataBits = DataBits::Eight; break;
   }
   if (!(tio.c_cflag & PARENB)) {
-    s.parity = 0;
+    s.parity = Parity::None;
   } else if (tio.c_cflag & CMSPAR) {
-    s.parity = (tio.c_cflag & PARODD) ? 3 : 4;
+    s.parity = (tio.c_cflag & PARODD) ? Parity::Mark : Parity::Space;
   } else {
-    s.parity = (tio.c_cflag & PARODD) ? 1 : 2;
+    s.parity = (tio.c_cflag & PARODD) ? Parity::Odd : Parity::Even;
   }
-  s.stopBits = (tio.c_cflag & CSTOPB) ? 2 : 0;
+  s.stopBits = (tio.c_cflag & CSTOPB) ? StopBits::Two : StopBits::One;
   s.ctsOutFlow = (tio.c_cflag & CRTSCTS) != 0;
   s.dsrOutFlow = false;
   s.rtsControl = s.ctsOutFlow ? RtsControl::Handshake : RtsControl::Enable;
@@ -193,20 +193,50 @@ SerialSettings SettingsFromTermios(const termios& tio) {
   return s;
 }
 
+namespace {
+
+// The termios flags of a framing; false for one that no line here has.
+bool SizeFlag(DataBits bits, tcflag_t& flag) {
+  switch (bits) {
+    case DataBits::Five: flag = CS5; return true;
+    case DataBits::Six: flag = CS6; return true;
+    case DataBits::Seven: flag = CS7; return true;
+    case DataBits::Eight: flag = CS8; return true;
+  }
+  return false;
+}
+
+bool ParityFlags(Parity parity, tcflag_t& flags) {
+  switch (parity) {
+    case Parity::None: flags = 0; return true;
+    case Parity::Odd: flags = PARENB | PARODD; return true;
+    case Parity::Even: flags = PARENB; return true;
+    case Parity::Mark: flags = PARENB | PARODD | CMSPAR; return true;
+    case Parity::Space: flags = PARENB | CMSPAR; return true;
+  }
+  return false;
+}
+
+bool StopFlag(StopBits stopBits, tcflag_t& flag) {
+  switch (stopBits) {
+    case StopBits::One: flag = 0; return true;
+    case StopBits::Two: flag = CSTOPB; return true;
+    case StopBits::OneAndAHalf: return false;  // no such setting here
+  }
+  return false;
+}
+
+}  // namespace
+
 bool SettingsToTermios(const SerialSettings& s, termios& tio) {
-  if (s.byteSize < 5 || s.byteSize > 8 || s.parity > 4 || s.baudRate <= 0) return false;
-  if (s.stopBits != 0 && s.stopBits != 2) return false;  // no 1.5 stop bits here
+  tcflag_t size = 0, parity = 0, stop = 0;
+  if (!SizeFlag(s.dataBits, size) || !ParityFlags(s.parity, parity) || !StopFlag(s.stopBits, stop) || s.baudRate <= 0)
+    return false;
   // A Windows serial device has no line discipline: bytes go out and come in unchanged.
   cfmakeraw(&tio);
   tio.c_cflag |= CLOCAL | CREAD;
   tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
-  tio.c_cflag |= s.byteSize == 5 ? CS5 : s.byteSize == 6 ? CS6 : s.byteSize == 7 ? CS7 : CS8;
-  if (s.parity != 0) {
-    tio.c_cflag |= PARENB;
-    if (s.parity == 1 || s.parity == 3) tio.c_cflag |= PARODD;
-    if (s.parity >= 3) tio.c_cflag |= CMSPAR;
-  }
-  if (s.stopBits == 2) tio.c_cflag |= CSTOPB;
+  tio.c_cflag |= size | parity | stop;
   if (s.ctsOutFlow || s.rtsControl == RtsControl::Handshake) tio.c_cflag |= CRTSCTS;
   tio.c_iflag &= ~(IXON | IXOFF | IXANY);
   if (s.xonXoffOut) tio.c_iflag |= IXON;

@@ -17,9 +17,10 @@ class Win32SerialDevice final : public SerialDevice {
     dcb.DCBlength = sizeof dcb;
     if (!GetCommState(h_, &dcb)) return false;
     s.baudRate = static_cast<int32_t>(dcb.BaudRate);
-    s.byteSize = dcb.ByteSize;
-    s.parity = dcb.Parity;
-    s.stopBits = dcb.StopBits;
+    // The block's codes are the enumerations' values; a code outside them goes back as it came.
+    s.dataBits = static_cast<DataBits>(dcb.ByteSize);
+    s.parity = static_cast<Parity>(dcb.Parity);
+    s.stopBits = static_cast<StopBits>(dcb.StopBits);
     s.ctsOutFlow = dcb.fOutxCtsFlow;
     s.dsrOutFlow = dcb.fOutxDsrFlow;
     s.rtsControl = dcb.fRtsControl == RTS_CONTROL_HANDSHAKE ? RtsControl::Handshake
@@ -35,9 +36,9 @@ class Win32SerialDevice final : public SerialDevice {
     dcb.DCBlength = sizeof dcb;
     if (!GetCommState(h_, &dcb)) return false;
     dcb.BaudRate = static_cast<DWORD>(s.baudRate);
-    dcb.ByteSize = s.byteSize;
-    dcb.Parity = s.parity;
-    dcb.StopBits = s.stopBits;
+    dcb.ByteSize = static_cast<BYTE>(s.dataBits);
+    dcb.Parity = static_cast<BYTE>(s.parity);
+    dcb.StopBits = static_cast<BYTE>(s.stopBits);
     dcb.fOutxCtsFlow = s.ctsOutFlow;
     dcb.fOutxDsrFlow = s.dsrOutFlow;
     dcb.fRtsControl = s.rtsControl == RtsControl::Handshake ? RTS_CONTROL_HANDSHAKE
