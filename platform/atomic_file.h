@@ -12,9 +12,11 @@ constexpr unsigned kNewFileMode = 0666;
 // False on failure, with the system's text in `error`.
 bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& error);
 
-// Reads a whole file. False when it cannot be read (`missing` tells a file that is not there).
+// Reads a whole file. False when it cannot be read: `missing` tells a file that is not
+// there, `error` gives the system's text.
+bool ReadWholeFile(const std::string& path, std::string& bytes, bool& missing, std::string& error);
+// The same, for a caller that needs only one of the two.
 bool ReadWholeFile(const std::string& path, std::string& bytes, bool& missing);
-// The same, with the system's text in `error` when the file cannot be read.
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error);
 
 }  // namespace platform

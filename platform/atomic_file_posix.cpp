@@ -11,10 +11,10 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/system_error.h"
+
 namespace platform {
 namespace {
-std::string SystemText(int err) { return std::strerror(err); }
-
 // Creates a temporary file beside `base` under a name nobody can guess (96 random bits),
 // exclusively and without following links. `mode` goes through the kernel, so the user's
 // umask applies to it the moment the file exists: the process-wide umask is never changed,
@@ -57,7 +57,7 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
   std::string tmp;
   const int fd = CreateTemporaryBeside(dir, base, replacing ? 0600 : kNewFileMode, tmp);
   if (fd < 0) {
-    error = SystemText(errno);
+    error = SystemErrorText(errno);
     return false;
   }
   // The permission bits only: a set-user-ID bit has no business on a settings file.
@@ -67,7 +67,7 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
     ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      error = SystemText(n < 0 ? errno : ENOSPC);
+      error = SystemErrorText(n < 0 ? errno : ENOSPC);
       close(fd);
       unlink(tmp.c_str());
       return false;
@@ -75,14 +75,14 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
     done += static_cast<size_t>(n);
   }
   if (fsync(fd) != 0) {
-    error = SystemText(errno);
+    error = SystemErrorText(errno);
     close(fd);
     unlink(tmp.c_str());
     return false;
   }
   close(fd);
   if (rename(tmp.c_str(), path.c_str()) != 0) {
-    error = SystemText(errno);
+    error = SystemErrorText(errno);
     unlink(tmp.c_str());
     return false;
   }
@@ -113,15 +113,10 @@ int ReadWholeFileErrno(const std::string& path, std::string& bytes) {
 }
 }  // namespace
 
-bool ReadWholeFile(const std::string& path, std::string& bytes, bool& missing) {
+bool ReadWholeFile(const std::string& path, std::string& bytes, bool& missing, std::string& error) {
   const int err = ReadWholeFileErrno(path, bytes);
   missing = err == ENOENT || err == ENOTDIR;
-  return err == 0;
-}
-
-bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error) {
-  const int err = ReadWholeFileErrno(path, bytes);
-  if (err != 0) error = SystemText(err);
+  if (err != 0) error = SystemErrorText(err);
   return err == 0;
 }
 

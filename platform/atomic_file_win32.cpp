@@ -4,6 +4,8 @@
 
 #include <random>
 
+#include "platform/system_error.h"
+
 namespace platform {
 namespace {
 std::wstring Wide(const std::string& utf8) {
@@ -11,21 +13,6 @@ std::wstring Wide(const std::string& utf8) {
   std::wstring w(static_cast<size_t>(n), L'\0');
   MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), w.data(), n);
   return w;
-}
-
-std::string SystemText(DWORD code) {
-  wchar_t* text = nullptr;
-  FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                 code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::string out;
-  if (text) {
-    int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    out.resize(n > 0 ? static_cast<size_t>(n - 1) : 0);
-    WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), n, nullptr, nullptr);
-    LocalFree(text);
-  }
-  while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == ' ')) out.pop_back();
-  return out.empty() ? "error " + std::to_string(code) : out;
 }
 
 int ReadWholeFileError(const std::string& path, std::string& bytes) {
@@ -61,7 +48,7 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
     if (h == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
   }
   if (h == INVALID_HANDLE_VALUE) {
-    error = SystemText(GetLastError());
+    error = SystemErrorText(static_cast<int>(GetLastError()));
     return false;
   }
   DWORD written = 0;
@@ -71,7 +58,7 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
   CloseHandle(h);
   if (!ok) {
     DeleteFileW(temp.c_str());
-    error = SystemText(err);
+    error = SystemErrorText(static_cast<int>(err));
     return false;
   }
   // Another program reading the file at this moment holds it briefly: try again a little later.
@@ -82,19 +69,14 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
     Sleep(50);
   }
   DeleteFileW(temp.c_str());
-  error = SystemText(err);
+  error = SystemErrorText(static_cast<int>(err));
   return false;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& bytes, bool& missing) {
-  int err = ReadWholeFileError(path, bytes);
+bool ReadWholeFile(const std::string& path, std::string& bytes, bool& missing, std::string& error) {
+  const int err = ReadWholeFileError(path, bytes);
   missing = err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND;
-  return err == 0;
-}
-
-bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error) {
-  int err = ReadWholeFileError(path, bytes);
-  if (err != 0) error = SystemText(static_cast<DWORD>(err));
+  if (err != 0) error = SystemErrorText(err);
   return err == 0;
 }
 

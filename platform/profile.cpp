@@ -298,9 +298,10 @@ ProfileFile::ProfileFile(std::string path) : path_(std::move(path)) {}
 bool ProfileFile::Reload(std::string& error) {
   std::string bytes;
   bool missing = false;
-  if (!ReadWholeFile(path_, bytes, missing)) {
+  std::string why;
+  if (!ReadWholeFile(path_, bytes, missing, why)) {
     if (!missing) {
-      error = std::strerror(errno);
+      error = why;
       return false;
     }
     bytes.clear();

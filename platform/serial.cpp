@@ -2,6 +2,11 @@
 
 namespace platform {
 
+std::unique_ptr<SerialDevice> SerialDevice::Open(const std::string& name) {
+  std::string error;
+  return Open(name, error);
+}
+
 std::optional<DataBits> DataBitsFromCode(int code) {
   if (code < 5 || code > 8) return std::nullopt;
   return static_cast<DataBits>(code);

@@ -61,9 +61,15 @@ uint32_t SerialWriteBoundMs(size_t count, int32_t baudRate);
 
 class SerialDevice {
  public:
-  // Opens an existing device for exclusive use by this process; nullptr on failure.
+  // Opens an existing device for exclusive use by this process; nullptr on failure, with
+  // the system's text for it in `error`.
+  static std::unique_ptr<SerialDevice> Open(const std::string& name, std::string& error);
   static std::unique_ptr<SerialDevice> Open(const std::string& name);
   virtual ~SerialDevice() = default;
+
+  // The system's text for the last call here that failed (a write that ran out of time
+  // counts as timed out); empty while none has.
+  const std::string& LastError() const { return lastError_; }
 
   virtual bool GetSettings(SerialSettings& settings) = 0;
   virtual bool SetSettings(const SerialSettings& settings) = 0;
@@ -76,6 +82,9 @@ class SerialDevice {
   virtual bool Read(void* buffer, size_t capacity, size_t& received) = 0;
   // Releases the device; false when the system reports a failure.
   virtual bool Close() = 0;
+
+ protected:
+  std::string lastError_;
 };
 
 }  // namespace platform

@@ -176,6 +176,42 @@ TEST(SerialDevice, OnlyATerminalOpensAndNothingElseIsOpenedForWriting) {
   EXPECT_NE(SerialDevice::Open(dir.File("pty-link")), nullptr);
 }
 
+// A device that does not open says why, in the system's words.
+TEST(SerialDevice, AFailedOpenGivesTheSystemsReason) {
+  testing_support::TempDir dir;
+  testing_support::WriteFile(dir.File("plain"), "x");
+  PseudoTerminal pty;
+  auto holder = SerialDevice::Open(pty.SlavePath());
+  ASSERT_NE(holder, nullptr);
+  const struct Case {
+    std::string name, reason;
+  } cases[] = {
+      {dir.File("nothing"), "No such file or directory"},
+      {"", "No such file or directory"},
+      {dir.File("plain"), "Inappropriate ioctl for device"},
+      {dir.File(""), "Inappropriate ioctl for device"},  // a directory
+      {pty.SlavePath(), "Device or resource busy"},    // held by `holder`
+  };
+  for (const Case& c : cases) {
+    std::string error = "untouched";
+    EXPECT_EQ(SerialDevice::Open(c.name, error), nullptr) << c.name;
+    EXPECT_EQ(error, c.reason) << c.name;
+  }
+}
+
+// A setting no line has is refused as the system refuses a value it does not take.
+TEST(SerialDevice, ARefusedSettingGivesTheSystemsReason) {
+  PseudoTerminal pty;
+  auto dev = SerialDevice::Open(pty.SlavePath());
+  ASSERT_NE(dev, nullptr);
+  EXPECT_EQ(dev->LastError(), "");
+  SerialSettings s;
+  ASSERT_TRUE(dev->GetSettings(s));
+  s.stopBits = platform::StopBits::OneAndAHalf;
+  EXPECT_FALSE(dev->SetSettings(s));
+  EXPECT_EQ(dev->LastError(), "Invalid argument");
+}
+
 TEST(SerialDevice, AStalledWriteEndsWithinItsBound) {
   PseudoTerminal pty;  // nobody reads the master: the line fills up
   auto dev = SerialDevice::Open(pty.SlavePath());
@@ -190,6 +226,7 @@ TEST(SerialDevice, AStalledWriteEndsWithinItsBound) {
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
   EXPECT_LT(ms, 2000);
   EXPECT_LT(written, big.size());
+  EXPECT_EQ(dev->LastError(), "Connection timed out") << "the bound ran out";
 }
 
 TEST(SerialDevice, AWriteToAVanishedDeviceFails) {
@@ -199,6 +236,7 @@ TEST(SerialDevice, AWriteToAVanishedDeviceFails) {
   pty.CloseMaster();
   size_t written = 0;
   EXPECT_FALSE(dev->Write("abc", 3, 1000, written));
+  EXPECT_EQ(dev->LastError(), "Input/output error");
 }
 
 // Root ignores the exclusive mark, so these run the other side as an unprivileged user.
