@@ -38,6 +38,7 @@ class Connects {
       if (StartNext(turns)) running_.push_back(&turns);
     std::vector<platform::SocketHandle> sockets;
     std::vector<platform::ConnectProgress> progress;
+    std::vector<std::string> failures;
     while (!running_.empty()) {
       sockets.clear();
       int wait = INT32_MAX;
@@ -45,7 +46,7 @@ class Connects {
         sockets.push_back(turns->front().socket->Handle());
         wait = std::min(wait, turns->front().deadline->MillisecondsLeft());
       }
-      platform::SocketWaitConnects(sockets, wait, progress);
+      platform::SocketWaitConnects(sockets, wait, progress, &failures);
       // Settle what finished or ran out of time; the next in line of each starts.
       std::vector<Turns*> still;
       for (size_t i = 0; i < running_.size(); ++i) {
@@ -56,6 +57,8 @@ class Connects {
           continue;
         }
         if (progress[i] == platform::ConnectProgress::Connected) a.display->TakeConnection(std::move(a.socket));
+        else if (progress[i] == platform::ConnectProgress::Failed) a.display->ConnectionFailed(failures[i]);
+        else a.display->ConnectionFailed(platform::SocketTimedOutText());
         turns.pop_front();
         if (StartNext(turns)) still.push_back(&turns);
       }
@@ -73,6 +76,7 @@ class Connects {
       const platform::ConnectStart start = a.socket->StartConnect(a.address, a.display->TcpPort());
       if (start == platform::ConnectStart::InProgress) return true;
       if (start == platform::ConnectStart::Connected) a.display->TakeConnection(std::move(a.socket));
+      else a.display->ConnectionFailed(a.socket->LastError());
       turns.pop_front();
     }
     return false;
@@ -92,7 +96,10 @@ void ConnectTogether(const std::vector<Display*>& displays) {
   std::map<std::pair<uint32_t, int32_t>, Turns> converters;
   for (size_t i = 0; i < displays.size(); ++i) {
     // A host without an address stays closed, as its own connect would leave it.
-    if (!resolved[i].address) continue;
+    if (!resolved[i].address) {
+      displays[i]->ConnectionFailed(resolved[i].failure);
+      continue;
+    }
     Attempt a;
     a.display = displays[i];
     a.address = *resolved[i].address;

@@ -25,7 +25,13 @@ void Display::SetTcpTarget(const char* host, int32_t tcpPort) {
 
 void Display::TakeConnection(std::unique_ptr<TcpClientSocket> socket) {
   link_.AdoptTcpConnection(std::move(socket));
+  lastFailure_.clear();
   ReleaseConnection();
+}
+
+void Display::ConnectionFailed(std::string reason) {
+  Disconnect();
+  lastFailure_ = std::move(reason);
 }
 
 int32_t Display::OpenSerial(const char* deviceName, int32_t baudRate) {
@@ -46,8 +52,10 @@ int32_t Display::OpenTcp(const char* host, int32_t tcpPort) {
 
 int32_t Display::Connect() {
   Disconnect();
-  if (tcpPort_ > 0) return link_.OpenTcpConnection(connectionName_.c_str(), tcpPort_);
-  return link_.OpenComPort(connectionName_.c_str());
+  const int32_t r = tcpPort_ > 0 ? link_.OpenTcpConnection(connectionName_.c_str(), tcpPort_)
+                                  : link_.OpenComPort(connectionName_.c_str());
+  lastFailure_ = r == 0 ? std::string() : link_.LastFailure();
+  return r;
 }
 
 int32_t Display::Disconnect() {

@@ -38,6 +38,12 @@ class Display {
   // Takes the connection made for it, as if Connect had made it, and keeps it only when
   // the display keeps its connection.
   void TakeConnection(std::unique_ptr<TcpClientSocket> socket);
+  // A connection made for it failed, as if Connect had failed: keeps the reason.
+  void ConnectionFailed(std::string reason);
+
+  // The system's reason the last opening or text of this display failed (the device, the
+  // name lookup, the connect, the line setting, the write); empty when it went through.
+  const std::string& LastFailure() const { return lastFailure_; }
 
   const std::string& ConnectionName() const { return connectionName_; }
   const std::string& Number() const { return number_; }
@@ -52,6 +58,7 @@ class Display {
   int32_t tcpPort_ = 0;
   int32_t keepConnection_ = 0;
   std::string number_;
+  std::string lastFailure_;
 };
 
 }  // namespace driver

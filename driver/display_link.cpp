@@ -1,16 +1,22 @@
 #include "driver/display_link.h"
 
+#include "platform/system_error.h"
+
 namespace driver {
 
 DisplayLink::~DisplayLink() { Close(); }
 
 int32_t DisplayLink::OpenComPort(const char* deviceName) {
   Close();
-  if (deviceName == nullptr) return 1;
+  if (deviceName == nullptr) {
+    lastFailure_ = platform::InvalidArgumentText();
+    return 1;
+  }
   auto port = std::make_unique<COMPort>();
   try {
     port->Open(deviceName);
-  } catch (const COMPortError&) {
+  } catch (const COMPortError& e) {
+    lastFailure_ = e.Reason();
     return 1;
   }
   serial_ = std::move(port);
@@ -21,6 +27,7 @@ int32_t DisplayLink::OpenTcpConnection(const char* host, int32_t port) {
   Close();
   socket_ = std::make_unique<TcpClientSocket>();
   if (socket_->Connect(host, port) != 0) {
+    lastFailure_ = socket_->LastError();
     Close();
     return 1;
   }
@@ -48,6 +55,8 @@ int32_t DisplayLink::Close() {
 int32_t DisplayLink::Write(const void* bytes, int32_t count) {
   if (socket_) {
     int32_t r = socket_->SendAll(bytes, count, 0);
+    // Fewer bytes than asked: a wait for the converter ran out.
+    if (r < count) lastFailure_ = socket_->LastError();
     if (r >= 0) return r;
     Close();
     return 0;
@@ -55,7 +64,8 @@ int32_t DisplayLink::Write(const void* bytes, int32_t count) {
   if (serial_) {
     try {
       return static_cast<int32_t>(serial_->Write(bytes, count > 0 ? static_cast<size_t>(count) : 0));
-    } catch (const COMPortError&) {
+    } catch (const COMPortError& e) {
+      lastFailure_ = e.Reason();
       Close();
       return -2;
     }
@@ -68,7 +78,8 @@ int32_t DisplayLink::ApplyLineSetting(Apply apply) {
   if (!serial_) return -1;
   try {
     apply(*serial_);
-  } catch (const COMPortError&) {
+  } catch (const COMPortError& e) {
+    lastFailure_ = e.Reason();
     Close();
     return -2;
   }

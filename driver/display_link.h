@@ -3,6 +3,7 @@
 // connection to an Ethernet-to-serial converter, behind one set of operations.
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "driver/com_port.h"
 #include "driver/tcp_client_socket.h"
@@ -30,6 +31,9 @@ class DisplayLink {
   int32_t SetByteSize(uint8_t bits);
   int32_t SetStopBits(uint8_t stopBits);
   int32_t GetState() const;  // 0 open, 2 not open
+  // The system's text for why the last open, write or line setting that failed did
+  // (a write that did not go out whole included); kept until the next such failure.
+  const std::string& LastFailure() const { return lastFailure_; }
 
  private:
   template <typename Apply>
@@ -37,6 +41,7 @@ class DisplayLink {
 
   std::unique_ptr<TcpClientSocket> socket_;
   std::unique_ptr<COMPort> serial_;
+  std::string lastFailure_;
 };
 
 }  // namespace driver

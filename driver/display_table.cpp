@@ -73,6 +73,11 @@ int32_t CDisplayTable::Send(const char* key, const char* text) {
   return display->SendText(text);
 }
 
+std::string CDisplayTable::LastFailure(const char* key) const {
+  const Display* display = Find(key);
+  return display != nullptr ? display->LastFailure() : std::string();
+}
+
 size_t CDisplayTable::Count() const {
   size_t n = 0;
   for (const auto& slot : slots_) n += slot != nullptr;

@@ -34,6 +34,9 @@ class CDisplayTable {
   int32_t Add(const char* connectionName, int32_t connectionValue, int32_t model, bool useTcp,
               const char* number, bool keepConnection);
   int32_t Send(const char* key, const char* text);
+  // The system's reason the last opening or text of the display that `key` finds failed;
+  // empty when it went through, or when no display matches the key.
+  std::string LastFailure(const char* key) const;
 
   size_t Count() const;
 

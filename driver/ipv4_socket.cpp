@@ -2,7 +2,9 @@
 
 namespace driver {
 
-Ipv4Socket::Ipv4Socket(bool stream) : socket_(platform::SocketCreate(stream)) {}
+Ipv4Socket::Ipv4Socket(bool stream) : socket_(platform::SocketCreate(stream)) {
+  if (socket_ == platform::kInvalidSocket) NoteFailure();
+}
 
 Ipv4Socket::~Ipv4Socket() { Close(); }
 
@@ -21,9 +23,15 @@ int32_t Ipv4Socket::SendAll(const void* bytes, int32_t count, int32_t /*flags*/)
   const char* p = static_cast<const char*>(bytes);
   int32_t left = count > 0 ? count : 0;
   while (left > 0) {
-    if (platform::SocketWaitWritable(socket_, kWritableWaitMs) != platform::WaitResult::Ready) break;
+    if (platform::SocketWaitWritable(socket_, kWritableWaitMs) != platform::WaitResult::Ready) {
+      NoteFailure();
+      break;
+    }
     long sent = platform::SocketSend(socket_, p, static_cast<size_t>(left));
-    if (sent < 0) return -1;
+    if (sent < 0) {
+      NoteFailure();
+      return -1;
+    }
     p += sent;
     left -= static_cast<int32_t>(sent);
   }

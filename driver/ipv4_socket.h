@@ -1,6 +1,7 @@
 #pragma once
 // Ipv4Socket owns one IPv4 socket and sends on it within bounded waits.
 #include <cstdint>
+#include <string>
 
 #include "platform/socket.h"
 
@@ -21,9 +22,16 @@ class Ipv4Socket {
   // Returns the number sent (fewer when a wait ran out), or -1 when a send fails.
   int32_t SendAll(const void* bytes, int32_t count, int32_t flags);
   bool IsValid() const { return socket_ != platform::kInvalidSocket; }
+  // The system's text for the last failure here (a send that ran out of time counts as
+  // timed out); empty while none has happened.
+  const std::string& LastError() const { return lastError_; }
 
  protected:
+  // Keeps the reason of the socket call that just failed.
+  void NoteFailure() { lastError_ = platform::SocketLastError(); }
+
   platform::SocketHandle socket_;
+  std::string lastError_;
 };
 
 }  // namespace driver
