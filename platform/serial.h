@@ -9,6 +9,12 @@
 // Only a serial device opens as one: on Linux a terminal device (a tty of the kernel's
 // tty subsystem, or a pseudo-terminal), checked before anything opens it for writing; on
 // Windows a character device that has a device control block.
+//
+// Every failure keeps the system's text. Where the system itself named none, the nearest
+// system error stands for it: a name that is no serial device is "not a terminal" (ENOTTY;
+// ERROR_INVALID_FUNCTION on Windows), a device another process holds is busy (EBUSY, as
+// the kernel answers a second opener of an exclusive terminal), a write that ran out of
+// time timed out (ETIMEDOUT; ERROR_TIMEOUT), a setting no line here has is invalid (EINVAL).
 #include <cstddef>
 #include <cstdint>
 #include <memory>
