@@ -17,8 +17,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "admin/main_window.h"
-#include "admin/program.h"
+#include "admin/qt/main_window.h"
+#include "admin/qt/program.h"
 #include "tests/support/driver_module.h"
 #include "tests/support/scoped_runtime_dir.h"
 #include "tests/support/temp_dir.h"
@@ -47,7 +47,7 @@ int RunChild(int argc, char** argv) {
   options.driver.vr1 = reinterpret_cast<int32_t (*)()>(driver.Symbol("vr1"));
   options.driver.gw1 = driver.gw1;
   options.driver.GetVersionScalesDLL = driver.GetVersionScalesDLL;
-  options.afterStart = [report](admin::TFMain&) {
+  options.afterStart = [report](admin::MainWindow&) {
     // Once the events of the showing (layout, first paint) have been handled.
     QTimer::singleShot(0, [report] {
       const std::string kib = std::to_string(ResidentKiB()) + "\n";

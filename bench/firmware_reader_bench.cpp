@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "admin/firmware/image_encoder.h"
-#include "admin/firmware/image_reader.h"
+#include "admin/core/firmware/image_encoder.h"
+#include "admin/core/firmware/image_reader.h"
 #include "tests/support/intel_hex.h"
 #include "tests/support/temp_dir.h"
 

@@ -2,7 +2,7 @@
 // hash value and matching an entry. It runs on the window's thread: target well under 0.3 s.
 #include <benchmark/benchmark.h>
 
-#include "admin/password_store.h"
+#include "admin/core/password_store.h"
 
 namespace {
 

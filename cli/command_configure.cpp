@@ -5,9 +5,10 @@
 #include <cctype>
 #include <iostream>
 
-#include "admin/discovery/configuration.h"
-#include "admin/discovery/datagrams.h"
-#include "admin/tool_config.h"
+#include "admin/core/discovery/configuration.h"
+#include "admin/core/discovery/converter_search.h"
+#include "admin/core/discovery/datagrams.h"
+#include "admin/core/tool_config.h"
 #include "cli/command.h"
 #include "cli/converter_search.h"
 
@@ -17,7 +18,6 @@ namespace {
 using namespace admin::discovery;
 
 constexpr int kDefaultWaitMs = 1000;
-constexpr int kResearchDelayMs = 3000;  // the window's re-search timer
 
 // Six pairs of hexadecimal digits, separated by one of " :-" or not at all; "" when malformed.
 std::string MacTextFromArgument(const std::string& text) {
@@ -122,7 +122,7 @@ int RunConfigure(const std::vector<std::string>& args) {
             << "\n";
 
   // Only an answer given after the configuration counts.
-  ConverterSearch::Wait(kResearchDelayMs);
+  search.Wait(kResearchDelayMs);
   search.List().Clear();
   if (!search.Search(request.waitMs, error)) return Fail(error);
   row = search.List().Find(macText);

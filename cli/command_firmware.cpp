@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "admin/firmware/image_encoder.h"
-#include "admin/firmware/image_reader.h"
-#include "admin/tool_config.h"
+#include "admin/core/firmware/image_encoder.h"
+#include "admin/core/firmware/image_reader.h"
+#include "admin/core/tool_config.h"
 #include "cli/command.h"
 #include "cli/firmware_upload.h"
 #include "platform/atomic_file.h"

@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <iostream>
 
-#include "admin/firmware/ZetComLanDLL.h"
-#include "admin/firmware/image_reader.h"
-#include "admin/firmware/upload_dialogue.h"
-#include "admin/tool_config.h"
+#include "admin/core/firmware/zetlc_link.h"
+#include "admin/core/firmware/image_reader.h"
+#include "admin/core/firmware/upload_dialogue.h"
+#include "admin/core/tool_config.h"
 #include "cli/command.h"
 #include "cli/firmware_upload.h"
 #include "platform/ansi.h"
@@ -99,7 +99,7 @@ int FirmwareUpload(const std::vector<std::string>& args) {
     return kExitFailed;
   }
 
-  fw::TZetComLanDLL link;
+  fw::ZetlcLink link;
   fw::UploadHooks hooks;
   hooks.progress = DrawProgress;
   hooks.fastProgramming = [fast] { return fast; };

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "admin/password_store.h"
+#include "admin/core/password_store.h"
 #include "platform/unicode_text.h"
 #include "cli/command.h"
 #include "platform/console.h"

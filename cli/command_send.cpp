@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "cli/command.h"
+#include "driver/result_codes.h"
 #include "platform/ansi.h"
 #include "platform/library.h"
 #include "platform/module_path.h"
@@ -36,17 +37,6 @@ std::string UnescapeLineBreaks(const std::string& text) {
   return out;
 }
 
-const char* Meaning(int32_t code) {
-  switch (code) {
-    case 0: return "done";
-    case 1: return "the port or connection could not be opened, or sending failed";
-    case 5: return "the display model is not supported";
-    case 8: return "no display with this number in settings.ini";
-    case 9: return "the display table is full";
-    default: return "unknown result";
-  }
-}
-
 int RunSend(const std::vector<std::string>& args) {
   if (args.size() != 2) return UsageError("send: expected NUMBER and TEXT");
   int32_t number = 0;
@@ -68,8 +58,8 @@ int RunSend(const std::vector<std::string>& args) {
   }
   vr1();
   const int32_t result = gw1(number, text.c_str());
-  std::printf("%d: %s\n", result, Meaning(result));
-  return result == 0 ? kExitOk : kExitFailed;
+  std::printf("%d: %s\n", result, driver::ResultMeaning(result));
+  return result == driver::kDone ? kExitOk : kExitFailed;
 }
 
 const CommandRegistrar registrar({"send",

@@ -1,22 +1,16 @@
 #include "cli/converter_search.h"
 
-#include <QCoreApplication>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 
-#include "admin/discovery/line_control.h"
+#include "admin/core/discovery/converter_search.h"
+#include "admin/core/discovery/line_control.h"
 
 namespace cli {
 namespace {
 
-// The endpoint runs on Qt's event loop, which needs an application object.
-std::unique_ptr<QCoreApplication> ApplicationUnlessThereIsOne() {
-  static int argc = 1;
-  static char name[] = "displayctl";
-  static char* argv[] = {name, nullptr};
-  if (QCoreApplication::instance() != nullptr) return nullptr;
-  return std::make_unique<QCoreApplication>(argc, argv);
-}
+using Clock = std::chrono::steady_clock;
 
 std::string Trimmed(const std::string& text) {
   const size_t end = text.find_last_not_of(' ');
@@ -25,16 +19,29 @@ std::string Trimmed(const std::string& text) {
 
 }  // namespace
 
-ConverterSearch::ConverterSearch()
-    : application_(ApplicationUnlessThereIsOne()),
-      endpoint_([this](const std::string& datagram) { list_.HandleReport(datagram); }) {}
-
-ConverterSearch::~ConverterSearch() = default;
-
 bool ConverterSearch::Search(int waitMs, std::string& error) {
-  if (!endpoint_.Search(error)) return false;
+  if (!admin::discovery::SearchConverters(endpoint_, [this] { ReadPending(); }, error)) return false;
   Wait(waitMs);
   return true;
+}
+
+void ConverterSearch::ReadPending() {
+  // A bounded number per call, so that a flood cannot hold the wait past its end.
+  for (int i = 0; i < 256; ++i) {
+    const auto datagram = endpoint_.Receive();
+    if (!datagram) return;
+    list_.HandleReport(*datagram);
+  }
+}
+
+void ConverterSearch::Wait(int ms) {
+  const auto end = Clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    ReadPending();
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+    if (left <= 0) return;
+    endpoint_.Socket().WaitReadable(static_cast<int>(left));
+  }
 }
 
 void PrintDeviceTable(const std::vector<admin::discovery::FoundDevice>& rows) {

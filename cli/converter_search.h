@@ -1,33 +1,31 @@
 #pragma once
 // What displayctl discover and configure share: the endpoint on port 1500 feeding the
 // found-device list, a search followed by a wait for late answers, and the list as a table.
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "admin/discovery/found_devices.h"
-#include "admin/discovery/udp_endpoint.h"
-
-class QCoreApplication;
+#include "admin/core/discovery/discovery_endpoint.h"
+#include "admin/core/discovery/found_devices.h"
 
 namespace cli {
 
 class ConverterSearch {
  public:
-  ConverterSearch();
-  ~ConverterSearch();
   bool Open(std::string& error) { return endpoint_.Open(error); }
   // The two probes, then `waitMs` more of merging answers.
   bool Search(int waitMs, std::string& error);
   bool Send(const std::string& datagram, std::string& error) { return endpoint_.Broadcast(datagram, error); }
-  static void Wait(int ms) { admin::discovery::DiscoveryEndpoint::ProcessEventsFor(ms); }
+  // Merges the answers that come within `ms`.
+  void Wait(int ms);
 
   admin::discovery::FoundDeviceList& List() { return list_; }
 
  private:
-  std::unique_ptr<QCoreApplication> application_;  // made here unless there is one; outlives the endpoint
+  // Merges what has come, without waiting.
+  void ReadPending();
+
   admin::discovery::FoundDeviceList list_;
-  admin::discovery::DiscoveryEndpoint endpoint_;
+  admin::discovery::UdpDiscoveryEndpoint endpoint_;
 };
 
 // "MAC  IP address  Mask  Speed  Framing" and one line per row.

@@ -17,13 +17,17 @@ function(vorlan_add_test name)
     EXTRA_ARGS --gtest_color=no)
 endfunction()
 
-# vorlan_add_test_folder(LIBS ...): every *_test.cpp of the calling folder becomes a test
-# executable of its own. The label follows the name: *_integration_test.cpp -> integration,
-# *_gui_test.cpp -> gui, *_windows_test.cpp -> windows, anything else -> unit.
+# vorlan_add_test_folder([PREFIX name] LIBS ...): every *_test.cpp of the calling folder becomes
+# a test executable of its own, named after the folder (or PREFIX) and the file. The label
+# follows the name: *_integration_test.cpp -> integration, *_gui_test.cpp -> gui,
+# *_windows_test.cpp -> windows, anything else -> unit.
 function(vorlan_add_test_folder)
-  cmake_parse_arguments(F "" "TIMEOUT" "LIBS" ${ARGN})
+  cmake_parse_arguments(F "" "TIMEOUT;PREFIX" "LIBS" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   get_filename_component(area ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  if(F_PREFIX)
+    set(area ${F_PREFIX})
+  endif()
   foreach(src ${tests})
     get_filename_component(base ${src} NAME_WE)
     set(label unit)

@@ -5,15 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "driver/settings_ini.h"
 #include "platform/profile.h"
 
 namespace driver {
 
-inline constexpr char kSettingsFileName[] = "settings.ini";
-inline constexpr char kDisplaySectionPrefix[] = "VORLANCD";
-inline constexpr int32_t kMaxDisplaySections = 100;
-// The fNum default that marks the end of the list.
-inline constexpr int32_t kEndOfList = -12345;
+inline constexpr const char* kSettingsFileName = settings_ini::kFileName;
+inline constexpr int32_t kMaxDisplaySections = settings_ini::kDriverSections;
 
 // One display section, in the terms of CDisplayTable::Add.
 struct DisplaySection {

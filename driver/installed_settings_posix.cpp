@@ -1,4 +1,5 @@
-// The Debian package puts the driver and its settings.ini into one program directory.
+// The Debian package's driver reads settings.ini beside itself: a link there to the file in
+// /var/lib/vorlancd, which the members of the package's group may change.
 #include "driver/config.h"
 #include "driver/native_settings.h"
 #include "platform/module_path.h"

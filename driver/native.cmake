@@ -5,7 +5,7 @@ if(WIN32)
   set(installed_settings installed_settings_win32.cpp)
 else()
   set(installed_settings installed_settings_posix.cpp)
-  # The package's program directory, where the installed driver keeps settings.ini.
+  # The package's program directory, where settings.ini lies beside the installed driver.
   set_source_files_properties(installed_settings_posix.cpp PROPERTIES
     COMPILE_DEFINITIONS "VORLAN_INSTALL_DIR=\"${VORLAN_INSTALL_DIR}\"")
 endif()

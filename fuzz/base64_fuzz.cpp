@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "admin/myBase64.h"
+#include "admin/core/base64.h"
 #include "fuzz/fuzz_check.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "admin/discovery/datagrams.h"
-#include "admin/discovery/found_devices.h"
+#include "admin/core/discovery/datagrams.h"
+#include "admin/core/discovery/found_devices.h"
 #include "fuzz/fuzz_check.h"
 
 namespace {

@@ -5,7 +5,7 @@
 // parts joined by dots, and reading the normalised text again changes nothing.
 #include <string>
 
-#include "admin/discovery/dotted_address.h"
+#include "admin/core/discovery/dotted_address.h"
 #include "fuzz/fuzz_check.h"
 
 namespace {

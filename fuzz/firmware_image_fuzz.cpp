@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "admin/firmware/image_encoder.h"
-#include "admin/firmware/image_reader.h"
+#include "admin/core/firmware/image_encoder.h"
+#include "admin/core/firmware/image_reader.h"
 #include "fuzz/fuzz_check.h"
 
 namespace {

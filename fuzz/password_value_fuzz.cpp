@@ -7,10 +7,10 @@
 
 #include <string>
 
-#include "admin/crc32.h"
-#include "admin/myBase64.h"
-#include "admin/password_store.h"
-#include "admin/uGFunc.h"
+#include "admin/core/crc32.h"
+#include "admin/core/base64.h"
+#include "admin/core/password_store.h"
+#include "admin/core/scramble.h"
 #include "fuzz/fuzz_check.h"
 
 namespace {

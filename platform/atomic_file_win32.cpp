@@ -48,7 +48,7 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
     if (h == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
   }
   if (h == INVALID_HANDLE_VALUE) {
-    error = SystemErrorText(static_cast<int>(GetLastError()));
+    error = SystemErrorText(GetLastError());
     return false;
   }
   DWORD written = 0;
@@ -58,7 +58,7 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
   CloseHandle(h);
   if (!ok) {
     DeleteFileW(temp.c_str());
-    error = SystemErrorText(static_cast<int>(err));
+    error = SystemErrorText(err);
     return false;
   }
   // Another program reading the file at this moment holds it briefly: try again a little later.
@@ -69,7 +69,7 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
     Sleep(50);
   }
   DeleteFileW(temp.c_str());
-  error = SystemErrorText(static_cast<int>(err));
+  error = SystemErrorText(err);
   return false;
 }
 

@@ -99,7 +99,7 @@ class Win32SerialDevice final : public SerialDevice {
 
  private:
   bool Failed(DWORD code = GetLastError()) {
-    lastError_ = SystemErrorText(static_cast<int>(code));
+    lastError_ = SystemErrorText(code);
     return false;
   }
 
@@ -129,7 +129,7 @@ std::unique_ptr<SerialDevice> SerialDevice::Open(const std::string& name, std::s
   HANDLE h = CreateFileA(SerialDevicePath(name).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
                          nullptr);
   if (h == INVALID_HANDLE_VALUE) {
-    error = SystemErrorText(static_cast<int>(GetLastError()));
+    error = SystemErrorText(GetLastError());
     return nullptr;
   }
   // Only a serial device: a character device with a device control block. A file, a
@@ -141,7 +141,7 @@ std::unique_ptr<SerialDevice> SerialDevice::Open(const std::string& name, std::s
   if (refused == 0 && !GetCommState(h, &dcb)) refused = GetLastError();
   if (refused != 0) {
     CloseHandle(h);
-    error = SystemErrorText(static_cast<int>(refused));
+    error = SystemErrorText(refused);
     return nullptr;
   }
   return std::make_unique<Win32SerialDevice>(h);

@@ -1,13 +1,12 @@
 #pragma once
-// The system's own words for a failure, so that whoever shows a failure can give its reason.
+// The system's own words for an error code (errno; GetLastError or WSAGetLastError on
+// Windows), as UTF-8 without a line end, for messages that name what went wrong. On
+// Windows they are in the language the system uses for its messages.
 #include <string>
 
 namespace platform {
 
-// The text the system gives for an error number, in UTF-8 and without a line end:
-// strerror's on POSIX (an errno value), FormatMessage's on Windows (a GetLastError or
-// WSAGetLastError value), in the language the system uses for its messages.
-std::string SystemErrorText(int code);
+std::string SystemErrorText(unsigned long code);
 
 // The system's text for a value it does not take (EINVAL; ERROR_INVALID_PARAMETER on
 // Windows), for a value our own checks refuse before the system sees it.

@@ -5,10 +5,10 @@
 
 namespace platform {
 
-std::string SystemErrorText(int code) {
+std::string SystemErrorText(unsigned long code) {
   // The GNU strerror_r: safe beside other threads, and the text may or may not be in `buffer`.
   char buffer[256];
-  return strerror_r(code, buffer, sizeof buffer);
+  return strerror_r(static_cast<int>(code), buffer, sizeof buffer);
 }
 
 std::string InvalidArgumentText() { return SystemErrorText(EINVAL); }

@@ -4,10 +4,10 @@
 
 namespace platform {
 
-std::string SystemErrorText(int code) {
+std::string SystemErrorText(unsigned long code) {
   wchar_t* text = nullptr;
   FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                 static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+                 code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
   std::string out;
   if (text) {
     int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
@@ -16,8 +16,7 @@ std::string SystemErrorText(int code) {
     LocalFree(text);
   }
   while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == ' ')) out.pop_back();
-  // A number the system has no text for is still worth showing.
-  return out.empty() ? "error " + std::to_string(static_cast<unsigned long>(static_cast<DWORD>(code))) : out;
+  return out.empty() ? "error " + std::to_string(code) : out;
 }
 
 std::string InvalidArgumentText() { return SystemErrorText(ERROR_INVALID_PARAMETER); }

@@ -4,7 +4,7 @@
 
 #include <cctype>
 
-#include "admin/tool_config.h"
+#include "admin/core/tool_config.h"
 
 namespace converter_sim {
 namespace {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "admin/firmware/loader_protocol.h"
+#include "admin/core/firmware/loader_protocol.h"
 #include "sim/display-sim/fault_plan.h"
 #include "sim/display-sim/frame_assembler.h"
 

@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <string>
 
-#include "admin/firmware/image_reader.h"
-#include "admin/myBase64.h"
-#include "admin/tool_config.h"
-#include "admin/uGFunc.h"
+#include "admin/core/firmware/image_reader.h"
+#include "admin/core/base64.h"
+#include "admin/core/tool_config.h"
+#include "admin/core/scramble.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 

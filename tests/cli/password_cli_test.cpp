@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <string>
 
-#include "admin/crc32.h"
-#include "admin/myBase64.h"
-#include "admin/uGFunc.h"
+#include "admin/core/crc32.h"
+#include "admin/core/base64.h"
+#include "admin/core/scramble.h"
 #include "tests/support/program_run.h"
 #include "tests/support/pseudo_terminal.h"
 #include "tests/support/temp_dir.h"

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "admin/discovery/datagrams.h"
-#include "admin/discovery/found_devices.h"
+#include "admin/core/discovery/datagrams.h"
+#include "admin/core/discovery/found_devices.h"
 #include "tests/discovery/hex_bytes.h"
 
 namespace converter_sim {

@@ -1,6 +1,7 @@
-// The tool's UDP endpoint on port 1500, inside a namespace pair: what comes back to it,
-// what reaches the found-device list, the search's pause, and errors with the system's text.
-#include "admin/discovery/udp_endpoint.h"
+// The tool's UDP endpoint on port 1500, inside a namespace pair: what comes back to it and
+// from whom, what reaches the found-device list, the search's pause, the computer's own
+// addresses, and errors with the system's text.
+#include "admin/core/discovery/discovery_endpoint.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -8,8 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
-#include <QThread>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <future>
@@ -19,8 +19,10 @@
 
 #include <gtest/gtest.h>
 
-#include "admin/discovery/datagrams.h"
-#include "admin/discovery/found_devices.h"
+#include "admin/core/discovery/converter_search.h"
+#include "admin/core/discovery/datagrams.h"
+#include "admin/core/discovery/found_devices.h"
+#include "platform/net_addresses.h"
 #include "tests/discovery/hex_bytes.h"
 #include "tests/discovery/namespace_pair.h"
 
@@ -73,35 +75,34 @@ class EndpointTest : public ::testing::Test {
     inside_ = true;
   }
 
-  // Merges like the window and keeps every datagram, with the thread that handled it.
-  void OnDatagram(const std::string& datagram) {
-    received_.push_back(datagram);
-    handlerThreads_.push_back(QThread::currentThread());
-    list_.HandleReport(datagram);
+  // What a window does when the socket wakes it: every datagram read, merged into the list.
+  void ReadPending() {
+    while (auto datagram = endpoint_.Receive()) {
+      received_.push_back(*datagram);
+      list_.HandleReport(*datagram);
+    }
   }
 
-  // Runs the event loop until `count` datagrams have come in, or two seconds have passed.
+  // Waits on the socket until `count` datagrams have come in, or two seconds have passed.
   void WaitForDatagrams(size_t count) {
     const auto deadline = Clock::now() + std::chrono::seconds(2);
-    while (received_.size() < count && Clock::now() < deadline) DiscoveryEndpoint::ProcessEventsFor(20);
+    while (received_.size() < count && Clock::now() < deadline) {
+      endpoint_.Socket().WaitReadable(20);
+      ReadPending();
+    }
   }
 
   bool inside_ = false;
-  int argc_ = 1;
-  char name_[16] = "endpoint_test";
-  char* argv_[2] = {name_, nullptr};
-  QCoreApplication application_{argc_, argv_};
   std::vector<std::string> received_;
-  std::vector<QThread*> handlerThreads_;
   FoundDeviceList list_;
-  DiscoveryEndpoint endpoint_{[this](const std::string& datagram) { OnDatagram(datagram); }};
+  UdpDiscoveryEndpoint endpoint_;
 };
 
 TEST_F(EndpointTest, OwnProbesComeBackAndAreDropped) {
   if (!inside_) return;
   std::string error;
   ASSERT_TRUE(endpoint_.Open(error)) << error;
-  ASSERT_TRUE(endpoint_.Search(error)) << error;
+  ASSERT_TRUE(SearchConverters(endpoint_, [this] { ReadPending(); }, error)) << error;
   WaitForDatagrams(2);
   ASSERT_EQ(received_.size(), 2u);
   EXPECT_EQ(received_[0], kFirstProbe);
@@ -109,7 +110,7 @@ TEST_F(EndpointTest, OwnProbesComeBackAndAreDropped) {
   EXPECT_TRUE(list_.Rows().empty());
 }
 
-TEST_F(EndpointTest, OnlyReportsReachTheListOnTheOwningThread) {
+TEST_F(EndpointTest, OnlyReportsReachTheList) {
   if (!inside_) return;
   std::string error;
   ASSERT_TRUE(endpoint_.Open(error)) << error;
@@ -130,7 +131,6 @@ TEST_F(EndpointTest, OnlyReportsReachTheListOnTheOwningThread) {
   converter.join();
   WaitForDatagrams(sent.size());
   ASSERT_EQ(received_.size(), sent.size()) << "every datagram arrives; the list decides what counts";
-  for (QThread* thread : handlerThreads_) EXPECT_EQ(thread, QCoreApplication::instance()->thread());
   ASSERT_EQ(list_.Rows().size(), 1u);
   EXPECT_EQ(list_.Rows()[0].macText, "02 00 00 00 00 01 ");
   EXPECT_EQ(list_.Rows()[0].address, "192.168.0.69");
@@ -160,7 +160,7 @@ TEST_F(EndpointTest, TheSearchMergesAnswersDuringItsPause) {
     close(fd);
   });
   listening.get_future().wait();
-  const bool searched = endpoint_.Search(error);
+  const bool searched = SearchConverters(endpoint_, [this] { ReadPending(); }, error);
   const size_t rowsWhenSearchReturned = list_.Rows().size();
   converter.join();
   ASSERT_TRUE(searched) << error;
@@ -183,7 +183,7 @@ TEST_F(EndpointTest, APortHeldByAnotherProgramIsReported) {
   EXPECT_NE(error.find("1500"), std::string::npos) << error;
   EXPECT_NE(error.find("in use"), std::string::npos) << error;
   error.clear();
-  EXPECT_FALSE(endpoint_.Search(error));
+  EXPECT_FALSE(SearchConverters(endpoint_, [this] { ReadPending(); }, error));
   EXPECT_FALSE(error.empty());
   close(other);
   EXPECT_TRUE(endpoint_.Open(error)) << error;
@@ -195,11 +195,40 @@ TEST_F(EndpointTest, AFailedSendIsReported) {
   ASSERT_TRUE(endpoint_.Open(error)) << error;
   // Without a default route there is no way to 255.255.255.255.
   ASSERT_EQ(std::system("ip route del default"), 0);
-  EXPECT_FALSE(endpoint_.Search(error));
+  EXPECT_FALSE(SearchConverters(endpoint_, [this] { ReadPending(); }, error));
   EXPECT_NE(error.find("255.255.255.255"), std::string::npos) << error;
   EXPECT_NE(error.find("unreachable"), std::string::npos) << error;
-  DiscoveryEndpoint::ProcessEventsFor(100);
+  EXPECT_FALSE(endpoint_.Socket().WaitReadable(100));
   EXPECT_TRUE(received_.empty());
+}
+
+// The sender's address and port come with every datagram, from the other side of the veth.
+TEST_F(EndpointTest, TheSendersAddressComesWithTheDatagram) {
+  if (!inside_) return;
+  std::string error;
+  ASSERT_TRUE(endpoint_.Open(error)) << error;
+  std::thread converter([&] {
+    OnConverterSide side;
+    const int fd = ConverterSocket();
+    SendBroadcast(fd, kReport);
+    close(fd);
+  });
+  converter.join();
+  ASSERT_TRUE(endpoint_.Socket().WaitReadable(2000));
+  std::string datagram;
+  platform::UdpPeer from;
+  ASSERT_EQ(endpoint_.Socket().Receive(datagram, from, error), platform::UdpSocket::Received::Datagram) << error;
+  EXPECT_EQ(datagram, kReport);
+  EXPECT_EQ(platform::DottedIPv4(from.address), "10.250.0.2");
+  EXPECT_EQ(from.port, kDiscoveryPort);
+}
+
+TEST_F(EndpointTest, TheToolSidesOwnAddresses) {
+  if (!inside_) return;
+  std::vector<std::string> seen;
+  for (const auto& own : platform::OwnIPv4Addresses()) seen.push_back(own.address + (own.loopback ? " lo" : ""));
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(seen, (std::vector<std::string>{"10.250.0.1", "127.0.0.1 lo"}));
 }
 
 }  // namespace

@@ -1,13 +1,13 @@
 // The Debian package of this build, made with cpack and unpacked with dpkg -x into a
-// throwaway root: everything lies in one directory under /opt, the programs find the
-// driver and the link library beside themselves, and displayctl send from there puts a
-// text on display-sim.
+// throwaway root: the files lie where Debian puts them, the programs find the driver and
+// the link library beside themselves, displayctl send from there puts a text on display-sim,
+// and lintian finds no error.
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <set>
+#include <map>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -23,6 +23,12 @@ using testing_support::DisplaySimProcess;
 using testing_support::ProgramResult;
 using testing_support::RunProgram;
 using testing_support::TempDir;
+
+std::string Octal(unsigned mode) {
+  std::ostringstream s;
+  s << std::oct << mode;
+  return s.str();
+}
 
 std::string OnPath(const std::string& program) {
   std::istringstream path(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
@@ -53,7 +59,7 @@ class DebianPackage : public ::testing::Test {
     delete dir_;
     dir_ = nullptr;
   }
-  static std::string Installed(const std::string& name) { return dir_->File("root/opt/vorlancd/" + name); }
+  static std::string Installed(const std::string& name) { return dir_->File("root/usr/lib/vorlancd/" + name); }
 
   static TempDir* dir_;
   static std::string package_;
@@ -62,20 +68,35 @@ class DebianPackage : public ::testing::Test {
 TempDir* DebianPackage::dir_ = nullptr;
 std::string DebianPackage::package_;
 
-TEST_F(DebianPackage, EverythingLiesInOneDirectoryUnderOpt) {
-  std::set<std::string> files;
-  for (const auto& e : fs::recursive_directory_iterator(dir_->File("root")))
-    if (!e.is_directory()) files.insert(fs::relative(e.path(), dir_->File("root")).string());
-  const std::set<std::string> expected = {
-      "opt/vorlancd/DisplayAdmin",  "opt/vorlancd/displayctl",        "opt/vorlancd/VorlanCDComServer.so",
-      "opt/vorlancd/libzetlc.so",   "opt/vorlancd/DisplayAdmin.conf", "opt/vorlancd/display-sim",
-      "opt/vorlancd/converter-sim", "opt/vorlancd/onec-host"};
-  EXPECT_EQ(files, expected);
-  struct stat st {};
-  ASSERT_EQ(stat(Installed("displayctl").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0755u);
-  ASSERT_EQ(stat(Installed("DisplayAdmin.conf").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0644u);
+TEST_F(DebianPackage, TheFilesLieWhereDebianPutsThem) {
+  // Every entry that is not a directory: its mode, or where it links to.
+  std::map<std::string, std::string> found;
+  for (const auto& e : fs::recursive_directory_iterator(dir_->File("root"))) {
+    const std::string path = e.path().lexically_relative(dir_->File("root")).string();
+    struct stat st {};
+    ASSERT_EQ(lstat(e.path().c_str(), &st), 0) << path;
+    if (S_ISLNK(st.st_mode)) found[path] = "-> " + fs::read_symlink(e.path()).string();
+    else if (S_ISREG(st.st_mode)) found[path] = Octal(st.st_mode & 07777);
+  }
+  std::map<std::string, std::string> expected = {
+      {"usr/lib/vorlancd/VorlanCDComServer.so", "644"},
+      {"usr/lib/vorlancd/libzetlc.so", "644"},
+      {"usr/lib/vorlancd/settings.ini", "-> /var/lib/vorlancd/settings.ini"},
+      {"usr/lib/vorlancd/DisplayAdmin.conf", "-> /etc/vorlancd/DisplayAdmin.conf"},
+      {"etc/vorlancd/DisplayAdmin.conf", "644"},
+      {"usr/share/vorlancd/settings.ini", "644"},
+      {"usr/share/applications/vorlancd-displayadmin.desktop", "644"},
+      {"usr/share/icons/hicolor/scalable/apps/vorlancd-displayadmin.svg", "644"},
+      {"usr/share/doc/vorlancd/copyright", "644"},
+      {"usr/share/doc/vorlancd/changelog.gz", "644"},
+  };
+  for (const char* program : {"DisplayAdmin", "displayctl", "display-sim", "converter-sim", "onec-host"}) {
+    expected[std::string("usr/lib/vorlancd/") + program] = "755";
+    expected[std::string("usr/bin/") + program] = std::string("-> ../lib/vorlancd/") + program;
+  }
+  EXPECT_EQ(found, expected);
+  EXPECT_TRUE(fs::is_directory(dir_->File("root/var/lib/vorlancd")));
+  EXPECT_TRUE(fs::is_empty(dir_->File("root/var/lib/vorlancd"))) << "settings.ini is the technicians', not the package's";
 }
 
 TEST_F(DebianPackage, ProgramsLookForLibrariesOnlyBesideThemselves) {
@@ -93,6 +114,8 @@ TEST_F(DebianPackage, DisplayctlSendFromTheInstalledDirectoryReachesDisplaySim) 
   const std::string link = simDir.File("display");
   DisplaySimProcess sim({"--pty", link}, simDir.Path());
   ASSERT_TRUE(sim.Started());
+  // The link beside the driver points into the machine's /var; here a file stands in its place.
+  fs::remove(Installed("settings.ini"));
   testing_support::WriteFile(Installed("settings.ini"), "[VORLANCD0]\r\nfNum=5\r\nfType=0\r\nfIsComPort=1\r\n"
                                                         "fComBaudRate=4800\r\nfComPortName=" + link + "\r\n");
   // Nothing of the build is on the way: a clean environment and the root as working directory.
@@ -106,6 +129,15 @@ TEST_F(DebianPackage, DisplayctlSendFromTheInstalledDirectoryReachesDisplaySim) 
   EXPECT_EQ(frames[0].row1, "     Товар тест     ");
   EXPECT_EQ(frames[0].row2, "1х2.34        567.89");
   EXPECT_EQ(frames[0].note, "");
+}
+
+TEST_F(DebianPackage, LintianFindsNoError) {
+  const std::string lintian = OnPath("lintian");
+  if (lintian.empty()) GTEST_SKIP() << "lintian is not installed (scripts/setup installs it)";
+  const ProgramResult checked = RunProgram(lintian, {"--fail-on", "error", "--tag-display-limit", "0", package_});
+  EXPECT_EQ(checked.exitCode, 0) << checked.out << checked.err;
+  std::istringstream lines(checked.out);
+  for (std::string line; std::getline(lines, line);) EXPECT_NE(line.rfind("E: ", 0), 0u) << line;
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "admin/firmware/loader_protocol.h"
+#include "admin/core/firmware/loader_protocol.h"
 #include "platform/serial.h"
 #include "tests/support/display_sim_process.h"
 #include "tests/support/loopback_listener.h"

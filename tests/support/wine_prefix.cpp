@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -156,6 +157,37 @@ int WinePrefix::Run(const std::string& command, const std::string& input, std::s
   const std::string file = root_ + "/stdin";
   WriteFile(file, input);
   return Shell(Environment() + " wine " + command + " < '" + file + "'", output);
+}
+
+bool WinePrefix::ServerInThisNamespace(std::string& error) const {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path own = fs::read_symlink("/proc/self/ns/net", ec);
+  if (ec || own == fs::read_symlink("/proc/1/ns/net", ec)) {
+    error = "this process runs in the machine's own network namespace";
+    return false;
+  }
+  // The server of the prefix is the wineserver process whose environment names it.
+  const std::string prefixVariable = "WINEPREFIX=" + prefix_;
+  for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+    const std::string pid = entry.path().filename().string();
+    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::string program = fs::read_symlink(entry.path() / "exe", ec).filename().string();
+    if (ec || program.rfind("wineserver", 0) != 0) continue;
+    const std::string environment = ReadFile(entry.path().string() + "/environ");
+    bool servesThePrefix = false;
+    for (size_t start = 0; start < environment.size();) {
+      const size_t end = std::min(environment.find('\0', start), environment.size());
+      servesThePrefix = servesThePrefix || environment.compare(start, end - start, prefixVariable) == 0;
+      start = end + 1;
+    }
+    if (!servesThePrefix) continue;
+    if (fs::read_symlink(entry.path() / "ns/net", ec) == own && !ec) return true;
+    error = "the prefix's wineserver (pid " + pid + ") runs in another network namespace";
+    return false;
+  }
+  error = "no wineserver serves the prefix";
+  return false;
 }
 
 void WinePrefix::StopServer() const {

@@ -44,6 +44,11 @@ class WinePrefix {
   std::string Environment() const;
   // Stops the prefix's wineserver and waits for it (before pseudo-terminals close).
   void StopServer() const;
+  // Whether the prefix's wineserver runs in this process's network namespace, and that is not
+  // the machine's own: Wine makes its programs' sockets inside the server, so a program that
+  // broadcasts must only run with a server in a namespace the test made. False with the
+  // reason otherwise (also when no server serves the prefix).
+  bool ServerInThisNamespace(std::string& error) const;
 
  private:
   bool MakeTemplate(const std::string& base, const std::string& stamp);

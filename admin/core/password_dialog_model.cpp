@@ -1,0 +1,41 @@
+#include "admin/core/password_dialog_model.h"
+
+#include "admin/core/startup_password.h"
+
+namespace admin {
+
+namespace {
+// The prompt goes back to its first text on every way out.
+class PromptReset {
+ public:
+  explicit PromptReset(PasswordDialogView& view) : view_(view) {}
+  ~PromptReset() { view_.ShowPrompt(kEnterPasswordPrompt); }
+  PromptReset(const PromptReset&) = delete;
+  PromptReset& operator=(const PromptReset&) = delete;
+
+ private:
+  PasswordDialogView& view_;
+};
+}  // namespace
+
+bool PasswordDialogModel::CheckAtStartup(const StoredPassword& stored) {
+  return StartupPasswordCheck(stored, [this]() -> std::optional<std::string> {
+    view_.ShowPrompt(kEnterPasswordPrompt);
+    return view_.AskModal();
+  });
+}
+
+NewPasswordEntry PasswordDialogModel::AskNewPassword() {
+  PromptReset reset(view_);
+  view_.ShowPrompt(kEnterPasswordPrompt);
+  const auto first = view_.AskModal();
+  if (!first) return {};
+  view_.ShowPrompt(kConfirmPasswordPrompt);
+  const auto second = view_.AskModal();
+  if (!second) return {};
+  // Exact comparison: case and every character count.
+  if (*second != *first) return {NewPasswordEntry::Outcome::Mismatch, {}};
+  return {NewPasswordEntry::Outcome::Entered, *first};
+}
+
+}  // namespace admin

@@ -1,0 +1,51 @@
+#pragma once
+// The password dialog without its window: the prompt it shows, and the two ways the tool
+// uses it: the check when the main window is first shown, and a new password asked twice.
+#include <optional>
+#include <string>
+
+#include "admin/core/password_store.h"
+
+namespace admin {
+
+inline constexpr char kPasswordCaption[] = "Драйвер весов: Пароль";
+inline constexpr char kEnterPasswordPrompt[] = "Введите пароль";
+inline constexpr char kConfirmPasswordPrompt[] = "Подтверждение";
+inline constexpr char kPasswordsDiffer[] = "Пароли не совпадают!";
+inline constexpr char kPasswordSet[] = "Пароль установлен!";
+inline constexpr char kNoRandomSalt[] = "Не удалось получить случайные байты для пароля.";
+
+// What the model needs of the dialog's window.
+class PasswordDialogView {
+ public:
+  virtual ~PasswordDialogView() = default;
+  virtual void ShowPrompt(const std::string& prompt) = 0;
+  // Shows the dialog modally with its entry emptied; the entered text (UTF-8) when it
+  // closes with OK, nothing on any other way out. The entry is emptied again either way,
+  // so that no password stays in the hidden dialog.
+  virtual std::optional<std::string> AskModal() = 0;
+};
+
+// A new password as the user gave it twice.
+struct NewPasswordEntry {
+  enum class Outcome { Cancelled, Mismatch, Entered };
+  Outcome outcome = Outcome::Cancelled;
+  std::string password;  // UTF-8; empty means no password
+};
+
+class PasswordDialogModel {
+ public:
+  explicit PasswordDialogModel(PasswordDialogView& view) : view_(view) {}
+
+  // Up to nine entries; true as soon as one matches, false on a cancel or the ninth wrong
+  // entry. A wrong entry is not announced: the empty dialog simply comes back.
+  bool CheckAtStartup(const StoredPassword& stored);
+  // The password, then its confirmation; the comparison is exact. The prompt is back at
+  // its first text on every way out.
+  NewPasswordEntry AskNewPassword();
+
+ private:
+  PasswordDialogView& view_;
+};
+
+}  // namespace admin

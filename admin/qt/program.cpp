@@ -1,0 +1,47 @@
+#include "admin/qt/program.h"
+
+#include <QApplication>
+#include <QSystemTrayIcon>
+
+#include "admin/qt/main_window.h"
+#include "admin/qt/modal_dialogs.h"
+#include "platform/instance.h"
+
+namespace admin {
+
+int RunMainWindow(const ProgramOptions& options) {
+  platform::InstanceLock instance;
+  std::string error;
+  switch (instance.Acquire(kInstanceName, error)) {
+    case platform::InstanceLock::Outcome::Acquired:
+      break;
+    case platform::InstanceLock::Outcome::HeldElsewhere:
+      ShowErrorBox(nullptr, QString::fromUtf8(kAlreadyRunning));
+      return 0;
+    case platform::InstanceLock::Outcome::Failed:
+      ShowErrorBox(nullptr, QString::fromStdString(error));
+      return 1;
+  }
+
+  MainWindowOptions setup;
+  setup.settingsPath = options.settingsPath.empty() ? SettingsFilePath() : options.settingsPath;
+  setup.driver = options.driver;
+  setup.trayAvailable = QSystemTrayIcon::isSystemTrayAvailable();
+  MainWindow window(setup);
+  if (!window.StartsHidden()) {
+    window.showMaximized();
+    if (window.EndRequested()) return 0;
+  }
+  if (options.afterStart) options.afterStart(window);
+  // Hidden in the tray, the program lives until the window is shown and closed.
+  QApplication::setQuitOnLastWindowClosed(true);
+  return QApplication::exec();
+}
+
+int RunProgram(int& argc, char** argv, ProgramOptions options) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("DisplayAdmin"));
+  return RunMainWindow(options);
+}
+
+}  // namespace admin

@@ -1,0 +1,143 @@
+// The connection tests and the message log of the main window model, with a
+// pseudo-terminal, display-sim, a missing device or a refused TCP port as the display.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/ansi.h"
+#include "tests/admin/core/main_window_model_fixture.h"
+#include "tests/support/display_sim_process.h"
+#include "tests/support/loopback_listener.h"
+#include "tests/support/pseudo_terminal.h"
+
+using namespace model_testing;
+using admin::LogColor;
+using admin::LogEntry;
+using Log = std::vector<LogEntry>;
+
+namespace {
+
+std::string SerialDisplay(int num, const std::string& device) {
+  return "[VORLANCD0]\r\nfNum=" + std::to_string(num) + "\r\nfIsComPort=1\r\nfComBaudRate=9600\r\nfComPortName=" +
+         device + "\r\n";
+}
+
+class ConnectionModelTest : public MainWindowModelTest {};
+
+TEST_F(ConnectionModelTest, UnsavedEditsAreSavedBeforeTheSendAndTheTimeGoesOut) {
+  testing_support::PseudoTerminal display;
+  WriteSettings(SerialDisplay(5, "/dev/vorlan-missing"));
+  auto& m = Shown();
+  m.EditSerialPort(display.SlavePath());
+  ASSERT_TRUE(m.Unsaved());
+
+  m.SendCurrentTime();
+  EXPECT_FALSE(m.Unsaved());
+  EXPECT_NE(ReadSettings().find("fComPortName=" + display.SlavePath() + "\r\n"), std::string::npos);
+  const std::string bytes = display.Read(40);
+  ASSERT_EQ(bytes.size(), 40u);
+  // The time and the date of the clock; the lone carriage return ends the first row.
+  EXPECT_EQ(platform::ansi::ToUtf8(bytes.substr(0, 20)), "   ВРЕМЯ: 9:05:07   ");
+  EXPECT_EQ(platform::ansi::ToUtf8(bytes.substr(20)), "  ДАТА: 01.02.2024  ");
+  EXPECT_EQ(m.Log(), (Log{{kStamp, LogColor::Grey}, {" Строка отправлена на Индикатор.", LogColor::Green}}));
+  EXPECT_EQ(view_->log, m.Log());
+}
+
+TEST_F(ConnectionModelTest, TheTypedTextGoesToDisplaySimAndIsLoggedInGreen) {
+  if (!std::filesystem::exists(testing_support::BinDir() + "/display-sim")) GTEST_SKIP() << "display-sim not built";
+  testing_support::TempDir simDir;
+  testing_support::DisplaySimProcess sim({"--pty", simDir.File("display"), "--baud", "9600"}, simDir.Path());
+  ASSERT_TRUE(sim.Started());
+  WriteSettings(SerialDisplay(5, sim.Address()));
+  auto& m = Shown();
+
+  // Lines as a text control gives them: joined with a line feed alone.
+  m.SendTypedText("Товар тест\n1х2.34\n567.89");
+  const auto frames = sim.WaitForFrames(1);
+  ASSERT_GE(frames.size(), 1u) << sim.LogText();
+  EXPECT_EQ(frames.back().row1, "     Товар тест     ");
+  EXPECT_EQ(frames.back().row2, "1х2.34        567.89");
+  EXPECT_EQ(m.Log(), (Log{{kStamp, LogColor::Grey}, {" Строка отправлена на Индикатор.", LogColor::Green}}));
+}
+
+TEST_F(ConnectionModelTest, FailedSendsLogTheExactRedText) {
+  testing_support::LoopbackListener unused;
+  const int refused = testing_support::RefusedPort();
+  testing_support::PseudoTerminal refusesTheSpeed;
+  struct Case {
+    std::string settings;
+    const char* entry;
+  } cases[] = {
+      {SerialDisplay(5, "/dev/vorlan-missing"),
+       "Индикатор:5; Ошибка_1: Не возможно открыть СОМ-порт. Убедитесь в правильности имени СОМ порта, возможно, "
+       "он занят другим приложением."},
+      {"[VORLANCD0]\r\nfNum=5\r\nfIsComPort=0\r\nfHost=127.0.0.1\r\nfTCPPort=" + std::to_string(refused) + "\r\n",
+       "Индикатор: 5; Ошибка_1: Не возможно установить соединение.\r\n"
+       "1. Проверьте правильность указания IP-адреса и TCP-порта.\r\n"
+       "2. Ethernet-переходник весов должен работать в режиме: TCP-Server.\r\n"
+       "3. Возможно, блокирует соединение Брандмауэр(Firewall)."},
+      // The device opens but refuses the line setting: the text never goes out, and is not logged as sent.
+      {"[VORLANCD0]\r\nfNum=5\r\nfIsComPort=1\r\nfComBaudRate=0\r\nfComPortName=" + refusesTheSpeed.SlavePath() + "\r\n",
+       "Индикатор:5; Ошибка_1: Не возможно открыть СОМ-порт. Убедитесь в правильности имени СОМ порта, возможно, "
+       "он занят другим приложением."},
+      // A model the driver does not know: it holds no display under that number.
+      {"[VORLANCD0]\r\nfNum=5\r\nfType=3\r\nfComPortName=/dev/vorlan-missing\r\n", "Индикатор: 5; Ошибка_8"},
+  };
+  for (const auto& c : cases) {
+    WriteSettings(c.settings);
+    auto& m = Shown();
+    m.SendTypedText("x");
+    EXPECT_EQ(m.Log(), (Log{{kStamp, LogColor::Grey}, {c.entry, LogColor::Red}})) << c.settings;
+  }
+}
+
+// The serial or network wording follows the record at the moment of the send.
+TEST_F(ConnectionModelTest, TheWordingFollowsTheConnectionKindOfTheSend) {
+  WriteSettings("[VORLANCD0]\r\nfNum=5\r\nfIsComPort=0\r\nfHost=127.0.0.1\r\nfTCPPort=" +
+                std::to_string(testing_support::RefusedPort()) + "\r\nfComPortName=/dev/vorlan-missing\r\n");
+  auto& m = Shown();
+  m.ChooseSerialConnection(true);
+  m.SendTypedText("x");
+  ASSERT_EQ(m.Log().size(), 2u);
+  EXPECT_EQ(m.Log()[1].text.rfind("Индикатор:5; Ошибка_1: Не возможно открыть СОМ-порт.", 0), 0u) << m.Log()[1].text;
+}
+
+TEST_F(ConnectionModelTest, HintReplacesTheLogAndClearingEmptiesIt) {
+  WriteSettings(SerialDisplay(5, "/dev/vorlan-missing"));
+  auto& m = Shown();
+  m.AddText("one", LogColor::Green);
+  m.AddText("two\r\nthree", LogColor::Grey);
+  ASSERT_EQ(view_->log.size(), 2u);
+
+  m.ShowSetupHint();
+  const Log hint{{std::string(kStamp) +
+                      ": Для даной модели не указаны спец параметры. (по умолчанию скорость СОМ-порта: 9600)",
+                  LogColor::Red}};
+  EXPECT_EQ(m.Log(), hint);
+  EXPECT_EQ(view_->log, hint);
+
+  m.ClearLog();
+  EXPECT_TRUE(m.Log().empty());
+  EXPECT_TRUE(view_->log.empty());
+}
+
+TEST_F(ConnectionModelTest, WithoutASelectionTheSaveHappensButNothingIsSent) {
+  WriteSettings(SerialDisplay(5, "/dev/vorlan-missing") + "[VORLANCD1]\r\nfNum=6\r\nfComPortName=/dev/vorlan-missing\r\n");
+  auto& m = Shown();
+  m.RemoveDisplay();  // removes row 0 and leaves none selected
+  ASSERT_EQ(m.SelectedRow(), -1);
+  m.SendTypedText("x");
+  EXPECT_FALSE(m.Unsaved());
+  EXPECT_EQ(ReadSettings().find("VORLANCD1"), std::string::npos);
+  EXPECT_TRUE(m.Log().empty());
+}
+
+TEST_F(ConnectionModelTest, TheUpdateMessageIsLoggedInGreen) {
+  auto& m = Shown();
+  m.UpdateMessageReceived(1234, 12345);
+  m.UpdateMessageReceived(1000, -100);
+  EXPECT_EQ(m.Log(), (Log{{std::string(kStamp) + "  Вес:1.234;  Цена:123.45", LogColor::Green},
+                          {std::string(kStamp) + "  Вес:1;  Цена:-1", LogColor::Green}}));
+}
+
+}  // namespace

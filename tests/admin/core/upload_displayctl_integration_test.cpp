@@ -1,0 +1,161 @@
+// displayctl firmware upload: the command line over the same upload core, against
+// display-sim on a pseudo-terminal and behind converter-sim.
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "admin/core/firmware/upload_dialogue.h"
+#include "tests/support/display_sim_process.h"
+#include "tests/support/loopback_listener.h"
+#include "tests/support/program_run.h"
+#include "tests/support/standin_process.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using testing_support::DisplaySimProcess;
+using testing_support::RunProgram;
+using testing_support::TempDir;
+
+// Block 1 holds 01 02 03 04, the rest is erased.
+constexpr char kSmallHex[] = ":0400000001020304F2\n:00000001FF\n";
+
+testing_support::ProgramResult Displayctl(const std::vector<std::string>& args) {
+  std::vector<std::string> all{"firmware", "upload"};
+  all.insert(all.end(), args.begin(), args.end());
+  return RunProgram(testing_support::BinDir() + "/displayctl", all);
+}
+
+std::string ExpectedFlash() { return std::string("\x01\x02\x03\x04", 4) + std::string(8188, '\xFF'); }
+
+// Uploads small.hex in `dir` through a converter-sim with the display inside, started
+// with `options` too, and checks the display's flash.
+void ExpectUploadThroughConverter(const TempDir& dir, const std::vector<std::string>& options) {
+  std::vector<std::string> args{"--port", "0", "--baud", "9600", "--log", dir.File("c.log"), "--flash-dump", dir.File("c.bin")};
+  args.insert(args.end(), options.begin(), options.end());
+  testing_support::StandInProcess converter("converter-sim", args);
+  ASSERT_TRUE(converter.Started());
+  const auto run = Displayctl({dir.File("small.hex"), "--host", "127.0.0.1", "--tcp-port",
+                               std::to_string(converter.Port()), "--baud", "9600", "--fast"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "Прошивку успешно загружено.\n");
+  ASSERT_TRUE(testing_support::WaitForFileText(dir.File("c.log"), "flash written to"));
+  EXPECT_EQ(testing_support::ReadFile(dir.File("c.bin")), ExpectedFlash());
+}
+
+TEST(DisplayctlFirmwareUpload, UploadsOnASerialPortAndThroughAConverter) {
+  TempDir dir;
+  testing_support::WriteFile(dir.File("small.hex"), kSmallHex);
+  {
+    DisplaySimProcess display({"--pty", dir.File("tty"), "--baud", "9600", "--flash-dump", dir.File("flash.bin")},
+                              dir.Path());
+    ASSERT_TRUE(display.Started());
+    const auto run = Displayctl({dir.File("small.hex"), "--port", dir.File("tty"), "--baud", "9600", "--fast"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "Прошивку успешно загружено.\n");
+    EXPECT_NE(run.err.find("128/128"), std::string::npos) << "the progress bar reaches its end";
+    ASSERT_TRUE(display.WaitForLog("flash written to"));
+    EXPECT_EQ(testing_support::ReadFile(dir.File("flash.bin")), ExpectedFlash());
+  }
+  ExpectUploadThroughConverter(dir, {});
+}
+
+// Such a converter asks for its own options the moment the tool connects (RFC 2217
+// servers often do); the upload must still see nothing but the loader's replies.
+TEST(DisplayctlFirmwareUpload, ThroughAConverterThatSpeaksTelnetFromTheFirstByte) {
+  TempDir dir;
+  testing_support::WriteFile(dir.File("small.hex"), kSmallHex);
+  ExpectUploadThroughConverter(dir, {"--telnet-first"});
+}
+
+// A converter that sends one byte every 200 ms to every client and refuses RFC 2217 at
+// once. Polled every 100 ms, such a trickle never leaves three quiet polls in a row.
+class TricklingConverter {
+ public:
+  TricklingConverter() : thread_([this] { Run(); }) {}
+  ~TricklingConverter() {
+    stop_ = true;
+    thread_.join();
+  }
+  uint16_t Port() const { return listener_.Port(); }
+
+ private:
+  void Run() {
+    std::vector<int> clients;
+    auto next = std::chrono::steady_clock::now();
+    while (!stop_) {
+      if (const int fd = listener_.Accept(10); fd >= 0) clients.push_back(fd);
+      for (int fd : clients) {
+        char buffer[256];
+        const ssize_t n = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        // The link's offer: COM-PORT-OPTION and binary refused.
+        if (n > 0 && static_cast<uint8_t>(buffer[0]) == 0xFF)
+          send(fd, "\xFF\xFE\x2C\xFF\xFE\x00\xFF\xFC\x00", 9, MSG_NOSIGNAL);
+      }
+      if (std::chrono::steady_clock::now() < next) continue;
+      next += std::chrono::milliseconds(200);
+      for (int fd : clients) send(fd, "x", 1, MSG_NOSIGNAL);
+    }
+    for (int fd : clients) close(fd);
+  }
+
+  testing_support::LoopbackListener listener_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+TEST(DisplayctlFirmwareUpload, ATricklingConverterEndsEachStepInItsTime) {
+  TempDir dir;
+  testing_support::WriteFile(dir.File("small.hex"), kSmallHex);
+  TricklingConverter converter;
+  const auto start = std::chrono::steady_clock::now();
+  const auto run = Displayctl({dir.File("small.hex"), "--host", "127.0.0.1", "--tcp-port",
+                               std::to_string(converter.Port()), "--baud", "9600", "--fast"});
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(run.exitCode, 1);
+  // The pause after the restart request asks for 5000 bytes: a trickle would hold it for
+  // ever; it ends at 2.4 s, and the identification gets seven stray bytes.
+  EXPECT_EQ(run.out, std::string(admin::firmware::kUploadIdentifyFailed) + "\n");
+  EXPECT_LT(took, std::chrono::seconds(12));
+}
+
+TEST(DisplayctlFirmwareUpload, FailuresPrintTheSystemsMessage) {
+  TempDir dir;
+  testing_support::WriteFile(dir.File("small.hex"), kSmallHex);
+  testing_support::WriteFile(dir.File("bad.hex"), ":0400000001020304F2 \n:00000001FF\n");
+  DisplaySimProcess display({"--pty", dir.File("tty"), "--baud", "4800", "--fault", "identify:silent"}, dir.Path());
+  ASSERT_TRUE(display.Started());
+
+  auto run = Displayctl({dir.File("small.hex"), "--port", dir.File("tty"), "--fast"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.out, std::string(admin::firmware::kUploadIdentifyFailed) + "\n");
+
+  run = Displayctl({dir.File("bad.hex"), "--port", dir.File("tty")});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.out, "Ошибка в структуре файла прошивки.\n") << "the file is refused before any link opens";
+}
+
+TEST(DisplayctlFirmwareUpload, BadUsage) {
+  const std::vector<std::vector<std::string>> cases{
+      {},
+      {"f.hex"},
+      {"f.hex", "--port", "/dev/null", "--host", "127.0.0.1"},
+      {"f.hex", "--port", "/dev/null", "--tcp-port", "20108"},
+      {"f.hex", "--host", "127.0.0.1", "--tcp-port", "70000"},
+      {"f.hex", "--port", "/dev/null", "--baud", "fast"},
+      {"f.hex", "--port"},
+      {"f.hex", "g.hex", "--port", "/dev/null"},
+  };
+  for (const auto& args : cases) {
+    const auto run = Displayctl(args);
+    EXPECT_EQ(run.exitCode, 2) << testing::PrintToString(args);
+  }
+}
+
+}  // namespace
