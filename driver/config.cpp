@@ -89,9 +89,9 @@ void CDisplayTable::Fill(const platform::Profile& settings) {
   }
   // Then each display is opened once, as Add would open it: serial devices one after the
   // other in file order, the TCP connects all together.
-  std::vector<IScalesObject*> tcp;
+  std::vector<Display*> tcp;
   for (size_t slot : opening) {
-    IScalesObject* display = slots_[slot].get();
+    Display* display = slots_[slot].get();
     if (display == nullptr) continue;
     if (display->TcpPort() > 0) {
       tcp.push_back(display);

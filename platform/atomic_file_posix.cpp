@@ -9,10 +9,10 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/system_error.h"
+
 namespace platform {
 namespace {
-std::string SystemText(int err) { return std::strerror(err); }
-
 // Creates a temporary file beside `base` under a name nobody can guess (96 random bits),
 // exclusively and without following links. `mode` goes through the kernel, so the user's
 // umask applies to it the moment the file exists: the process-wide umask is never changed,
@@ -58,7 +58,7 @@ bool ResolveSaveTarget(const std::string& path, std::string& target, std::string
     struct stat st{};
     if (lstat(current.c_str(), &st) != 0) {
       if (errno != ENOENT) {
-        error = current + ": " + SystemText(errno);
+        error = current + ": " + SystemErrorText(errno);
         return false;
       }
       target = current;  // a new file
@@ -75,13 +75,13 @@ bool ResolveSaveTarget(const std::string& path, std::string& target, std::string
     std::vector<char> link(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
     const ssize_t n = readlink(current.c_str(), link.data(), link.size());
     if (n < 0 || static_cast<size_t>(n) >= link.size()) {
-      error = current + ": " + SystemText(n < 0 ? errno : ENAMETOOLONG);
+      error = current + ": " + SystemErrorText(n < 0 ? errno : ENAMETOOLONG);
       return false;
     }
     const std::string next(link.data(), static_cast<size_t>(n));
     current = !next.empty() && next.front() == '/' ? next : DirectoryOf(current) + "/" + next;
   }
-  error = path + ": " + SystemText(ELOOP);
+  error = path + ": " + SystemErrorText(ELOOP);
   return false;
 }
 
@@ -112,7 +112,7 @@ bool WriteFileAtomically(const std::string& requested, const std::string& bytes,
   std::string tmp;
   const int fd = CreateTemporaryBeside(dir, base, replacing ? 0600 : kNewFileMode, tmp);
   if (fd < 0) {
-    error = SystemText(errno);
+    error = SystemErrorText(errno);
     return false;
   }
   if (replacing) KeepOwnership(fd, st);
@@ -121,7 +121,7 @@ bool WriteFileAtomically(const std::string& requested, const std::string& bytes,
     ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      error = SystemText(n < 0 ? errno : ENOSPC);
+      error = SystemErrorText(n < 0 ? errno : ENOSPC);
       close(fd);
       unlink(tmp.c_str());
       return false;
@@ -129,14 +129,14 @@ bool WriteFileAtomically(const std::string& requested, const std::string& bytes,
     done += static_cast<size_t>(n);
   }
   if (fsync(fd) != 0) {
-    error = SystemText(errno);
+    error = SystemErrorText(errno);
     close(fd);
     unlink(tmp.c_str());
     return false;
   }
   close(fd);
   if (rename(tmp.c_str(), path.c_str()) != 0) {
-    error = SystemText(errno);
+    error = SystemErrorText(errno);
     unlink(tmp.c_str());
     return false;
   }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/file_read.h"
+#include "platform/system_error.h"
 
 namespace platform {
 namespace {
@@ -25,7 +26,7 @@ class Descriptor {
 };
 
 FileReadStatus SystemFailure(int err, std::string& reason) {
-  reason = std::strerror(err);
+  reason = SystemErrorText(err);
   return err == ENOENT || err == ENOTDIR ? FileReadStatus::Missing : FileReadStatus::Failed;
 }
 
