@@ -164,7 +164,9 @@ TEST(SerialDevice, OnlyATerminalOpensAndNothingElseIsOpenedForWriting) {
     const bool watched = inotify_add_watch(watch, name.c_str(), IN_CLOSE_WRITE | IN_MODIFY) >= 0;
     EXPECT_EQ(SerialDevice::Open(name), nullptr) << name;
     char events[4096];
-    if (watched) EXPECT_LE(read(watch, events, sizeof events), 0) << name << " was opened for writing";
+    if (watched) {
+      EXPECT_LE(read(watch, events, sizeof events), 0) << name << " was opened for writing";
+    }
     close(watch);
   }
   EXPECT_FALSE(std::filesystem::exists(dir.File("nothing")));

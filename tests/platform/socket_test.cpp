@@ -44,7 +44,9 @@ TEST(SocketConnect, ConnectsToAListenerAndSends) {
   ASSERT_TRUE(SocketSetBlocking(s, false));
   ConnectStart start = SocketConnectStart(s, 0x7F000001, listener.Port());
   ASSERT_NE(start, ConnectStart::Failed);
-  if (start == ConnectStart::InProgress) ASSERT_TRUE(SocketWaitConnected(s, 3000));
+  if (start == ConnectStart::InProgress) {
+    ASSERT_TRUE(SocketWaitConnected(s, 3000));
+  }
   int peer = listener.Accept();
   ASSERT_GE(peer, 0);
   EXPECT_EQ(SocketWaitWritable(s, 1000), WaitResult::Ready);
