@@ -9,7 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "driver/display_device.h"
+#include "driver/two_row_layout.h"
 #include "platform/ansi.h"
 #include "tests/support/driver_module.h"
 #include "tests/support/pseudo_terminal.h"

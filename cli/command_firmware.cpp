@@ -11,6 +11,7 @@
 #include "cli/command.h"
 #include "cli/firmware_upload.h"
 #include "platform/atomic_file.h"
+#include "platform/file_read.h"
 
 namespace cli {
 namespace {
@@ -68,7 +69,8 @@ int Encode(const std::vector<std::string>& args) {
   const std::string& out = args[1];
   std::string error;
   std::string hexBytes;
-  if (!platform::ReadWholeFile(in, hexBytes, error)) return Failed(in + ": " + error);
+  if (platform::ReadRegularFile(in, fw::kMaxFirmwareFileSize, hexBytes, error) != platform::FileReadStatus::Read)
+    return Failed(in + ": " + error);
   // Only files the window would accept are encoded: a faulty record is reported now,
   // not by the display's technician later.
   const fw::ImageReadResult check = fw::ReadImage(in + ".hex", hexBytes, {});

@@ -1,14 +1,13 @@
 // displayctl list: the displays the driver reads from a settings file.
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
+#include <iomanip>
 #include <iostream>
+#include <utility>
 
 #include "cli/command.h"
 #include "driver/config.h"
-#include "driver/display_device.h"
+#include "driver/display.h"
 #include "platform/ansi.h"
+#include "platform/file_read.h"
 #include "platform/module_path.h"
 #include "platform/profile.h"
 
@@ -34,26 +33,22 @@ int RunList(const std::vector<std::string>& args) {
   }
   if (path.empty()) path = platform::JoinPath(ProgramDir(), driver::kSettingsFileName);
 
-  // A missing file reads as an empty list for the driver, but here it is most likely a wrong path.
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) {
-    std::cerr << "displayctl: " << path << ": " << std::strerror(ENOENT) << "\n";
-    return kExitFailed;
-  }
-  platform::ProfileFile file(path);
-  std::string error;
-  if (!file.Reload(error)) {
+  // A missing file reads as an empty list for the driver, but here it is most likely a wrong
+  // path: it is named with the system's reason, as any file that cannot be read.
+  std::string bytes, error;
+  if (platform::ReadRegularFile(path, platform::kMaxProfileFileSize, bytes, error) != platform::FileReadStatus::Read) {
     std::cerr << "displayctl: " << path << ": " << error << "\n";
     return kExitFailed;
   }
-  const platform::Profile& settings = file.Content();
+  const platform::Profile settings = platform::Profile::Parse(std::move(bytes));
   const auto sections = driver::ReadDisplaySections(settings);
 
-  std::printf("%-6s %-8s %-6s %-5s %s\n", "INDEX", "NUMBER", "MODEL", "KEEP", "CONNECTION");
+  std::cout << std::left << std::setw(6) << "INDEX" << ' ' << std::setw(8) << "NUMBER" << ' ' << std::setw(6)
+            << "MODEL" << ' ' << std::setw(5) << "KEEP" << ' ' << "CONNECTION\n";
   for (const auto& s : sections)
-    std::printf("%-6d %-8s %-6d %-5s %s\n", s.index, s.number.c_str(), s.model, s.keepConnection ? "yes" : "no",
-                Connection(s).c_str());
-  std::fflush(stdout);
+    std::cout << std::setw(6) << s.index << ' ' << std::setw(8) << s.number << ' ' << std::setw(6) << s.model << ' '
+              << std::setw(5) << (s.keepConnection ? "yes" : "no") << ' ' << Connection(s) << "\n";
+  std::cout << std::flush;
 
   // Say why the driver stops where it does, when later sections exist.
   const int32_t next = static_cast<int32_t>(sections.size());

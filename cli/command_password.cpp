@@ -8,6 +8,7 @@
 #include "platform/unicode_text.h"
 #include "cli/command.h"
 #include "platform/console.h"
+#include "platform/crypto.h"
 #include "platform/module_path.h"
 #include "platform/profile.h"
 
@@ -47,6 +48,8 @@ int Set(const std::vector<std::string>& args) {
   int status = kExitOk;
   if (!OpenSettings(args, settings, status)) return status;
   std::string first, second;
+  const platform::crypto::WipeOnExit wipeFirst(first);
+  const platform::crypto::WipeOnExit wipeSecond(second);
   if (!platform::console::ReadSecretLine(kPromptEnter, first) ||
       !platform::console::ReadSecretLine(kPromptConfirm, second)) {
     return Failed("no password entered; nothing changed");
@@ -72,8 +75,16 @@ int Check(const std::vector<std::string>& args) {
     return kExitOk;
   }
   std::string entered;
+  const platform::crypto::WipeOnExit wipeEntered(entered);
   if (!platform::console::ReadSecretLine(kPromptEnter, entered)) return Failed("no password entered");
   if (!admin::PasswordMatches(stored, entered)) return Failed("the password does not match");
+  if (stored.kind == admin::PasswordKind::Legacy) {
+    // Kept in the hash form from now on, as the window does; a failure here is only told.
+    admin::StoredPassword rewritten = stored;
+    std::string error;
+    if (!admin::RewriteLegacyPassword(settings, entered, rewritten, error))
+      std::cerr << "displayctl: " << settings.Path() << ": the password stays in its old form: " << error << "\n";
+  }
   return kExitOk;
 }
 

@@ -2,7 +2,6 @@
 // sends a text to a display by its logical number (gw1), as the tool's connection test does.
 #include <charconv>
 #include <cstdint>
-#include <cstdio>
 #include <iostream>
 
 #include "cli/command.h"
@@ -10,6 +9,7 @@
 #include "platform/ansi.h"
 #include "platform/library.h"
 #include "platform/module_path.h"
+#include "platform/profile.h"
 
 namespace cli {
 namespace {
@@ -56,9 +56,13 @@ int RunSend(const std::vector<std::string>& args) {
     std::cerr << "displayctl: " << path << ": not the display driver (vr1 or gw1 missing)\n";
     return kExitFailed;
   }
+  // The driver reads a settings file that it cannot use as a missing one; say why here.
+  platform::ProfileFile settings(platform::JoinPath(ProgramDir(), "settings.ini"));
+  if (std::string why; !settings.Reload(why))
+    std::cerr << "displayctl: " << settings.Path() << ": " << why << "; the driver reads no displays from it\n";
   vr1();
   const int32_t result = gw1(number, text.c_str());
-  std::printf("%d: %s\n", result, driver::ResultMeaning(result));
+  std::cout << result << ": " << driver::ResultMeaning(result) << "\n";
   return result == driver::kDone ? kExitOk : kExitFailed;
 }
 

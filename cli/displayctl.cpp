@@ -4,6 +4,7 @@
 #include <map>
 
 #include "cli/command.h"
+#include "platform/console.h"
 #include "platform/module_path.h"
 #include "platform/program_args.h"
 
@@ -21,6 +22,8 @@ int UsageError(const std::string& message) {
   if (!message.empty()) std::cerr << "displayctl: " << message << "\n";
   std::cerr << "usage:\n";
   for (const auto& [name, command] : Commands()) std::cerr << "  displayctl " << command.usage << "\n";
+  std::cerr << "Output: text in a Windows console is written as characters (any code page); "
+               "redirected to a file or a pipe it is UTF-8.\n";
   return kExitUsage;
 }
 
@@ -29,6 +32,7 @@ std::string ProgramDir() { return platform::ExecutableDirectory(); }
 }  // namespace cli
 
 int main(int argc, char** argv) {
+  platform::console::UseUnicodeConsoleOutput();
   std::vector<std::string> args = platform::ProgramArguments(argc, argv);
   if (args.empty()) return cli::UsageError("");
   if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {

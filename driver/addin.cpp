@@ -6,6 +6,8 @@
 
 #include "driver/addin_identity.h"
 #include "driver/addin_strings.h"
+#include "driver/no_throw.h"
+#include "driver/result_codes.h"
 #include "driver/version.h"
 #include "platform/ansi.h"
 
@@ -133,45 +135,62 @@ void CAddIn::ReleaseHostInterfaces() {
 }
 
 HRESULT CAddIn::Init(IDispatch* connection) {
-  // A second Init must not keep the first one's references.
-  ReleaseHostInterfaces();
-  if (connection != nullptr) {
-    errorLog_ = ComPtr<onec::IErrorLog>::Adopt(Query<onec::IErrorLog>(connection));
-    profile_ = ComPtr<onec::IPropertyProfile>::Adopt(Query<onec::IPropertyProfile>(connection));
-    if (profile_) {
-      Bstr name(kProfileName);
-      profile_->RegisterProfileAs(name.Get());
+  // Init always succeeds: whatever fails here leaves fewer host interfaces or an empty table.
+  AnswerOr(0, [&] {
+    // A second Init must not keep the first one's references.
+    ReleaseHostInterfaces();
+    if (connection != nullptr) {
+      errorLog_ = ComPtr<onec::IErrorLog>::Adopt(Query<onec::IErrorLog>(connection));
+      profile_ = ComPtr<onec::IPropertyProfile>::Adopt(Query<onec::IPropertyProfile>(connection));
+      if (profile_) {
+        Bstr name(kProfileName);
+        profile_->RegisterProfileAs(name.Get());
+      }
+      statusLine_ = ComPtr<onec::IStatusLine>::Adopt(Query<onec::IStatusLine>(connection));
+      eventQueue_ = ComPtr<onec::IAsyncEvent>::Adopt(Query<onec::IAsyncEvent>(connection));
+      if (eventQueue_) eventQueue_->SetEventBufferDepth(kEventBufferDepth);
     }
-    statusLine_ = ComPtr<onec::IStatusLine>::Adopt(Query<onec::IStatusLine>(connection));
-    eventQueue_ = ComPtr<onec::IAsyncEvent>::Adopt(Query<onec::IAsyncEvent>(connection));
-    if (eventQueue_) eventQueue_->SetEventBufferDepth(kEventBufferDepth);
-  }
-  table_.Load();
+    return 0;
+  });
+  AnswerOr(0, [&] {
+    try {
+      table_.Load();
+    } catch (...) {
+      // A table read halfway is no configuration: leave it empty, as for a missing file.
+      table_.CloseAll();
+    }
+    return 0;
+  });
   return S_OK;
 }
 
 HRESULT CAddIn::Done() {
-  table_.CloseAll();
-  ReleaseHostInterfaces();
+  AnswerOr(0, [&] {
+    table_.CloseAll();
+    ReleaseHostInterfaces();
+    return 0;
+  });
   return S_OK;
 }
 
 HRESULT CAddIn::GetInfo(SAFEARRAY** info) {
   if (info == nullptr || *info == nullptr) return E_POINTER;
-  LONG index = 0;
-  HRESULT hr = SafeArrayGetLBound(*info, 1, &index);
-  if (Failed(hr)) return hr;
-  Variant version;
-  version->vt = VT_I4;
-  version->lVal = kComponentTechnologyVersion;
-  return SafeArrayPutElement(*info, &index, version.Get());
+  return HresultOf([&] {
+    LONG index = 0;
+    HRESULT hr = SafeArrayGetLBound(*info, 1, &index);
+    if (Failed(hr)) return hr;
+    Variant version;
+    version->vt = VT_I4;
+    version->lVal = kComponentTechnologyVersion;
+    return SafeArrayPutElement(*info, &index, version.Get());
+  });
 }
 
 // --- ILanguageExtender: the property ---
 
 HRESULT CAddIn::RegisterExtensionAs(BSTR* name) {
   if (name == nullptr) return E_POINTER;
-  return StoreText(kExtensionName, name);
+  return HresultOf([&] { return StoreText(kExtensionName, name); });
 }
 
 HRESULT CAddIn::GetNProps(LONG* count) {
@@ -183,28 +202,34 @@ HRESULT CAddIn::GetNProps(LONG* count) {
 HRESULT CAddIn::FindProp(BSTR name, LONG* number) {
   if (number == nullptr) return E_POINTER;
   *number = -1;
-  if (!NameIs(name, kPropertyNamesString)) return S_FALSE;
-  *number = kProperty;
-  return S_OK;
+  return HresultOf([&] {
+    if (!NameIs(name, kPropertyNamesString)) return S_FALSE;
+    *number = kProperty;
+    return S_OK;
+  });
 }
 
 HRESULT CAddIn::GetPropName(LONG number, LONG alias, BSTR* name) {
   if (name == nullptr) return E_POINTER;
   if (number != kProperty) return S_FALSE;
-  const std::u16string_view text = NameAlias(LoadNameString(kPropertyNamesString + number), alias);
-  if (text.empty()) return S_FALSE;
-  return StoreText(text, name);
+  return HresultOf([&] {
+    const std::u16string_view text = NameAlias(LoadNameString(kPropertyNamesString + number), alias);
+    if (text.empty()) return S_FALSE;
+    return StoreText(text, name);
+  });
 }
 
 HRESULT CAddIn::GetPropVal(LONG number, VARIANT* value) {
   if (value == nullptr) return E_POINTER;
   VariantInit(value);
   if (number != kProperty) return S_FALSE;
-  BSTR text = AllocBstr(platform::ansi::ToUtf16(kVersionText));
-  if (text == nullptr) return E_OUTOFMEMORY;
-  value->vt = VT_BSTR;
-  value->bstrVal = text;
-  return S_OK;
+  return HresultOf([&] {
+    BSTR text = AllocBstr(platform::ansi::ToUtf16(kVersionText));
+    if (text == nullptr) return E_OUTOFMEMORY;
+    value->vt = VT_BSTR;
+    value->bstrVal = text;
+    return S_OK;
+  });
 }
 
 HRESULT CAddIn::SetPropVal(LONG, VARIANT*) { return S_FALSE; }
@@ -231,19 +256,24 @@ HRESULT CAddIn::GetNMethods(LONG* count) {
 
 HRESULT CAddIn::FindMethod(BSTR name, LONG* number) {
   if (number == nullptr) return E_POINTER;
-  *number = NameIs(name, kMethodNamesString) ? kMethod : -1;
-  // A miss is still success: the caller learns of it from the number.
-  return S_OK;
+  *number = -1;
+  return HresultOf([&] {
+    *number = NameIs(name, kMethodNamesString) ? kMethod : -1;
+    // A miss is still success: the caller learns of it from the number.
+    return S_OK;
+  });
 }
 
 HRESULT CAddIn::GetMethodName(LONG number, LONG alias, BSTR* name) {
   if (name == nullptr) return E_POINTER;
-  std::u16string_view text;
-  if (number == kMethod) text = NameAlias(LoadNameString(kMethodNamesString + number), alias);
-  // The name is stored even when empty.
-  HRESULT hr = StoreText(text, name);
-  if (Failed(hr)) return hr;
-  return text.empty() ? S_FALSE : S_OK;
+  return HresultOf([&] {
+    std::u16string_view text;
+    if (number == kMethod) text = NameAlias(LoadNameString(kMethodNamesString + number), alias);
+    // The name is stored even when empty.
+    HRESULT hr = StoreText(text, name);
+    if (Failed(hr)) return hr;
+    return text.empty() ? S_FALSE : S_OK;
+  });
 }
 
 HRESULT CAddIn::GetNParams(LONG number, LONG* count) {
@@ -277,18 +307,22 @@ HRESULT CAddIn::CallAsFunc(LONG number, VARIANT* result, SAFEARRAY** parameters)
   if (number != kMethod) return S_FALSE;
   // Whatever cannot give a key and a text is a failure, and nothing is sent.
   if (parameters == nullptr || *parameters == nullptr) return E_INVALIDARG;
-  SAFEARRAY* array = *parameters;
-  VARTYPE type = VT_EMPTY;
-  if (SafeArrayGetDim(array) != 1 || Failed(SafeArrayGetVartype(array, &type)) || type != VT_VARIANT)
-    return E_INVALIDARG;
-  if (array->rgsabound[0].cElements < kSentTextParameters) return DISP_E_BADPARAMCOUNT;
-  std::string key, text;
-  HRESULT hr = ParameterText(array, 0, key);
-  if (Succeeded(hr)) hr = ParameterText(array, 1, text);
-  if (Failed(hr)) return hr;
-  result->vt = VT_I4;
-  result->lVal = table_.Send(key.c_str(), text.c_str());
-  return S_OK;
+  return HresultOf([&] {
+    SAFEARRAY* array = *parameters;
+    VARTYPE type = VT_EMPTY;
+    if (SafeArrayGetDim(array) != 1 || Failed(SafeArrayGetVartype(array, &type)) || type != VT_VARIANT)
+      return E_INVALIDARG;
+    if (array->rgsabound[0].cElements < kSentTextParameters) return DISP_E_BADPARAMCOUNT;
+    std::string key, text;
+    HRESULT hr = ParameterText(array, 0, key);
+    if (Succeeded(hr)) hr = ParameterText(array, 1, text);
+    if (Failed(hr)) return hr;
+    // A send cut short by a failure inside is a text that did not go out.
+    const int32_t sent = AnswerOr(kPortFailed, [&] { return table_.Send(key.c_str(), text.c_str()); });
+    result->vt = VT_I4;
+    result->lVal = sent;
+    return S_OK;
+  });
 }
 
 // --- the class factory ---
@@ -320,7 +354,8 @@ ULONG CAddInFactory::Release() {
 }
 
 HRESULT CAddInFactory::CreateInstance(IUnknown* outer, REFIID riid, void** object) {
-  return CAddIn::Create(outer, riid, object);
+  if (object != nullptr) *object = nullptr;
+  return HresultOf([&] { return CAddIn::Create(outer, riid, object); });
 }
 
 HRESULT CAddInFactory::LockServer(BOOL lock) {

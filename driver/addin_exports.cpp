@@ -5,6 +5,7 @@
 #include "driver/addin_identity.h"
 #include "driver/addin_registration.h"
 #include "driver/exports.h"
+#include "driver/no_throw.h"
 #include "platform/com/server_module.h"
 
 VORLAN_EXPORT com::HRESULT VORLAN_CALL DllRegisterServer();
@@ -13,20 +14,26 @@ VORLAN_EXPORT com::HRESULT VORLAN_CALL DllGetClassObject(com::REFCLSID clsid, co
 VORLAN_EXPORT com::HRESULT VORLAN_CALL DllCanUnloadNow();
 
 com::HRESULT VORLAN_CALL DllRegisterServer() {
-  std::string error;
-  return driver::RegisterAddIn(com::ServerModulePath(reinterpret_cast<const void*>(&DllRegisterServer)), error);
+  return driver::HresultOf([] {
+    std::string error;
+    return driver::RegisterAddIn(com::ServerModulePath(reinterpret_cast<const void*>(&DllRegisterServer)), error);
+  });
 }
 
 com::HRESULT VORLAN_CALL DllUnregisterServer() {
-  std::string error;
-  return driver::UnregisterAddIn(error);
+  return driver::HresultOf([] {
+    std::string error;
+    return driver::UnregisterAddIn(error);
+  });
 }
 
 com::HRESULT VORLAN_CALL DllGetClassObject(com::REFCLSID clsid, com::REFIID riid, void** object) {
   if (object == nullptr) return com::E_POINTER;
   *object = nullptr;
   if (!(clsid == driver::CLSID_AddIn)) return com::CLASS_E_CLASSNOTAVAILABLE;
-  return driver::CAddInFactory::Instance().QueryInterface(riid, object);
+  return driver::HresultOf([&] { return driver::CAddInFactory::Instance().QueryInterface(riid, object); });
 }
 
-com::HRESULT VORLAN_CALL DllCanUnloadNow() { return driver::CAddInModule::CanUnload() ? com::S_OK : com::S_FALSE; }
+com::HRESULT VORLAN_CALL DllCanUnloadNow() {
+  return driver::HresultOf([] { return driver::CAddInModule::CanUnload() ? com::S_OK : com::S_FALSE; });
+}

@@ -1,6 +1,20 @@
 #include "driver/com_port.h"
 
+#include "platform/system_error.h"
+
 namespace driver {
+namespace {
+
+// The driver speaks of the line in the device control block's byte codes (parity 0 = none,
+// stop bits 0 = one); the serial layer in its own types. A code that no line has is a
+// setting the device refuses.
+template <typename Setting>
+Setting Typed(std::optional<Setting> setting) {
+  if (!setting) throw COMPortError("COMPort: could not modify serial port state.", platform::InvalidArgumentText());
+  return *setting;
+}
+
+}  // namespace
 
 // A write may take the line time of its bytes and one second more (SerialWriteBoundMs):
 // a device that takes no more bytes must not hang the till.
@@ -9,8 +23,9 @@ COMPort::~COMPort() {
 }
 
 void COMPort::Open(const std::string& deviceName) {
-  device_ = platform::SerialDevice::Open(deviceName);
-  if (!device_) throw COMPortError("COMPort: failed to open.");
+  std::string reason;
+  device_ = platform::SerialDevice::Open(deviceName, reason);
+  if (!device_) throw COMPortError("COMPort: failed to open.", reason);
   try {
     ReadSettings();
     SetTimeouts(platform::kMaxDword, 0, 0);
@@ -28,13 +43,11 @@ void COMPort::Open(const std::string& deviceName) {
 }
 
 void COMPort::ReadSettings() {
-  if (!device_ || !device_->GetSettings(settings_))
-    throw COMPortError("COMPort: could not retrieve serial port state.");
+  if (!device_ || !device_->GetSettings(settings_)) Fail("COMPort: could not retrieve serial port state.");
 }
 
 void COMPort::WriteSettings() {
-  if (!device_ || !device_->SetSettings(settings_))
-    throw COMPortError("COMPort: could not modify serial port state.");
+  if (!device_ || !device_->SetSettings(settings_)) Fail("COMPort: could not modify serial port state.");
 }
 
 void COMPort::SetBaudRate(int32_t baud) {
@@ -43,17 +56,17 @@ void COMPort::SetBaudRate(int32_t baud) {
 }
 
 void COMPort::SetParity(uint8_t parity) {
-  settings_.parity = parity;
+  settings_.parity = Typed(platform::ParityFromCode(parity));
   WriteSettings();
 }
 
 void COMPort::SetByteSize(uint8_t bits) {
-  settings_.byteSize = bits;
+  settings_.dataBits = Typed(platform::DataBitsFromCode(bits));
   WriteSettings();
 }
 
 void COMPort::SetStopBits(uint8_t stopBits) {
-  settings_.stopBits = stopBits;
+  settings_.stopBits = Typed(platform::StopBitsFromCode(stopBits));
   WriteSettings();
 }
 
@@ -72,26 +85,32 @@ void COMPort::SetHandshake(bool on) {
 
 void COMPort::SetTimeouts(uint32_t interval, uint32_t multiplier, uint32_t constant) {
   platform::SerialTimeouts t;
-  if (!device_ || !device_->GetTimeouts(t)) throw COMPortError("COMPort: failed to retrieve timeouts.");
+  if (!device_ || !device_->GetTimeouts(t)) Fail("COMPort: failed to retrieve timeouts.");
   t.readInterval = interval;
   t.readTotalMultiplier = interval == platform::kMaxDword ? 0 : multiplier;
   t.readTotalConstant = interval == platform::kMaxDword ? 0 : constant;
-  if (!device_->SetTimeouts(t)) throw COMPortError("COMPort: failed to modify timeouts.");
+  if (!device_->SetTimeouts(t)) Fail("COMPort: failed to modify timeouts.");
 }
 
 size_t COMPort::Write(const void* bytes, size_t count) {
   size_t written = 0;
   if (!device_ || !device_->Write(bytes, count, platform::SerialWriteBoundMs(count, settings_.baudRate), written))
-    throw COMPortError("COMPort: write failed.");
+    Fail("COMPort: write failed.");
   return written;
 }
 
 void COMPort::Close() {
   if (!device_) return;
-  bool closed = device_->Close();
+  const bool closed = device_->Close();
+  const std::string reason = device_->LastError();
   device_.reset();
   settings_ = {};
-  if (!closed) throw COMPortError("COMPort: failed to close.");
+  if (!closed) throw COMPortError("COMPort: failed to close.", reason);
+}
+
+void COMPort::Fail(const char* what) const {
+  // Without a device (never opened, or closed) nothing was there to take the call.
+  throw COMPortError(what, device_ ? device_->LastError() : platform::InvalidArgumentText());
 }
 
 }  // namespace driver

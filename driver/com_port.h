@@ -1,6 +1,7 @@
 #pragma once
 // COMPort owns one open serial device. Every failure raises COMPortError with an
-// English text beginning "COMPort: "; the port object above catches all of them.
+// English text beginning "COMPort: " and the system's reason; the display's link above
+// catches all of them.
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -12,7 +13,12 @@ namespace driver {
 
 class COMPortError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  COMPortError(const char* what, std::string reason) : std::runtime_error(what), reason_(std::move(reason)) {}
+  // The system's text for the failure underneath.
+  const std::string& Reason() const { return reason_; }
+
+ private:
+  std::string reason_;
 };
 
 class COMPort {
@@ -39,6 +45,8 @@ class COMPort {
  private:
   void ReadSettings();
   void WriteSettings();
+  // Raises the error `what` with the device's reason.
+  [[noreturn]] void Fail(const char* what) const;
 
   std::unique_ptr<platform::SerialDevice> device_;
   platform::SerialSettings settings_{};

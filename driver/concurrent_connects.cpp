@@ -19,10 +19,10 @@ using platform::Deadline;
 // One display's connect: where to, how much of its bound the lookup used, and, once
 // started, its socket and deadline.
 struct Attempt {
-  IScalesObject* display = nullptr;
+  Display* display = nullptr;
   uint32_t address = 0;
   Deadline::Clock::duration lookup{};
-  std::unique_ptr<CZetClientSocket> socket;
+  std::unique_ptr<TcpClientSocket> socket;
   std::optional<Deadline> deadline;
 };
 
@@ -38,6 +38,7 @@ class Connects {
       if (StartNext(turns)) running_.push_back(&turns);
     std::vector<platform::SocketHandle> sockets;
     std::vector<platform::ConnectProgress> progress;
+    std::vector<std::string> failures;
     while (!running_.empty()) {
       sockets.clear();
       int wait = INT32_MAX;
@@ -45,7 +46,7 @@ class Connects {
         sockets.push_back(turns->front().socket->Handle());
         wait = std::min(wait, turns->front().deadline->MillisecondsLeft());
       }
-      platform::SocketWaitConnects(sockets, wait, progress);
+      platform::SocketWaitConnects(sockets, wait, progress, &failures);
       // Settle what finished or ran out of time; the next in line of each starts.
       std::vector<Turns*> still;
       for (size_t i = 0; i < running_.size(); ++i) {
@@ -56,6 +57,8 @@ class Connects {
           continue;
         }
         if (progress[i] == platform::ConnectProgress::Connected) a.display->TakeConnection(std::move(a.socket));
+        else if (progress[i] == platform::ConnectProgress::Failed) a.display->ConnectionFailed(failures[i]);
+        else a.display->ConnectionFailed(platform::SocketTimedOutText());
         turns.pop_front();
         if (StartNext(turns)) still.push_back(&turns);
       }
@@ -68,11 +71,12 @@ class Connects {
   bool StartNext(Turns& turns) {
     while (!turns.empty()) {
       Attempt& a = turns.front();
-      a.socket = std::make_unique<CZetClientSocket>();
+      a.socket = std::make_unique<TcpClientSocket>();
       a.deadline = Deadline(Deadline::Clock::now() + std::chrono::milliseconds(kConnectWaitMs) - a.lookup);
       const platform::ConnectStart start = a.socket->StartConnect(a.address, a.display->TcpPort());
       if (start == platform::ConnectStart::InProgress) return true;
       if (start == platform::ConnectStart::Connected) a.display->TakeConnection(std::move(a.socket));
+      else a.display->ConnectionFailed(a.socket->LastError());
       turns.pop_front();
     }
     return false;
@@ -84,15 +88,18 @@ class Connects {
 
 }  // namespace
 
-void ConnectTogether(const std::vector<IScalesObject*>& displays) {
+void ConnectTogether(const std::vector<Display*>& displays) {
   std::vector<std::string> hosts;
-  for (const IScalesObject* d : displays) hosts.push_back(d->ConnectionName());
+  for (const Display* d : displays) hosts.push_back(d->ConnectionName());
   // Every name is looked up at once; a lookup counts against its display's connect bound.
   const auto resolved = platform::ResolveIPv4All(hosts, Deadline::After(kConnectWaitMs));
   std::map<std::pair<uint32_t, int32_t>, Turns> converters;
   for (size_t i = 0; i < displays.size(); ++i) {
     // A host without an address stays closed, as its own connect would leave it.
-    if (!resolved[i].address) continue;
+    if (!resolved[i].address) {
+      displays[i]->ConnectionFailed(resolved[i].failure);
+      continue;
+    }
     Attempt a;
     a.display = displays[i];
     a.address = *resolved[i].address;

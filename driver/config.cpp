@@ -5,7 +5,7 @@
 #include "driver/concurrent_connects.h"
 #include "driver/display_table.h"
 #include "driver/result_codes.h"
-#include "platform/atomic_file.h"
+#include "platform/file_read.h"
 #include "platform/module_path.h"
 
 namespace driver {
@@ -65,7 +65,8 @@ int32_t CDisplayTable::Load() {
 bool CDisplayTable::LoadFrom(const std::string& path) {
   // Read first: a file that cannot be read must leave the table as it was.
   std::string bytes, error;
-  if (!platform::ReadWholeFile(path, bytes, error)) return false;
+  if (platform::ReadRegularFile(path, platform::kMaxProfileFileSize, bytes, error) != platform::FileReadStatus::Read)
+    return false;
   const platform::Profile settings = platform::Profile::Parse(std::move(bytes));
   CloseAll();
   Fill(settings);
@@ -88,9 +89,9 @@ void CDisplayTable::Fill(const platform::Profile& settings) {
   }
   // Then each display is opened once, as Add would open it: serial devices one after the
   // other in file order, the TCP connects all together.
-  std::vector<IScalesObject*> tcp;
+  std::vector<Display*> tcp;
   for (size_t slot : opening) {
-    IScalesObject* display = slots_[slot].get();
+    Display* display = slots_[slot].get();
     if (display == nullptr) continue;
     if (display->TcpPort() > 0) {
       tcp.push_back(display);

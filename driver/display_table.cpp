@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "driver/result_codes.h"
+#include "driver/two_row_display.h"
 
 namespace driver {
 namespace {
@@ -20,7 +21,7 @@ void CDisplayTable::CloseAll() {
   }
 }
 
-IScalesObject* CDisplayTable::Find(const char* key) const {
+Display* CDisplayTable::Find(const char* key) const {
   if (key == nullptr) return nullptr;
   for (const auto& slot : slots_)
     if (slot && slot->Matches(key)) return slot.get();
@@ -48,7 +49,7 @@ int32_t CDisplayTable::Place(const char* connectionName, int32_t model, const ch
   const auto free = std::find(slots_.begin(), slots_.end(), nullptr);
   if (free == slots_.end()) return kTableFull;
   if (model != 0) return kUnknownModel;
-  auto display = std::make_unique<CScalesKRD4>();
+  auto display = std::make_unique<TwoRowDisplay>();
   display->SetNumber(number);
   display->SetKeepConnection(keepConnection ? 1 : 0);
   *free = std::move(display);
@@ -61,15 +62,20 @@ int32_t CDisplayTable::Add(const char* connectionName, int32_t connectionValue, 
   size_t slot = 0;
   const int32_t placed = Place(connectionName, model, number, keepConnection, slot);
   if (placed != kDone) return placed;
-  IScalesObject& added = *slots_[slot];
+  Display& added = *slots_[slot];
   return useTcp ? added.OpenTcp(connectionName, connectionValue) : added.OpenSerial(connectionName, connectionValue);
 }
 
 int32_t CDisplayTable::Send(const char* key, const char* text) {
   if (text == nullptr) return kPortFailed;
-  IScalesObject* display = Find(key);
+  Display* display = Find(key);
   if (display == nullptr) return kNoSuchDisplay;
   return display->SendText(text);
+}
+
+std::string CDisplayTable::LastFailure(const char* key) const {
+  const Display* display = Find(key);
+  return display != nullptr ? display->LastFailure() : std::string();
 }
 
 size_t CDisplayTable::Count() const {

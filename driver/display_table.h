@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "driver/display_device.h"
+#include "driver/display.h"
 
 namespace platform {
 class Profile;
@@ -29,11 +29,14 @@ class CDisplayTable {
   // Reads the settings file at `path` into the table. False, with the table untouched, when
   // the file cannot be read; else CloseAll, then the displays of the file, as Load does.
   bool LoadFrom(const std::string& path);
-  IScalesObject* Find(const char* key) const;
+  Display* Find(const char* key) const;
   void RemoveMatching(const char* key);
   int32_t Add(const char* connectionName, int32_t connectionValue, int32_t model, bool useTcp,
               const char* number, bool keepConnection);
   int32_t Send(const char* key, const char* text);
+  // The system's reason the last opening or text of the display that `key` finds failed;
+  // empty when it went through, or when no display matches the key.
+  std::string LastFailure(const char* key) const;
 
   size_t Count() const;
 
@@ -46,7 +49,7 @@ class CDisplayTable {
   // each display once (the TCP connects together).
   void Fill(const platform::Profile& settings);
 
-  std::array<std::unique_ptr<IScalesObject>, kSlots> slots_;
+  std::array<std::unique_ptr<Display>, kSlots> slots_;
 };
 
 }  // namespace driver

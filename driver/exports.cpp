@@ -4,6 +4,7 @@
 #include <string>
 
 #include "driver/display_table.h"
+#include "driver/no_throw.h"
 #include "driver/process_table.h"
 #include "driver/result_codes.h"
 #include "driver/version.h"
@@ -27,28 +28,43 @@ struct ModuleLifetime {
 
 }  // namespace driver
 
+// Every export answers; nothing thrown inside (memory running out included) reaches the host.
+
 int32_t VORLAN_CALL vr1(void) {
-  driver::ProcessTable().Load();
-  return driver::kDone;
+  return driver::AnswerOr(driver::kDone, [] {
+    try {
+      driver::ProcessTable().Load();
+    } catch (...) {
+      // A table read halfway is no configuration: leave it empty, as for a missing file.
+      driver::ProcessTable().CloseAll();
+    }
+    return driver::kDone;
+  });
 }
 
 int32_t VORLAN_CALL gw1(int32_t number, const char* text) {
-  return driver::ProcessTable().Send(std::to_string(number).c_str(), text);
+  return driver::AnswerOr(driver::kPortFailed,
+                          [&] { return driver::ProcessTable().Send(std::to_string(number).c_str(), text); });
 }
 
 int32_t VORLAN_CALL aso1(const char* connectionName, int32_t connectionValue, int32_t model, int32_t useTcp,
                          const char* number, int32_t keepConnection) {
-  return driver::ProcessTable().Add(connectionName, connectionValue, model, useTcp != 0, number, keepConnection != 0);
+  return driver::AnswerOr(driver::kPortFailed, [&] {
+    return driver::ProcessTable().Add(connectionName, connectionValue, model, useTcp != 0, number,
+                                      keepConnection != 0);
+  });
 }
 
 int32_t VORLAN_CALL GetVersionScalesDLL(char* buffer, int32_t size) {
-  if (buffer == nullptr) return driver::kPortFailed;
-  constexpr int32_t needed = sizeof driver::kVersionText;
-  if (size < needed) {
-    // A cut version reported as success would be wrong; leave an empty text where one fits.
-    if (size > 0) buffer[0] = '\0';
-    return driver::kPortFailed;
-  }
-  std::memcpy(buffer, driver::kVersionText, needed);
-  return driver::kDone;
+  return driver::AnswerOr(driver::kPortFailed, [&] {
+    if (buffer == nullptr) return driver::kPortFailed;
+    constexpr int32_t needed = sizeof driver::kVersionText;
+    if (size < needed) {
+      // A cut version reported as success would be wrong; leave an empty text where one fits.
+      if (size > 0) buffer[0] = '\0';
+      return driver::kPortFailed;
+    }
+    std::memcpy(buffer, driver::kVersionText, needed);
+    return driver::kDone;
+  });
 }

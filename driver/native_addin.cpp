@@ -5,6 +5,7 @@
 
 #include "driver/addin_identity.h"
 #include "driver/addin_strings.h"
+#include "driver/no_throw.h"
 #include "driver/native_values.h"
 #include "driver/version.h"
 #include "platform/ansi.h"
@@ -49,16 +50,6 @@ void SetEmpty(tVariant* value) {
   value->vt = VTYPE_EMPTY;
 }
 
-// Whatever a method meets, nothing thrown leaves the module: an exception is the failure answer.
-template <typename Result, typename Body>
-Result Guarded(Result failure, Body body) noexcept {
-  try {
-    return body();
-  } catch (...) {
-    return failure;
-  }
-}
-
 }  // namespace
 
 // The socket layer starts the socket library itself on the first socket.
@@ -69,7 +60,7 @@ CNativeAddIn::~CNativeAddIn() { table_.CloseAll(); }
 // --- IInitDoneBase ---
 
 bool CNativeAddIn::Init(void* connection) {
-  return Guarded(false, [&] {
+  return AnswerOr(false, [&] {
     connection_ = connection;
     // A file that is missing or unreadable leaves the table empty: every SentText answers 8.
     table_.CloseAll();
@@ -86,7 +77,7 @@ bool CNativeAddIn::setMemManager(void* memoryManager) {
 long CNativeAddIn::GetInfo() { return kNativeComponentVersion; }
 
 void CNativeAddIn::Done() {
-  Guarded(0, [&] {
+  AnswerOr(0, [&] {
     table_.CloseAll();
     connection_ = nullptr;
     return 0;
@@ -120,7 +111,7 @@ bool CNativeAddIn::PutText(std::u16string_view text, tVariant* value) const {
 // --- ILanguageExtenderBase: names ---
 
 bool CNativeAddIn::RegisterExtensionAs(WCHAR_T** name) {
-  return Guarded(false, [&] {
+  return AnswerOr(false, [&] {
     if (name == nullptr) return false;
     *name = PlatformString(kExtensionName);
     return *name != nullptr;
@@ -130,11 +121,11 @@ bool CNativeAddIn::RegisterExtensionAs(WCHAR_T** name) {
 long CNativeAddIn::GetNProps() { return Count(kPropertyNames); }
 
 long CNativeAddIn::FindProp(const WCHAR_T* name) {
-  return Guarded(-1L, [&] { return Find(kPropertyNames, name); });
+  return AnswerOr(-1L, [&] { return Find(kPropertyNames, name); });
 }
 
 const WCHAR_T* CNativeAddIn::GetPropName(long property, long alias) {
-  return Guarded<const WCHAR_T*>(nullptr, [&]() -> const WCHAR_T* {
+  return AnswerOr<const WCHAR_T*>(nullptr, [&]() -> const WCHAR_T* {
     const std::u16string_view text = Alias(kPropertyNames, property, alias);
     return text.empty() ? nullptr : PlatformString(text);
   });
@@ -143,11 +134,11 @@ const WCHAR_T* CNativeAddIn::GetPropName(long property, long alias) {
 long CNativeAddIn::GetNMethods() { return Count(kMethodNames); }
 
 long CNativeAddIn::FindMethod(const WCHAR_T* name) {
-  return Guarded(-1L, [&] { return Find(kMethodNames, name); });
+  return AnswerOr(-1L, [&] { return Find(kMethodNames, name); });
 }
 
 const WCHAR_T* CNativeAddIn::GetMethodName(const long method, const long alias) {
-  return Guarded<const WCHAR_T*>(nullptr, [&]() -> const WCHAR_T* {
+  return AnswerOr<const WCHAR_T*>(nullptr, [&]() -> const WCHAR_T* {
     const std::u16string_view text = Alias(kMethodNames, method, alias);
     return text.empty() ? nullptr : PlatformString(text);
   });
@@ -156,7 +147,7 @@ const WCHAR_T* CNativeAddIn::GetMethodName(const long method, const long alias) 
 // --- ILanguageExtenderBase: the properties ---
 
 bool CNativeAddIn::GetPropVal(const long property, tVariant* value) {
-  return Guarded(false, [&] {
+  return AnswerOr(false, [&] {
     if (value == nullptr) return false;
     SetEmpty(value);
     if (property == kVersionProperty) return PutText(platform::ansi::ToUtf16(kVersionText), value);
@@ -178,7 +169,7 @@ bool CNativeAddIn::SetSettingsFile(const tVariant& value) {
 }
 
 bool CNativeAddIn::SetPropVal(const long property, tVariant* value) {
-  return Guarded(false, [&] {
+  return AnswerOr(false, [&] {
     if (property != kSettingsFileProperty || value == nullptr) return false;
     return SetSettingsFile(*value);
   });
@@ -206,7 +197,7 @@ bool CNativeAddIn::HasRetVal(const long method) { return method == kSentTextMeth
 bool CNativeAddIn::CallAsProc(const long, tVariant*, const long) { return false; }
 
 bool CNativeAddIn::CallAsFunc(const long method, tVariant* result, tVariant* parameters, const long count) {
-  return Guarded(false, [&] {
+  return AnswerOr(false, [&] {
     if (result == nullptr) return false;
     SetEmpty(result);
     // Whatever cannot give a key and a text is a failure, and nothing is sent.

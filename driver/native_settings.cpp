@@ -1,14 +1,15 @@
 #include "driver/native_settings.h"
 
-#include "platform/atomic_file.h"
+#include "platform/file_read.h"
+#include "platform/profile.h"
 
 namespace driver {
 namespace {
 // A file that is there, readable or not: a file we cannot read is still the one meant.
 bool IsThere(const std::string& path) {
-  std::string bytes;
-  bool missing = false;
-  return !path.empty() && (platform::ReadWholeFile(path, bytes, missing) || !missing);
+  std::string bytes, reason;
+  return !path.empty() &&
+         platform::ReadRegularFile(path, platform::kMaxProfileFileSize, bytes, reason) != platform::FileReadStatus::Missing;
 }
 }  // namespace
 

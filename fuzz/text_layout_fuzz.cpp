@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/display_device.h"
+#include "driver/two_row_layout.h"
 #include "fuzz/fuzz_check.h"
 
 namespace {

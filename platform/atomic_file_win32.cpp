@@ -15,27 +15,23 @@ std::wstring Wide(const std::string& utf8) {
   return w;
 }
 
-std::string SystemText(DWORD code) { return SystemErrorText(code); }
-
-int ReadWholeFileError(const std::string& path, std::string& bytes) {
-  bytes.clear();
-  HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
-  char buf[65536];
-  for (;;) {
-    DWORD n = 0;
-    if (!ReadFile(h, buf, sizeof buf, &n, nullptr)) {
-      int err = static_cast<int>(GetLastError());
-      CloseHandle(h);
-      return err;
-    }
-    if (n == 0) break;
-    bytes.append(buf, n);
+// Puts the written temporary file in the place of the target. An existing file is replaced
+// with ReplaceFileW, which gives the new content the old file's security descriptor,
+// attributes and owner; a new file is simply renamed into place.
+bool PutInPlace(const std::wstring& temp, const std::wstring& target, DWORD& err) {
+  if (GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    if (ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
+      return true;
+    err = GetLastError();
+    // Gone in the meantime (or removed by the replace itself, which then could not move
+    // the new file in): the new file still has to take its place.
+    if (err != ERROR_FILE_NOT_FOUND && err != ERROR_UNABLE_TO_MOVE_REPLACEMENT) return false;
   }
-  CloseHandle(h);
-  return 0;
+  if (MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+  err = GetLastError();
+  return false;
 }
+
 }  // namespace
 
 bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& error) {
@@ -50,7 +46,7 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
     if (h == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
   }
   if (h == INVALID_HANDLE_VALUE) {
-    error = SystemText(GetLastError());
+    error = SystemErrorText(GetLastError());
     return false;
   }
   DWORD written = 0;
@@ -60,31 +56,20 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
   CloseHandle(h);
   if (!ok) {
     DeleteFileW(temp.c_str());
-    error = SystemText(err);
+    error = SystemErrorText(err);
     return false;
   }
   // Another program reading the file at this moment holds it briefly: try again a little later.
   for (int attempt = 0;; ++attempt) {
-    if (MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
-    err = GetLastError();
-    if ((err != ERROR_SHARING_VIOLATION && err != ERROR_ACCESS_DENIED) || attempt >= 20) break;
+    if (PutInPlace(temp, target, err)) return true;
+    if ((err != ERROR_SHARING_VIOLATION && err != ERROR_ACCESS_DENIED && err != ERROR_UNABLE_TO_REMOVE_REPLACED) ||
+        attempt >= 20)
+      break;
     Sleep(50);
   }
   DeleteFileW(temp.c_str());
-  error = SystemText(err);
+  error = SystemErrorText(err);
   return false;
-}
-
-bool ReadWholeFile(const std::string& path, std::string& bytes, bool& missing) {
-  int err = ReadWholeFileError(path, bytes);
-  missing = err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND;
-  return err == 0;
-}
-
-bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error) {
-  int err = ReadWholeFileError(path, bytes);
-  if (err != 0) error = SystemText(static_cast<DWORD>(err));
-  return err == 0;
 }
 
 }  // namespace platform

@@ -34,8 +34,7 @@ bool Pbkdf2HmacSha256(std::string_view password, std::string_view salt, std::uin
   if (PKCS5_PBKDF2_HMAC(pass, static_cast<int>(password.size()), saltBytes, static_cast<int>(salt.size()),
                         static_cast<int>(iterations), EVP_sha256(), static_cast<int>(keyLength),
                         reinterpret_cast<unsigned char*>(out.data())) != 1) {
-    OPENSSL_cleanse(out.data(), out.size());
-    out.clear();
+    Wipe(out);
     return false;
   }
   return true;
@@ -45,6 +44,12 @@ bool ConstantTimeEqual(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   if (a.empty()) return true;
   return CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
+void Wipe(void* data, std::size_t size) {
+  if (data == nullptr || size == 0) return;
+  OPENSSL_cleanse(data, size);
+  detail::Wiped(data, size);
 }
 
 }  // namespace platform::crypto

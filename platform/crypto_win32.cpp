@@ -39,8 +39,7 @@ bool Pbkdf2HmacSha256(std::string_view password, std::string_view salt, std::uin
                             iterations, reinterpret_cast<PUCHAR>(out.data()), static_cast<ULONG>(keyLength), 0);
   BCryptCloseAlgorithmProvider(hmac, 0);
   if (!BCRYPT_SUCCESS(status)) {
-    SecureZeroMemory(out.data(), out.size());
-    out.clear();
+    Wipe(out);
     return false;
   }
   return true;
@@ -52,6 +51,12 @@ bool ConstantTimeEqual(std::string_view a, std::string_view b) {
   volatile unsigned char difference = 0;
   for (std::size_t i = 0; i < a.size(); ++i) difference = difference | (a[i] ^ b[i]);
   return difference == 0;
+}
+
+void Wipe(void* data, std::size_t size) {
+  if (data == nullptr || size == 0) return;
+  SecureZeroMemory(data, size);
+  detail::Wiped(data, size);
 }
 
 }  // namespace platform::crypto

@@ -1,11 +1,9 @@
 #include "platform/profile.h"
 
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
 #include <limits>
 
 #include "platform/atomic_file.h"
+#include "platform/file_read.h"
 
 namespace platform {
 namespace {
@@ -18,14 +16,6 @@ std::string_view Trim(std::string_view s) {
   while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
   while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
   return s;
-}
-
-// Names compare case-insensitively in ASCII; other bytes of the code page compare as they are.
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
 }
 
 std::string_view Unquote(std::string_view v) {
@@ -94,6 +84,70 @@ std::optional<int32_t> WholeInteger(std::string_view v) {
   return static_cast<int32_t>(n);
 }
 
+// One line of the text: where its text ends and where the next line begins. CR LF, LF and
+// a lone CR each end a line.
+struct LineSpan {
+  size_t begin, end, next;
+};
+
+LineSpan LineAt(const std::string& bytes, size_t begin) {
+  const size_t stop = bytes.find_first_of("\r\n", begin);
+  if (stop == std::string::npos) return {begin, bytes.size(), bytes.size()};
+  const bool crlf = bytes[stop] == '\r' && stop + 1 < bytes.size() && bytes[stop + 1] == '\n';
+  return {begin, stop, stop + (crlf ? 2 : 1)};
+}
+
+enum class LineKind { Other, Comment, Section, Key };
+
+struct ParsedLine {
+  LineKind kind = LineKind::Other;
+  std::string_view name;   // trimmed, as written
+  std::string_view value;  // a key's value, trimmed, quotes still on
+  size_t valueBegin = 0;   // where the value starts (for an empty value: the end of the text)
+};
+
+ParsedLine ParseLine(const std::string& bytes, const LineSpan& span) {
+  std::string_view text = std::string_view(bytes).substr(span.begin, span.end - span.begin);
+  // An editor may have put a UTF-8 byte order mark before the first section.
+  if (span.begin == 0 && text.starts_with(kUtf8Bom)) text.remove_prefix(kUtf8Bom.size());
+  text = Trim(text);
+  ParsedLine line;
+  if (text.empty()) return line;
+  if (text.front() == ';') {
+    line.kind = LineKind::Comment;
+  } else if (text.front() == '[') {
+    const size_t close = text.find(']');
+    if (close != text.npos) {
+      line.kind = LineKind::Section;
+      line.name = Trim(text.substr(1, close - 1));
+    }
+  } else if (const size_t eq = text.find('='); eq != text.npos) {
+    const std::string_view key = Trim(text.substr(0, eq));
+    if (!key.empty()) {
+      line.kind = LineKind::Key;
+      line.name = key;
+      line.value = Trim(text.substr(eq + 1));
+      line.valueBegin = line.value.empty() ? static_cast<size_t>(text.data() + text.size() - bytes.data())
+                                           : static_cast<size_t>(line.value.data() - bytes.data());
+    }
+  }
+  return line;
+}
+
+// Names compare case-insensitively in ASCII; other bytes of the code page compare as they are.
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+bool EndsWithLineEnding(std::string_view s) { return !s.empty() && (s.back() == '\n' || s.back() == '\r'); }
+
 }  // namespace
 
 Profile Profile::Parse(std::string bytes) {
@@ -106,74 +160,69 @@ Profile Profile::Parse(std::string bytes) {
 const std::string& Profile::Bytes() const { return bytes_; }
 
 void Profile::Index() {
-  lines_.clear();
-  size_t pos = 0;
-  while (pos < bytes_.size()) {
-    Line line;
-    line.begin = pos;
-    size_t nl = bytes_.find('\n', pos);
-    line.next = nl == std::string::npos ? bytes_.size() : nl + 1;
-    line.end = nl == std::string::npos ? bytes_.size() : nl;
-    if (line.end > line.begin && bytes_[line.end - 1] == '\r') --line.end;
-    std::string_view text = std::string_view(bytes_).substr(line.begin, line.end - line.begin);
-    // An editor may have put a UTF-8 byte order mark before the first section.
-    if (line.begin == 0 && text.starts_with(kUtf8Bom)) text.remove_prefix(kUtf8Bom.size());
-    text = Trim(text);
-    if (!text.empty() && text.front() == ';') {
-      line.kind = Kind::Comment;
-    } else if (!text.empty() && text.front() == '[') {
-      size_t close = text.find(']');
-      if (close != text.npos) {
-        line.kind = Kind::Section;
-        line.name = Lower(Trim(text.substr(1, close - 1)));
-      }
-    } else if (size_t eq = text.find('='); eq != text.npos) {
-      std::string_view key = Trim(text.substr(0, eq));
-      if (!key.empty()) {
-        line.kind = Kind::Key;
-        line.name = Lower(key);
-        const size_t textBegin = static_cast<size_t>(text.data() - bytes_.data());
-        std::string_view value = Trim(text.substr(eq + 1));
-        line.valueBegin = value.empty() ? textBegin + text.size() : static_cast<size_t>(value.data() - bytes_.data());
-        line.valueEnd = line.valueBegin + value.size();
-      }
+  entries_.clear();
+  // Offsets are kept in 32 bits.
+  if (bytes_.size() >= std::numeric_limits<uint32_t>::max()) return;
+  // Two passes: the first counts, so the index is allocated once and at its size.
+  size_t count = 0;
+  for (size_t pos = 0; pos < bytes_.size();) {
+    const LineSpan span = LineAt(bytes_, pos);
+    const LineKind kind = ParseLine(bytes_, span).kind;
+    if (kind == LineKind::Section || kind == LineKind::Key) ++count;
+    pos = span.next;
+  }
+  entries_.reserve(count);
+  const auto offset = [this](std::string_view part) { return static_cast<uint32_t>(part.data() - bytes_.data()); };
+  for (size_t pos = 0; pos < bytes_.size();) {
+    const LineSpan span = LineAt(bytes_, pos);
+    const ParsedLine line = ParseLine(bytes_, span);
+    if (line.kind == LineKind::Section || line.kind == LineKind::Key) {
+      Entry e;
+      e.begin = static_cast<uint32_t>(span.begin);
+      e.end = static_cast<uint32_t>(span.end);
+      e.next = static_cast<uint32_t>(span.next);
+      e.isSection = line.kind == LineKind::Section;
+      // An empty section name "[]" points at its own place, inside the line.
+      e.nameBegin = line.name.empty() ? e.begin : offset(line.name);
+      e.nameEnd = e.nameBegin + static_cast<uint32_t>(line.name.size());
+      e.valueBegin = static_cast<uint32_t>(line.valueBegin);
+      e.valueEnd = e.valueBegin + static_cast<uint32_t>(line.value.size());
+      entries_.push_back(e);
     }
-    lines_.push_back(std::move(line));
-    pos = lines_.back().next;
+    pos = span.next;
   }
 }
 
-template <typename F>
-void Profile::ForEachKey(const std::string& section, const std::string& key, F f) const {
-  bool inSection = false;
-  for (size_t i = 0; i < lines_.size(); ++i) {
-    const Line& line = lines_[i];
-    if (line.kind == Kind::Section) {
-      inSection = line.name == section;
-    } else if (inSection && line.kind == Kind::Key && line.name == key) {
-      if (!f(i)) return;
-    }
-  }
+std::string_view Profile::Name(const Entry& e) const {
+  return std::string_view(bytes_).substr(e.nameBegin, e.nameEnd - e.nameBegin);
+}
+
+std::optional<size_t> Profile::FirstCopy(std::string_view section) const {
+  section = Trim(section);
+  for (size_t i = 0; i < entries_.size(); ++i)
+    if (entries_[i].isSection && SameName(Name(entries_[i]), section)) return i;
+  return std::nullopt;
+}
+
+std::optional<size_t> Profile::FindKey(std::string_view section, std::string_view key) const {
+  const auto header = FirstCopy(section);
+  if (!header) return std::nullopt;
+  key = Trim(key);
+  for (size_t i = *header + 1; i < entries_.size() && !entries_[i].isSection; ++i)
+    if (SameName(Name(entries_[i]), key)) return i;
+  return std::nullopt;
 }
 
 bool Profile::HasSection(std::string_view section) const {
-  const std::string wanted = Lower(Trim(section));
-  bool inSection = false;
-  for (const Line& line : lines_) {
-    if (line.kind == Kind::Section) inSection = line.name == wanted;
-    else if (inSection && line.kind == Kind::Key) return true;
-  }
-  return false;
+  const auto header = FirstCopy(section);
+  return header && *header + 1 < entries_.size() && !entries_[*header + 1].isSection;
 }
 
 std::optional<std::string> Profile::Get(std::string_view section, std::string_view key) const {
-  std::optional<std::string> found;
-  ForEachKey(Lower(Trim(section)), Lower(Trim(key)), [&](size_t i) {
-    const Line& line = lines_[i];
-    found = std::string(Unquote(std::string_view(bytes_).substr(line.valueBegin, line.valueEnd - line.valueBegin)));
-    return false;
-  });
-  return found;
+  const auto found = FindKey(section, key);
+  if (!found) return std::nullopt;
+  const Entry& e = entries_[*found];
+  return std::string(Unquote(std::string_view(bytes_).substr(e.valueBegin, e.valueEnd - e.valueBegin)));
 }
 
 std::string Profile::GetString(std::string_view section, std::string_view key, std::string_view fallback) const {
@@ -195,9 +244,10 @@ int32_t Profile::GetIntTool(std::string_view section, std::string_view key, int3
 
 std::string Profile::LineEnding() const {
   // New lines follow the file's own convention; a file without one gets the Windows form.
-  size_t nl = bytes_.find('\n');
-  if (nl == std::string::npos) return "\r\n";
-  return nl > 0 && bytes_[nl - 1] == '\r' ? "\r\n" : "\n";
+  const size_t stop = bytes_.find_first_of("\r\n");
+  if (stop == std::string::npos) return "\r\n";
+  if (bytes_[stop] == '\n') return "\n";
+  return stop + 1 < bytes_.size() && bytes_[stop + 1] == '\n' ? "\r\n" : "\r";
 }
 
 void Profile::Replace(size_t begin, size_t end, std::string_view with) {
@@ -210,83 +260,76 @@ void Profile::Set(std::string_view section, std::string_view key, std::string_vi
   key = Trim(key);
   if (!ValidSectionName(section) || !ValidKeyName(key)) return;
   if (size_t cut = value.find_first_of(std::string_view("\r\n\0", 3)); cut != value.npos) value = value.substr(0, cut);
-  const std::string wantedSection = Lower(section);
-  const std::string wantedKey = Lower(key);
 
-  std::optional<size_t> existing;
-  ForEachKey(wantedSection, wantedKey, [&](size_t i) {
-    existing = i;
-    return false;
-  });
-  if (existing) {
-    const Line& line = lines_[*existing];
-    Replace(line.valueBegin, line.end, value);
+  if (const auto existing = FindKey(section, key)) {
+    const Entry& e = entries_[*existing];
+    Replace(e.valueBegin, e.end, value);
     return;
   }
 
   const std::string eol = LineEnding();
   const std::string keyLine = std::string(key) + "=" + std::string(value) + eol;
-  // Into the first header of that name: after its last key, or right after the header.
-  std::optional<size_t> after;
-  for (size_t i = 0; i < lines_.size(); ++i) {
-    if (lines_[i].kind != Kind::Section || lines_[i].name != wantedSection) continue;
-    after = i;
-    for (size_t j = i + 1; j < lines_.size() && lines_[j].kind != Kind::Section; ++j)
-      if (lines_[j].kind == Kind::Key) after = j;
-    break;
-  }
-  if (after) {
-    const Line& line = lines_[*after];
-    // Only a line feed ends a line: after a last line that stops at a lone CR the new key
-    // would otherwise join that line and change its value.
-    const bool ended = line.next > line.begin && bytes_[line.next - 1] == '\n';
-    Replace(line.next, line.next, (ended ? "" : eol) + keyLine);
+  // Into the first copy of the section: after its last key, or right after the header.
+  if (const auto header = FirstCopy(section)) {
+    size_t after = *header;
+    while (after + 1 < entries_.size() && !entries_[after + 1].isSection) ++after;
+    const Entry& e = entries_[after];
+    // A last line without any line ending must get one before the new key.
+    const bool ended = e.next > e.end;
+    Replace(e.next, e.next, (ended ? "" : eol) + keyLine);
     return;
   }
 
   std::string tail;
   if (!bytes_.empty()) {
-    if (bytes_.back() != '\n') tail += eol;
+    if (!EndsWithLineEnding(bytes_)) tail += eol;
     // One blank line between sections, without piling up blank lines already there.
-    const Line& last = lines_.back();
-    if (!Trim(std::string_view(bytes_).substr(last.begin, last.end - last.begin)).empty()) tail += eol;
+    size_t lastEnd = bytes_.size();
+    if (bytes_.ends_with("\r\n")) lastEnd -= 2;
+    else if (EndsWithLineEnding(bytes_)) lastEnd -= 1;
+    const size_t before = lastEnd == 0 ? std::string::npos : bytes_.find_last_of("\r\n", lastEnd - 1);
+    const size_t lastBegin = before == std::string::npos ? 0 : before + 1;
+    if (!Trim(std::string_view(bytes_).substr(lastBegin, lastEnd - lastBegin)).empty()) tail += eol;
   }
   tail += "[" + std::string(section) + "]" + eol + keyLine;
   Replace(bytes_.size(), bytes_.size(), tail);
 }
 
 void Profile::DeleteKey(std::string_view section, std::string_view key) {
-  std::vector<size_t> found;
-  ForEachKey(Lower(Trim(section)), Lower(Trim(key)), [&](size_t i) {
-    found.push_back(i);
-    return true;
-  });
-  if (found.empty()) return;
+  const auto header = FirstCopy(section);
+  if (!header) return;
+  key = Trim(key);
   std::string kept;
-  kept.reserve(bytes_.size());
+  bool changed = false;
   size_t from = 0;
-  for (size_t i : found) {
-    kept.append(bytes_, from, lines_[i].begin - from);
-    from = lines_[i].next;
+  for (size_t i = *header + 1; i < entries_.size() && !entries_[i].isSection; ++i) {
+    if (!SameName(Name(entries_[i]), key)) continue;
+    kept.append(bytes_, from, entries_[i].begin - from);
+    from = entries_[i].next;
+    changed = true;
   }
+  if (!changed) return;
   kept.append(bytes_, from);
   bytes_ = std::move(kept);
   Index();
 }
 
 void Profile::EraseSection(std::string_view section) {
-  const std::string wanted = Lower(Trim(section));
+  section = Trim(section);
   std::string kept;
   kept.reserve(bytes_.size());
   bool inSection = false;
   bool changed = false;
-  for (const Line& line : lines_) {
-    if (line.kind == Kind::Section) inSection = line.name == wanted;
-    if (inSection && line.kind != Kind::Comment) {
+  for (size_t pos = 0; pos < bytes_.size();) {
+    const LineSpan span = LineAt(bytes_, pos);
+    const ParsedLine line = ParseLine(bytes_, span);
+    if (line.kind == LineKind::Section) inSection = SameName(line.name, section);
+    if (inSection && line.kind != LineKind::Comment) {
       changed = true;
-      continue;
+    } else {
+      kept.append(bytes_, span.begin, span.next - span.begin);
     }
-    kept.append(bytes_, line.begin, line.next - line.begin);
+    pos = span.next;
   }
   if (!changed) return;
   bytes_ = std::move(kept);
@@ -297,27 +340,20 @@ ProfileFile::ProfileFile(std::string path) : path_(std::move(path)) {}
 
 bool ProfileFile::Reload(std::string& error) {
   std::string bytes;
-  bool missing = false;
-  if (!ReadWholeFile(path_, bytes, missing)) {
-    if (!missing) {
-      error = std::strerror(errno);
+  switch (ReadRegularFile(path_, kMaxProfileFileSize, bytes, error)) {
+    case FileReadStatus::Read:
+      break;
+    case FileReadStatus::Missing:
+      // A missing file reads as a file without sections.
+      bytes.clear();
+      break;
+    default:
       return false;
-    }
-    bytes.clear();
   }
   content_ = Profile::Parse(std::move(bytes));
   return true;
 }
 
-bool ProfileFile::Save(std::string& error) {
-  // Renaming over a link would replace the link by a plain file; write where it points.
-  std::string target = path_;
-  std::error_code ec;
-  if (std::filesystem::is_symlink(path_, ec)) {
-    auto real = std::filesystem::canonical(path_, ec);
-    if (!ec) target = real.string();
-  }
-  return WriteFileAtomically(target, content_.Bytes(), error);
-}
+bool ProfileFile::Save(std::string& error) { return WriteFileAtomically(path_, content_.Bytes(), error); }
 
 }  // namespace platform

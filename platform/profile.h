@@ -3,12 +3,15 @@
 // - section and key names compare case-insensitively;
 // - values lose surrounding blanks, and a value in a matching pair of double or single
 //   quotes loses the quotes; a line without "=" inside a section is ignored;
-// - a section exists when it holds at least one key;
-// - writing a key replaces its value in place, or appends the key to its section, or
-//   appends the section at the end; deleting a key or erasing a section removes just
-//   those lines; everything else (comments, order, other sections, line endings) stays
-//   byte for byte.
+// - CR LF, LF and a lone CR each end a line;
+// - a section that appears more than once is read from its first copy only, and it
+//   exists when that copy holds at least one key;
+// - writing a key replaces its value in place, or appends the key to the first copy of
+//   its section, or appends the section at the end; deleting a key removes it from the
+//   first copy; erasing a section removes every copy with its keys; everything else
+//   (comments, order, other sections, line endings) stays byte for byte.
 // Bytes are 8-bit text in the ANSI code page; callers convert with platform/ansi.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,6 +23,7 @@ namespace platform {
 class Profile {
  public:
   Profile() = default;
+  // A text of 4 GiB or more reads as empty (no file of ours comes near that).
   static Profile Parse(std::string bytes);
   const std::string& Bytes() const;
 
@@ -38,45 +42,53 @@ class Profile {
   // its first line break or zero byte, so it cannot add lines of its own.
   void Set(std::string_view section, std::string_view key, std::string_view value);
   void DeleteKey(std::string_view section, std::string_view key);
-  // Removes the section's header, keys and other lines; comment lines inside it stay.
+  // Removes every copy of the section: headers, keys and other lines; comment lines stay.
   void EraseSection(std::string_view section);
 
  private:
-  enum class Kind { Other, Comment, Section, Key };
-  struct Line {
-    size_t begin = 0;       // first byte of the line
-    size_t end = 0;         // end of its text, before the line ending
-    size_t next = 0;        // first byte after the line ending
-    Kind kind = Kind::Other;
-    std::string name;       // section or key name, lower case, trimmed
-    size_t valueBegin = 0;  // a key's value, trimmed, quotes still on
-    size_t valueEnd = 0;
+  // A section header or a key line; blank lines, comments and other lines are not kept,
+  // so the index stays small whatever the file holds. Offsets into bytes_.
+  struct Entry {
+    uint32_t begin = 0;       // first byte of the line
+    uint32_t end = 0;         // end of its text, before the line ending
+    uint32_t next = 0;        // first byte after the line ending
+    uint32_t nameBegin = 0;   // section or key name, trimmed
+    uint32_t nameEnd = 0;
+    uint32_t valueBegin = 0;  // a key's value, trimmed, quotes still on
+    uint32_t valueEnd = 0;
+    bool isSection = false;
   };
 
   void Index();
-  // Calls f(line index) for every key line of the named section(s) with the given key.
-  template <typename F>
-  void ForEachKey(const std::string& section, const std::string& key, F f) const;
+  std::string_view Name(const Entry& e) const;
+  // The index of the first header of the section, or none.
+  std::optional<size_t> FirstCopy(std::string_view section) const;
+  // The first key line of that name in the first copy of the section, or none.
+  std::optional<size_t> FindKey(std::string_view section, std::string_view key) const;
   std::string LineEnding() const;
   void Replace(size_t begin, size_t end, std::string_view with);
 
   std::string bytes_;
-  std::vector<Line> lines_;
+  std::vector<Entry> entries_;
 };
+
+// The largest profile file read: settings.ini of 101 displays is some 25 KB.
+inline constexpr std::size_t kMaxProfileFileSize = 1024 * 1024;
 
 // A profile file on disk. Reading a missing file gives an empty profile; every Save
 // replaces the file atomically (one rename), so a batch of changes is one step.
 class ProfileFile {
  public:
   explicit ProfileFile(std::string path);
-  // Rereads the file; false (with the system's text) when it exists but cannot be read,
-  // and then the content stays as it was.
+  // Rereads the file; false (with the reason) when it exists but cannot be read: the
+  // system refuses, it is no regular file, or it is larger than kMaxProfileFileSize.
+  // The content then stays as it was.
   bool Reload(std::string& error);
   const std::string& Path() const { return path_; }
   Profile& Content() { return content_; }
   const Profile& Content() const { return content_; }
-  // False, with the system's text, when the file could not be written; the old file stays whole.
-  // A path that is a symbolic link is written through to the file it names.
+  // False, with the reason, when the file could not be written; the old file stays whole.
+  // A symbolic link is written through as WriteFileAtomically allows (atomic_file.h).
   bool Save(std::string& error);
 
  private:

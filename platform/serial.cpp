@@ -2,6 +2,26 @@
 
 namespace platform {
 
+std::unique_ptr<SerialDevice> SerialDevice::Open(const std::string& name) {
+  std::string error;
+  return Open(name, error);
+}
+
+std::optional<DataBits> DataBitsFromCode(int code) {
+  if (code < 5 || code > 8) return std::nullopt;
+  return static_cast<DataBits>(code);
+}
+
+std::optional<Parity> ParityFromCode(int code) {
+  if (code < 0 || code > 4) return std::nullopt;
+  return static_cast<Parity>(code);
+}
+
+std::optional<StopBits> StopBitsFromCode(int code) {
+  if (code < 0 || code > 2) return std::nullopt;
+  return static_cast<StopBits>(code);
+}
+
 uint32_t SerialWriteBoundMs(size_t count, int32_t baudRate) {
   constexpr uint64_t kSlowestBaud = 1200;
   const uint64_t baud = baudRate > 0 && static_cast<uint64_t>(baudRate) > kSlowestBaud ? static_cast<uint64_t>(baudRate) : kSlowestBaud;

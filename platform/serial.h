@@ -9,21 +9,38 @@
 // Only a serial device opens as one: on Linux a terminal device (a tty of the kernel's
 // tty subsystem, or a pseudo-terminal), checked before anything opens it for writing; on
 // Windows a character device that has a device control block.
+//
+// Every failure keeps the system's text. Where the system itself named none, the nearest
+// system error stands for it: a name that is no serial device is "not a terminal" (ENOTTY;
+// ERROR_INVALID_FUNCTION on Windows), a device another process holds is busy (EBUSY, as
+// the kernel answers a second opener of an exclusive terminal), a write that ran out of
+// time timed out (ETIMEDOUT; ERROR_TIMEOUT), a setting no line here has is invalid (EINVAL).
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace platform {
 
+// The framing of a line. The values are the codes of the Windows device control block,
+// so that the block takes them as they are.
+enum class DataBits : uint8_t { Five = 5, Six = 6, Seven = 7, Eight = 8 };
+enum class Parity : uint8_t { None = 0, Odd = 1, Even = 2, Mark = 3, Space = 4 };
+enum class StopBits : uint8_t { One = 0, OneAndAHalf = 1, Two = 2 };
 enum class RtsControl : uint8_t { Disable, Enable, Handshake };
+
+// The same from those codes (the data bits as their number); nothing for a code no line has.
+std::optional<DataBits> DataBitsFromCode(int code);
+std::optional<Parity> ParityFromCode(int code);
+std::optional<StopBits> StopBitsFromCode(int code);
 
 // The device control block: the line settings of an open device.
 struct SerialSettings {
   int32_t baudRate = 9600;
-  uint8_t byteSize = 8;  // 5 to 8
-  uint8_t parity = 0;    // 0 none, 1 odd, 2 even, 3 mark, 4 space
-  uint8_t stopBits = 0;  // 0 one, 1 one and a half, 2 two
+  DataBits dataBits = DataBits::Eight;
+  Parity parity = Parity::None;
+  StopBits stopBits = StopBits::One;
   bool ctsOutFlow = false;
   bool dsrOutFlow = false;
   RtsControl rtsControl = RtsControl::Enable;
@@ -50,9 +67,15 @@ uint32_t SerialWriteBoundMs(size_t count, int32_t baudRate);
 
 class SerialDevice {
  public:
-  // Opens an existing device for exclusive use by this process; nullptr on failure.
+  // Opens an existing device for exclusive use by this process; nullptr on failure, with
+  // the system's text for it in `error`.
+  static std::unique_ptr<SerialDevice> Open(const std::string& name, std::string& error);
   static std::unique_ptr<SerialDevice> Open(const std::string& name);
   virtual ~SerialDevice() = default;
+
+  // The system's text for the last call here that failed (a write that ran out of time
+  // counts as timed out); empty while none has.
+  const std::string& LastError() const { return lastError_; }
 
   virtual bool GetSettings(SerialSettings& settings) = 0;
   virtual bool SetSettings(const SerialSettings& settings) = 0;
@@ -65,6 +88,9 @@ class SerialDevice {
   virtual bool Read(void* buffer, size_t capacity, size_t& received) = 0;
   // Releases the device; false when the system reports a failure.
   virtual bool Close() = 0;
+
+ protected:
+  std::string lastError_;
 };
 
 }  // namespace platform

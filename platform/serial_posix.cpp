@@ -17,6 +17,7 @@
 
 #include "platform/serial_custom_speed_posix.h"
 #include "platform/serial_termios_posix.h"
+#include "platform/system_error.h"
 
 namespace platform {
 namespace {
@@ -54,7 +55,8 @@ class PosixSerialDevice final : public SerialDevice {
 
   bool GetSettings(SerialSettings& s) override {
     termios tio{};
-    if (fd_ < 0 || tcgetattr(fd_, &tio) != 0) return false;
+    if (fd_ < 0) return Fail(EBADF);
+    if (tcgetattr(fd_, &tio) != 0) return Fail(errno);
     s = SettingsFromTermios(tio);
     if (s.baudRate == 0) ReadCustomSpeed(fd_, s.baudRate);
     return true;
@@ -62,11 +64,12 @@ class PosixSerialDevice final : public SerialDevice {
 
   bool SetSettings(const SerialSettings& s) override {
     termios tio{};
-    if (fd_ < 0 || tcgetattr(fd_, &tio) != 0) return false;
-    if (!SettingsToTermios(s, tio)) return false;
-    if (tcsetattr(fd_, TCSANOW, &tio) != 0) return false;
+    if (fd_ < 0) return Fail(EBADF);
+    if (tcgetattr(fd_, &tio) != 0) return Fail(errno);
+    if (!SettingsToTermios(s, tio)) return Fail(EINVAL);
+    if (tcsetattr(fd_, TCSANOW, &tio) != 0) return Fail(errno);
     speed_t code;
-    if (!StandardSpeed(s.baudRate, code) && !WriteCustomSpeed(fd_, s.baudRate)) return false;
+    if (!StandardSpeed(s.baudRate, code) && !WriteCustomSpeed(fd_, s.baudRate)) return Fail(errno);
     // Modem lines: not every device has them (a pseudo-terminal has none).
     int rts = TIOCM_RTS;
     if (s.rtsControl == RtsControl::Enable) ioctl(fd_, TIOCMBIS, &rts);
@@ -75,20 +78,20 @@ class PosixSerialDevice final : public SerialDevice {
   }
 
   bool GetTimeouts(SerialTimeouts& t) override {
-    if (fd_ < 0) return false;
+    if (fd_ < 0) return Fail(EBADF);
     t = timeouts_;
     return true;
   }
 
   bool SetTimeouts(const SerialTimeouts& t) override {
-    if (fd_ < 0) return false;
+    if (fd_ < 0) return Fail(EBADF);
     timeouts_ = t;
     return true;
   }
 
   bool Write(const void* bytes, size_t count, uint32_t timeoutMs, size_t& written) override {
     written = 0;
-    if (fd_ < 0) return false;
+    if (fd_ < 0) return Fail(EBADF);
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     const char* p = static_cast<const char*>(bytes);
     while (written < count) {
@@ -98,20 +101,23 @@ class PosixSerialDevice final : public SerialDevice {
         continue;
       }
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && errno != EAGAIN) return false;
+      if (n < 0 && errno != EAGAIN) return Fail(errno);
       pollfd pfd{fd_, POLLOUT, 0};
       int left = RemainingMs(deadline);
-      if (left == 0) return false;
+      if (left == 0) return Fail(ETIMEDOUT);
       int r = poll(&pfd, 1, left);
       if (r < 0 && errno == EINTR) continue;
-      if (r <= 0 || (pfd.revents & (POLLERR | POLLHUP | POLLNVAL))) return false;
+      if (r < 0) return Fail(errno);
+      if (r == 0) return Fail(ETIMEDOUT);
+      // A device that went away: the next write would say EIO as well.
+      if (pfd.revents & (POLLERR | POLLHUP | POLLNVAL)) return Fail(EIO);
     }
     return true;
   }
 
   bool Read(void* buffer, size_t capacity, size_t& received) override {
     received = 0;
-    if (fd_ < 0) return false;
+    if (fd_ < 0) return Fail(EBADF);
     const bool atOnce = timeouts_.readInterval == kMaxDword && timeouts_.readTotalMultiplier == 0 &&
                         timeouts_.readTotalConstant == 0;
     const uint64_t totalMs =
@@ -129,7 +135,7 @@ class PosixSerialDevice final : public SerialDevice {
       }
       if (n < 0 && errno == EINTR) continue;
       // A raw terminal answers 0 (or EAGAIN) when nothing has arrived; a hang-up is an error.
-      if (n < 0 && errno != EAGAIN) return received > 0;
+      if (n < 0 && errno != EAGAIN) return received > 0 || Fail(errno);
       if (atOnce) return true;
       // Both waits count from fixed moments, so a signal that cuts one short does not renew it.
       int wait = -1;
@@ -142,9 +148,9 @@ class PosixSerialDevice final : public SerialDevice {
       pollfd pfd{fd_, POLLIN, 0};
       int r = poll(&pfd, 1, wait);
       if (r < 0 && errno == EINTR) continue;
-      if (r < 0) return false;
+      if (r < 0) return Fail(errno);
       if (r == 0) return true;
-      if (pfd.revents & (POLLERR | POLLHUP | POLLNVAL)) return received > 0;
+      if (pfd.revents & (POLLERR | POLLHUP | POLLNVAL)) return received > 0 || Fail(EIO);
     }
     return true;
   }
@@ -155,10 +161,15 @@ class PosixSerialDevice final : public SerialDevice {
     ioctl(fd_, TIOCNXCL);
     int r = ::close(fd_);
     fd_ = -1;
-    return r == 0;
+    return r == 0 || Fail(errno);
   }
 
  private:
+  bool Fail(int code) {
+    lastError_ = SystemErrorText(code);
+    return false;
+  }
+
   int fd_;
   SerialTimeouts timeouts_{};
 };
@@ -172,19 +183,19 @@ SerialSettings SettingsFromTermios(const termios& tio) {
   for (const auto& sp : kSpeeds)
     if (sp.code == code) s.baudRate = sp.baud;
   switch (tio.c_cflag & CSIZE) {
-    case CS5: s.byteSize = 5; break;
-    case CS6: s.byteSize = 6; break;
-    case CS7: s.byteSize = 7; break;
-    default: s.byteSize = 8; break;
+    case CS5: s.dataBits = DataBits::Five; break;
+    case CS6: s.dataBits = DataBits::Six; break;
+    case CS7: s.dataBits = DataBits::Seven; break;
+    default: s.dataBits = DataBits::Eight; break;
   }
   if (!(tio.c_cflag & PARENB)) {
-    s.parity = 0;
+    s.parity = Parity::None;
   } else if (tio.c_cflag & CMSPAR) {
-    s.parity = (tio.c_cflag & PARODD) ? 3 : 4;
+    s.parity = (tio.c_cflag & PARODD) ? Parity::Mark : Parity::Space;
   } else {
-    s.parity = (tio.c_cflag & PARODD) ? 1 : 2;
+    s.parity = (tio.c_cflag & PARODD) ? Parity::Odd : Parity::Even;
   }
-  s.stopBits = (tio.c_cflag & CSTOPB) ? 2 : 0;
+  s.stopBits = (tio.c_cflag & CSTOPB) ? StopBits::Two : StopBits::One;
   s.ctsOutFlow = (tio.c_cflag & CRTSCTS) != 0;
   s.dsrOutFlow = false;
   s.rtsControl = s.ctsOutFlow ? RtsControl::Handshake : RtsControl::Enable;
@@ -193,20 +204,50 @@ SerialSettings SettingsFromTermios(const termios& tio) {
   return s;
 }
 
+namespace {
+
+// The termios flags of a framing; false for one that no line here has.
+bool SizeFlag(DataBits bits, tcflag_t& flag) {
+  switch (bits) {
+    case DataBits::Five: flag = CS5; return true;
+    case DataBits::Six: flag = CS6; return true;
+    case DataBits::Seven: flag = CS7; return true;
+    case DataBits::Eight: flag = CS8; return true;
+  }
+  return false;
+}
+
+bool ParityFlags(Parity parity, tcflag_t& flags) {
+  switch (parity) {
+    case Parity::None: flags = 0; return true;
+    case Parity::Odd: flags = PARENB | PARODD; return true;
+    case Parity::Even: flags = PARENB; return true;
+    case Parity::Mark: flags = PARENB | PARODD | CMSPAR; return true;
+    case Parity::Space: flags = PARENB | CMSPAR; return true;
+  }
+  return false;
+}
+
+bool StopFlag(StopBits stopBits, tcflag_t& flag) {
+  switch (stopBits) {
+    case StopBits::One: flag = 0; return true;
+    case StopBits::Two: flag = CSTOPB; return true;
+    case StopBits::OneAndAHalf: return false;  // no such setting here
+  }
+  return false;
+}
+
+}  // namespace
+
 bool SettingsToTermios(const SerialSettings& s, termios& tio) {
-  if (s.byteSize < 5 || s.byteSize > 8 || s.parity > 4 || s.baudRate <= 0) return false;
-  if (s.stopBits != 0 && s.stopBits != 2) return false;  // no 1.5 stop bits here
+  tcflag_t size = 0, parity = 0, stop = 0;
+  if (!SizeFlag(s.dataBits, size) || !ParityFlags(s.parity, parity) || !StopFlag(s.stopBits, stop) || s.baudRate <= 0)
+    return false;
   // A Windows serial device has no line discipline: bytes go out and come in unchanged.
   cfmakeraw(&tio);
   tio.c_cflag |= CLOCAL | CREAD;
   tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
-  tio.c_cflag |= s.byteSize == 5 ? CS5 : s.byteSize == 6 ? CS6 : s.byteSize == 7 ? CS7 : CS8;
-  if (s.parity != 0) {
-    tio.c_cflag |= PARENB;
-    if (s.parity == 1 || s.parity == 3) tio.c_cflag |= PARODD;
-    if (s.parity >= 3) tio.c_cflag |= CMSPAR;
-  }
-  if (s.stopBits == 2) tio.c_cflag |= CSTOPB;
+  tio.c_cflag |= size | parity | stop;
   if (s.ctsOutFlow || s.rtsControl == RtsControl::Handshake) tio.c_cflag |= CRTSCTS;
   tio.c_iflag &= ~(IXON | IXOFF | IXANY);
   if (s.xonXoffOut) tio.c_iflag |= IXON;
@@ -257,9 +298,13 @@ bool IsTerminalDevice(int pathFd) {
 
 }  // namespace
 
-std::unique_ptr<SerialDevice> SerialDevice::Open(const std::string& name) {
+std::unique_ptr<SerialDevice> SerialDevice::Open(const std::string& name, std::string& error) {
   const std::string path = SerialDevicePath(name);
-  if (path.empty()) return nullptr;
+  auto fail = [&error](int code) -> std::unique_ptr<SerialDevice> {
+    error = SystemErrorText(code);
+    return nullptr;
+  };
+  if (path.empty()) return fail(ENOENT);
   // Look the name up once, without opening what it names; check that it is a terminal,
   // then open that very file for writing (no second lookup that could land elsewhere).
   struct PathDescriptor {
@@ -268,15 +313,19 @@ std::unique_ptr<SerialDevice> SerialDevice::Open(const std::string& name) {
       if (fd >= 0) ::close(fd);
     }
   } looked{::open(path.c_str(), O_PATH | O_CLOEXEC)};
-  if (looked.fd < 0 || !IsTerminalDevice(looked.fd)) return nullptr;
+  if (looked.fd < 0) return fail(errno);
+  // What a terminal request answers on anything else.
+  if (!IsTerminalDevice(looked.fd)) return fail(ENOTTY);
   const std::string self = "/proc/self/fd/" + std::to_string(looked.fd);
   const int fd = ::open(self.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return nullptr;
+  if (fd < 0) return fail(errno);
   // Exclusive between processes through the lock (root ignores TIOCEXCL). A failure here
-  // closes without TIOCNXCL: the exclusive mark may be another holder's.
+  // closes without TIOCNXCL: the exclusive mark may be another holder's. A device whose
+  // lock another holds is busy, as the kernel tells a second opener of an exclusive terminal.
   if (flock(fd, LOCK_EX | LOCK_NB) != 0 || ioctl(fd, TIOCEXCL) != 0) {
+    const int code = errno == EWOULDBLOCK ? EBUSY : errno;
     ::close(fd);
-    return nullptr;
+    return fail(code);
   }
   try {
     return std::make_unique<PosixSerialDevice>(fd);

@@ -5,6 +5,10 @@
 //
 // Every wait here keeps its own deadline: a signal that interrupts it makes it wait for
 // what is left, never for its whole timeout again.
+//
+// A call that fails leaves its reason as the thread's last system error (errno, or
+// WSAGetLastError on Windows), also where the system named none itself: a wait that ran
+// out is a time-out, a connect that failed gives the socket's own error.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -43,8 +47,9 @@ bool SocketWaitConnected(SocketHandle socket, int timeoutMs);
 enum class ConnectProgress { InProgress, Connected, Failed };
 // Waits on several connects in progress together, any number of them, until at least one
 // has completed or failed, or timeoutMs has passed; `progress` gets one entry per socket.
+// `failures`, when given, gets the system's text for each connect that failed (empty for the others).
 void SocketWaitConnects(const std::vector<SocketHandle>& sockets, int timeoutMs,
-                        std::vector<ConnectProgress>& progress);
+                        std::vector<ConnectProgress>& progress, std::vector<std::string>* failures = nullptr);
 
 enum class WaitResult { Ready, TimedOut, Error };
 WaitResult SocketWaitWritable(SocketHandle socket, int timeoutMs);
@@ -58,5 +63,11 @@ long SocketReceive(SocketHandle socket, void* buffer, size_t capacity);
 // Sends without raising SIGPIPE and without blocking; -1 on failure,
 // 0 when the socket takes nothing right now.
 long SocketSend(SocketHandle socket, const void* bytes, size_t count);
+
+// The system's text for the reason the last call here failed on this thread; asked right
+// after the failure, before anything else can change the thread's last error.
+std::string SocketLastError();
+// The system's text for a connect or a send that ran out of time.
+std::string SocketTimedOutText();
 
 }  // namespace platform

@@ -10,6 +10,7 @@
 #include <cerrno>
 
 #include "platform/deadline.h"
+#include "platform/system_error.h"
 
 namespace platform {
 namespace {
@@ -32,12 +33,29 @@ int PollOne(SocketHandle s, short events, int timeoutMs, short& revents) {
   return r;
 }
 
-// A connect that woke a wait: connected only when the socket reports no error.
-ConnectProgress ConnectOutcome(SocketHandle socket, short revents) {
+// Waits for one event of one socket; a wait that runs out is a time-out.
+WaitResult WaitFor(SocketHandle socket, short events, int timeoutMs) {
+  short revents = 0;
+  const int r = PollOne(socket, events, timeoutMs, revents);
+  if (r < 0) return WaitResult::Error;
+  if (r == 0) {
+    errno = ETIMEDOUT;
+    return WaitResult::TimedOut;
+  }
+  if (revents & POLLNVAL) {
+    errno = EBADF;
+    return WaitResult::Error;
+  }
+  return WaitResult::Ready;
+}
+
+// A connect that woke a wait: 0 when connected (the socket reports no error), else why not.
+int ConnectError(SocketHandle socket, short revents) {
   int error = 0;
   socklen_t len = sizeof error;
-  if (getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &len) != 0) return ConnectProgress::Failed;
-  return error == 0 && (revents & POLLOUT) ? ConnectProgress::Connected : ConnectProgress::Failed;
+  if (getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &len) != 0) return errno;
+  if (error != 0) return error;
+  return (revents & POLLOUT) ? 0 : ENOTCONN;
 }
 
 }  // namespace
@@ -73,39 +91,40 @@ ConnectStart SocketConnectStart(SocketHandle socket, uint32_t address, uint16_t 
 
 bool SocketWaitConnected(SocketHandle socket, int timeoutMs) {
   short revents = 0;
-  if (PollOne(socket, POLLOUT, timeoutMs, revents) <= 0) return false;
+  const int r = PollOne(socket, POLLOUT, timeoutMs, revents);
+  if (r < 0) return false;
+  if (r == 0) {
+    errno = ETIMEDOUT;
+    return false;
+  }
   // A refused connection also wakes the wait; only a clean socket is connected.
-  return ConnectOutcome(socket, revents) == ConnectProgress::Connected;
+  errno = ConnectError(socket, revents);
+  return errno == 0;
 }
 
 void SocketWaitConnects(const std::vector<SocketHandle>& sockets, int timeoutMs,
-                        std::vector<ConnectProgress>& progress) {
+                        std::vector<ConnectProgress>& progress, std::vector<std::string>* failures) {
   std::vector<pollfd> fds(sockets.size());
   for (size_t i = 0; i < sockets.size(); ++i) fds[i] = pollfd{sockets[i], POLLOUT, 0};
   progress.assign(sockets.size(), ConnectProgress::InProgress);
+  if (failures) failures->assign(sockets.size(), std::string());
   if (PollUntil(fds.data(), fds.size(), timeoutMs) <= 0) return;
-  for (size_t i = 0; i < sockets.size(); ++i)
-    if (fds[i].revents != 0) progress[i] = ConnectOutcome(sockets[i], fds[i].revents);
+  for (size_t i = 0; i < sockets.size(); ++i) {
+    if (fds[i].revents == 0) continue;
+    const int error = ConnectError(sockets[i], fds[i].revents);
+    progress[i] = error == 0 ? ConnectProgress::Connected : ConnectProgress::Failed;
+    if (error != 0 && failures) (*failures)[i] = SystemErrorText(error);
+  }
 }
 
 WaitResult SocketWaitWritable(SocketHandle socket, int timeoutMs) {
-  short revents = 0;
-  int r = PollOne(socket, POLLOUT, timeoutMs, revents);
-  if (r < 0) return WaitResult::Error;
-  if (r == 0) return WaitResult::TimedOut;
-  if (revents & POLLNVAL) return WaitResult::Error;
   // POLLERR / POLLHUP: let the send itself report the failure.
-  return WaitResult::Ready;
+  return WaitFor(socket, POLLOUT, timeoutMs);
 }
 
 WaitResult SocketWaitReadable(SocketHandle socket, int timeoutMs) {
-  short revents = 0;
-  int r = PollOne(socket, POLLIN, timeoutMs, revents);
-  if (r < 0) return WaitResult::Error;
-  if (r == 0) return WaitResult::TimedOut;
-  if (revents & POLLNVAL) return WaitResult::Error;
   // POLLHUP / POLLERR: the receive reports the end.
-  return WaitResult::Ready;
+  return WaitFor(socket, POLLIN, timeoutMs);
 }
 
 long SocketReceive(SocketHandle socket, void* buffer, size_t capacity) {
@@ -116,7 +135,8 @@ long SocketReceive(SocketHandle socket, void* buffer, size_t capacity) {
   } while (n < 0 && errno == EINTR);
   if (n > 0) return static_cast<long>(n);
   if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
-  return -1;  // orderly shutdown (0) or an error
+  if (n == 0) errno = ENOTCONN;  // an orderly shutdown: the system reports nothing
+  return -1;
 }
 
 long SocketSend(SocketHandle socket, const void* bytes, size_t count) {
@@ -127,5 +147,9 @@ long SocketSend(SocketHandle socket, const void* bytes, size_t count) {
   if (n < 0) return (errno == EAGAIN || errno == EWOULDBLOCK) ? 0 : -1;
   return static_cast<long>(n);
 }
+
+std::string SocketLastError() { return SystemErrorText(errno); }
+
+std::string SocketTimedOutText() { return SystemErrorText(ETIMEDOUT); }
 
 }  // namespace platform

@@ -2,9 +2,12 @@
 
 namespace platform {
 
-bool ResolveIPv4(const std::string& host, uint32_t& address, Deadline deadline) {
+bool ResolveIPv4(const std::string& host, uint32_t& address, Deadline deadline, std::string* failure) {
   const auto answer = ResolveIPv4All({host}, deadline);
-  if (!answer[0].address) return false;
+  if (!answer[0].address) {
+    if (failure) *failure = answer[0].failure;
+    return false;
+  }
   address = *answer[0].address;
   return true;
 }

@@ -13,12 +13,14 @@
 
 namespace platform {
 
-// The first IPv4 address of `host`, in host byte order; false when there is none by the deadline.
-bool ResolveIPv4(const std::string& host, uint32_t& address, Deadline deadline);
+// The first IPv4 address of `host`, in host byte order; false when there is none by the
+// deadline, with the resolver's reason in `failure` when it is given.
+bool ResolveIPv4(const std::string& host, uint32_t& address, Deadline deadline, std::string* failure = nullptr);
 
 struct ResolvedHost {
   std::optional<uint32_t> address;  // host byte order; none when the name has no IPv4 address
   Deadline::Clock::duration took{};  // from the start of the lookups to this answer
+  std::string failure;               // without an address: the resolver's reason
 };
 
 // Several names looked up together, each by the same deadline; one answer per name, in order.

@@ -16,12 +16,14 @@ namespace {
 struct Lookup {
   std::optional<uint32_t> address;
   bool done = false;
+  int status = ARES_ETIMEOUT;
   Deadline::Clock::time_point answered{};
 };
 
 void Answered(void* arg, int status, int /*timeouts*/, ares_addrinfo* result) {
   auto* lookup = static_cast<Lookup*>(arg);
   lookup->done = true;
+  lookup->status = status;
   lookup->answered = Deadline::Clock::now();
   if (status == ARES_SUCCESS && result != nullptr) {
     for (const ares_addrinfo_node* node = result->nodes; node != nullptr; node = node->ai_next) {
@@ -33,21 +35,33 @@ void Answered(void* arg, int status, int /*timeouts*/, ares_addrinfo* result) {
   if (result != nullptr) ares_freeaddrinfo(result);
 }
 
-bool LibraryReady() {
+// ARES_SUCCESS, or why the library could not start.
+int LibraryStatus() {
   // Once per process, on the first lookup; c-ares keeps nothing that needs stopping.
-  static const bool ready = ares_library_init(ARES_LIB_INIT_ALL) == ARES_SUCCESS;
-  return ready;
+  static const int status = ares_library_init(ARES_LIB_INIT_ALL);
+  return status;
+}
+
+// Why a lookup gave no address, in the resolver's words. One that did not finish by the
+// deadline, or was cancelled there, ran out of time; one answered without an IPv4 address
+// has no data.
+std::string LookupFailure(const Lookup& lookup) {
+  if (!lookup.done || lookup.status == ARES_EDESTRUCTION || lookup.status == ARES_ECANCELLED)
+    return ares_strerror(ARES_ETIMEOUT);
+  return ares_strerror(lookup.status == ARES_SUCCESS ? ARES_ENODATA : lookup.status);
 }
 
 // A channel that reads the system's resolver configuration afresh, and destroys itself.
 struct Channel {
   ares_channel channel = nullptr;
+  int status = ARES_SUCCESS;
   Channel() {
     ares_options options{};
     // Ask again after a second, so one lost datagram does not cost the whole bound.
     options.timeout = 1000;
     options.tries = 3;
-    if (ares_init_options(&channel, &options, ARES_OPT_TIMEOUTMS | ARES_OPT_TRIES) != ARES_SUCCESS) channel = nullptr;
+    status = ares_init_options(&channel, &options, ARES_OPT_TIMEOUTMS | ARES_OPT_TRIES);
+    if (status != ARES_SUCCESS) channel = nullptr;
   }
   ~Channel() {
     if (channel != nullptr) ares_destroy(channel);
@@ -106,12 +120,21 @@ std::vector<ResolvedHost> ResolveIPv4All(const std::vector<std::string>& hosts, 
     } else if (!hosts[i].empty()) {
       lookups[i] = std::make_unique<Lookup>();
       anyName = true;
+    } else {
+      answers[i].failure = ares_strerror(ARES_EBADNAME);
     }
   }
-  if (!anyName || !LibraryReady()) return answers;
+  // Without a resolver every name fails for the same reason.
+  auto allFail = [&](int status) {
+    for (size_t i = 0; i < hosts.size(); ++i)
+      if (lookups[i]) answers[i].failure = ares_strerror(status);
+    return answers;
+  };
+  if (!anyName) return answers;
+  if (LibraryStatus() != ARES_SUCCESS) return allFail(LibraryStatus());
   {
     Channel channel;
-    if (channel.channel == nullptr) return answers;
+    if (channel.channel == nullptr) return allFail(channel.status);
     ares_addrinfo_hints hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
@@ -125,6 +148,7 @@ std::vector<ResolvedHost> ResolveIPv4All(const std::vector<std::string>& hosts, 
     if (!lookups[i]) continue;
     answers[i].address = lookups[i]->address;
     answers[i].took = (lookups[i]->done ? std::min(lookups[i]->answered, end) : end) - start;
+    if (!answers[i].address) answers[i].failure = LookupFailure(*lookups[i]);
   }
   return answers;
 }

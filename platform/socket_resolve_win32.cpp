@@ -4,6 +4,7 @@
 #include <ws2tcpip.h>
 
 #include "platform/socket.h"
+#include "platform/system_error.h"
 
 namespace platform {
 namespace {
@@ -56,18 +57,20 @@ std::wstring Wide(const std::string& text) {
 }
 
 // The system's blocking resolver: bounded only by the system's own timeouts.
-std::optional<uint32_t> BlockingLookup(const std::string& host) {
+void BlockingLookup(const std::string& host, ResolvedHost& answer) {
   addrinfo hints{};
   hints.ai_family = AF_INET;
   hints.ai_socktype = SOCK_STREAM;
   addrinfo* res = nullptr;
-  if (getaddrinfo(host.c_str(), nullptr, &hints, &res) != 0 || res == nullptr) return std::nullopt;
-  std::optional<uint32_t> address;
-  for (const addrinfo* a = res; a != nullptr && !address; a = a->ai_next)
+  if (const int error = getaddrinfo(host.c_str(), nullptr, &hints, &res); error != 0 || res == nullptr) {
+    answer.failure = SystemErrorText(error != 0 ? error : WSANO_DATA);
+    return;
+  }
+  for (const addrinfo* a = res; a != nullptr && !answer.address; a = a->ai_next)
     if (a->ai_family == AF_INET && a->ai_addr != nullptr)
-      address = ntohl(reinterpret_cast<const sockaddr_in*>(a->ai_addr)->sin_addr.s_addr);
+      answer.address = ntohl(reinterpret_cast<const sockaddr_in*>(a->ai_addr)->sin_addr.s_addr);
   freeaddrinfo(res);
-  return address;
+  if (!answer.address) answer.failure = SystemErrorText(WSANO_DATA);
 }
 
 // One overlapped lookup. The system writes into it until the lookup completes, so it is
@@ -85,14 +88,14 @@ struct OverlappedLookup {
 constexpr DWORD kCancelGraceMs = 200;
 
 // The answer of a lookup that has completed, and the lookup freed.
-std::optional<uint32_t> Finish(const OverlappedLookupApi& api, OverlappedLookup* lookup) {
-  std::optional<uint32_t> address;
+void Finish(const OverlappedLookupApi& api, OverlappedLookup* lookup, ResolvedHost& answer) {
   // A lookup answered at once has no overlapped result to ask for.
-  if (!lookup->pending || api.result(&lookup->overlapped) == NO_ERROR) address = FirstIPv4(lookup->answer);
+  const int error = lookup->pending ? api.result(&lookup->overlapped) : NO_ERROR;
+  if (error == NO_ERROR) answer.address = FirstIPv4(lookup->answer);
+  if (!answer.address) answer.failure = SystemErrorText(error != NO_ERROR ? error : WSANO_DATA);
   if (lookup->answer != nullptr) api.free(lookup->answer);
   CloseHandle(lookup->overlapped.hEvent);
   delete lookup;
-  return address;
 }
 
 }  // namespace
@@ -109,7 +112,10 @@ std::vector<ResolvedHost> ResolveIPv4All(const std::vector<std::string>& hosts, 
       answers[i].address = ntohl(a);
       continue;
     }
-    if (hosts[i].empty()) continue;
+    if (hosts[i].empty()) {
+      answers[i].failure = SystemErrorText(WSAHOST_NOT_FOUND);
+      continue;
+    }
     if (!api.Complete()) {
       blocking[i] = true;
       continue;
@@ -136,6 +142,7 @@ std::vector<ResolvedHost> ResolveIPv4All(const std::vector<std::string>& hosts, 
     if (lookup->overlapped.hEvent != nullptr) CloseHandle(lookup->overlapped.hEvent);
     delete lookup;
     blocking[i] = r == WSAEINVAL;
+    if (!blocking[i]) answers[i].failure = SystemErrorText(r);
   }
   // Every lookup was started at once; waiting for them one by one costs no more than the deadline.
   for (size_t i = 0; i < hosts.size(); ++i) {
@@ -146,16 +153,19 @@ std::vector<ResolvedHost> ResolveIPv4All(const std::vector<std::string>& hosts, 
       api.cancel(&lookup->cancelHandle);
       if (WaitForSingleObject(lookup->overlapped.hEvent, kCancelGraceMs) != WAIT_OBJECT_0) {
         answers[i].took = Deadline::Clock::now() - start;
+        answers[i].failure = SystemErrorText(WSAETIMEDOUT);
         continue;  // abandoned
       }
     }
-    answers[i].address = Finish(api, lookup);
+    Finish(api, lookup, answers[i]);
+    // One cancelled at the deadline ran out of time, whatever the cancelling answered.
+    if (!answers[i].address && deadline.Passed()) answers[i].failure = SystemErrorText(WSAETIMEDOUT);
     answers[i].took = Deadline::Clock::now() - start;
   }
   for (size_t i = 0; i < hosts.size(); ++i) {
     if (!blocking[i]) continue;
     const auto asked = Deadline::Clock::now();
-    answers[i].address = BlockingLookup(hosts[i]);
+    BlockingLookup(hosts[i], answers[i]);
     answers[i].took = Deadline::Clock::now() - asked;
   }
   return answers;

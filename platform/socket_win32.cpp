@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "platform/deadline.h"
+#include "platform/system_error.h"
 
 namespace platform {
 namespace {
@@ -21,7 +22,11 @@ std::atomic<int> starts{0};
 
 bool StartLibrary() {
   WSADATA data;
-  if (WSAStartup(MAKEWORD(2, 2), &data) != 0) return false;
+  if (const int error = WSAStartup(MAKEWORD(2, 2), &data); error != 0) {
+    // WSAStartup answers its reason instead of leaving it.
+    WSASetLastError(error);
+    return false;
+  }
   libraryStarted = true;
   ++starts;
   return true;
@@ -50,6 +55,15 @@ class SocketSet {
 };
 
 timeval Timeval(int ms) { return timeval{ms / 1000, (ms % 1000) * 1000}; }
+
+// Why a connect that a wait found failed: the socket's own error.
+int ConnectError(SocketHandle socket) {
+  int error = 0;
+  int len = sizeof error;
+  if (getsockopt(static_cast<SOCKET>(socket), SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &len) != 0)
+    return WSAGetLastError();
+  return error != 0 ? error : WSAENOTCONN;
+}
 
 }  // namespace
 
@@ -96,8 +110,9 @@ ConnectStart SocketConnectStart(SocketHandle socket, uint32_t address, uint16_t 
 }
 
 void SocketWaitConnects(const std::vector<SocketHandle>& sockets, int timeoutMs,
-                        std::vector<ConnectProgress>& progress) {
+                        std::vector<ConnectProgress>& progress, std::vector<std::string>* failures) {
   progress.assign(sockets.size(), ConnectProgress::InProgress);
+  if (failures) failures->assign(sockets.size(), std::string());
   if (sockets.empty()) return;
   // A connect that succeeds makes its socket writable; one that fails lands in the
   // exception set, not the writable one.
@@ -109,14 +124,20 @@ void SocketWaitConnects(const std::vector<SocketHandle>& sockets, int timeoutMs,
   timeval tv = Timeval(timeoutMs < 0 ? 0 : timeoutMs);
   if (select(0, nullptr, writable.Set(), failed.Set(), &tv) <= 0) return;
   for (size_t i = 0; i < sockets.size(); ++i) {
-    if (failed.Has(sockets[i])) progress[i] = ConnectProgress::Failed;
-    else if (writable.Has(sockets[i])) progress[i] = ConnectProgress::Connected;
+    if (failed.Has(sockets[i])) {
+      progress[i] = ConnectProgress::Failed;
+      if (failures) (*failures)[i] = SystemErrorText(ConnectError(sockets[i]));
+    } else if (writable.Has(sockets[i])) {
+      progress[i] = ConnectProgress::Connected;
+    }
   }
 }
 
 bool SocketWaitConnected(SocketHandle socket, int timeoutMs) {
   std::vector<ConnectProgress> progress;
   SocketWaitConnects({socket}, timeoutMs, progress);
+  if (progress[0] == ConnectProgress::InProgress) WSASetLastError(WSAETIMEDOUT);
+  if (progress[0] == ConnectProgress::Failed) WSASetLastError(ConnectError(socket));
   return progress[0] == ConnectProgress::Connected;
 }
 
@@ -126,6 +147,7 @@ WaitResult SocketWaitWritable(SocketHandle socket, int timeoutMs) {
   timeval tv = Timeval(timeoutMs);
   int r = select(0, nullptr, writable.Set(), nullptr, &tv);
   if (r < 0) return WaitResult::Error;
+  if (r == 0) WSASetLastError(WSAETIMEDOUT);
   return r == 0 ? WaitResult::TimedOut : WaitResult::Ready;
 }
 
@@ -135,6 +157,7 @@ WaitResult SocketWaitReadable(SocketHandle socket, int timeoutMs) {
   timeval tv = Timeval(timeoutMs);
   int r = select(0, readable.Set(), nullptr, nullptr, &tv);
   if (r < 0) return WaitResult::Error;
+  if (r == 0) WSASetLastError(WSAETIMEDOUT);
   return r == 0 ? WaitResult::TimedOut : WaitResult::Ready;
 }
 
@@ -147,7 +170,8 @@ long SocketReceive(SocketHandle socket, void* buffer, size_t capacity) {
   int n = ::recv(static_cast<SOCKET>(socket), static_cast<char*>(buffer), static_cast<int>(capacity), 0);
   if (n > 0) return n;
   if (n == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK) return 0;
-  return -1;  // orderly shutdown (0) or an error
+  if (n == 0) WSASetLastError(WSAENOTCONN);  // an orderly shutdown: the system reports nothing
+  return -1;
 }
 
 long SocketSend(SocketHandle socket, const void* bytes, size_t count) {
@@ -155,5 +179,9 @@ long SocketSend(SocketHandle socket, const void* bytes, size_t count) {
   if (n == SOCKET_ERROR) return WSAGetLastError() == WSAEWOULDBLOCK ? 0 : -1;
   return n;
 }
+
+std::string SocketLastError() { return SystemErrorText(WSAGetLastError()); }
+
+std::string SocketTimedOutText() { return SystemErrorText(WSAETIMEDOUT); }
 
 }  // namespace platform

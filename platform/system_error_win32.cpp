@@ -19,4 +19,6 @@ std::string SystemErrorText(unsigned long code) {
   return out.empty() ? "error " + std::to_string(code) : out;
 }
 
+std::string InvalidArgumentText() { return SystemErrorText(ERROR_INVALID_PARAMETER); }
+
 }  // namespace platform

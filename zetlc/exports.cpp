@@ -111,8 +111,10 @@ ZETLC_API int32_t ZETLC_CALL sbr1(void* handle, int32_t bitRate) {
 }
 
 ZETLC_API int32_t ZETLC_CALL spa1(void* handle, int32_t parity) {
-  if (parity < 0 || parity >= zetlc::kParityCodes) return ZETLC_BAD_ARGUMENT;
-  return WithLink(handle, [&](zetlc::Link& link) { return link.SetParity(parity); });
+  // 0 none, 1 odd, 2 even, 3 mark, 4 space.
+  const std::optional<platform::Parity> typed = platform::ParityFromCode(parity);
+  if (!typed) return ZETLC_BAD_ARGUMENT;
+  return WithLink(handle, [&](zetlc::Link& link) { return link.SetParity(*typed); });
 }
 
 }  // extern "C"

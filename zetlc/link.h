@@ -3,6 +3,8 @@
 // takes only sound ones and answers the results of zetlc.h.
 #include <cstdint>
 
+#include "platform/serial.h"
+
 namespace zetlc {
 
 class Link {
@@ -13,10 +15,7 @@ class Link {
   // Copies what has arrived and was not read yet, at most `capacity` bytes; never waits.
   virtual int32_t Receive(uint8_t* buffer, int32_t capacity, int32_t& received) = 0;
   virtual int32_t SetBitRate(int32_t bitRate) = 0;
-  // 0 none, 1 odd, 2 even, 3 mark, 4 space.
-  virtual int32_t SetParity(int32_t parity) = 0;
+  virtual int32_t SetParity(platform::Parity parity) = 0;
 };
-
-inline constexpr int32_t kParityCodes = 5;
 
 }  // namespace zetlc

@@ -13,9 +13,9 @@ int32_t SerialLink::Open(const std::string& name, std::unique_ptr<Link>& link) {
     return ZETLC_OPEN_FAILED;
   }
   // 8N1 without flow control; the speed stays as the device has it until sbr1.
-  settings.byteSize = 8;
-  settings.parity = 0;
-  settings.stopBits = 0;
+  settings.dataBits = platform::DataBits::Eight;
+  settings.parity = platform::Parity::None;
+  settings.stopBits = platform::StopBits::One;
   settings.ctsOutFlow = false;
   settings.dsrOutFlow = false;
   settings.rtsControl = platform::RtsControl::Enable;
@@ -51,9 +51,9 @@ int32_t SerialLink::SetBitRate(int32_t bitRate) {
   return Apply(wanted);
 }
 
-int32_t SerialLink::SetParity(int32_t parity) {
+int32_t SerialLink::SetParity(platform::Parity parity) {
   platform::SerialSettings wanted = settings_;
-  wanted.parity = static_cast<uint8_t>(parity);
+  wanted.parity = parity;
   return Apply(wanted);
 }
 

@@ -333,10 +333,8 @@ int32_t TcpLink::SetBitRate(int32_t bitRate) {
   return ComPortSetting(telnet::comport::kSetBaudRate, telnet::BigEndian32(static_cast<uint32_t>(bitRate)));
 }
 
-int32_t TcpLink::SetParity(int32_t parity) {
-  // RFC 2217 counts from NONE = 1; 0 would only ask for the current parity.
-  return ComPortSetting(telnet::comport::kSetParity,
-                        std::string(1, static_cast<char>(parity + telnet::comport::kParityNone)));
+int32_t TcpLink::SetParity(platform::Parity parity) {
+  return ComPortSetting(telnet::comport::kSetParity, std::string(1, static_cast<char>(telnet::comport::ParityValue(parity))));
 }
 
 }  // namespace zetlc

@@ -39,7 +39,7 @@ class TcpLink final : public Link {
   int32_t Send(const uint8_t* bytes, int32_t count, int32_t& sent) override;
   int32_t Receive(uint8_t* buffer, int32_t capacity, int32_t& received) override;
   int32_t SetBitRate(int32_t bitRate) override;
-  int32_t SetParity(int32_t parity) override;
+  int32_t SetParity(platform::Parity parity) override;
 
   // For tests: what the negotiation agreed.
   bool SpeaksTelnet() const { return mode_ == Mode::Telnet; }

@@ -18,6 +18,39 @@ bool IsVerb(uint8_t b) { return b == kWill || b == kWont || b == kDo || b == kDo
 
 }  // namespace
 
+namespace comport {
+
+uint8_t DataSizeValue(platform::DataBits bits) { return static_cast<uint8_t>(bits); }
+
+std::optional<platform::DataBits> DataBitsOfValue(uint8_t value) { return platform::DataBitsFromCode(value); }
+
+uint8_t ParityValue(platform::Parity parity) { return static_cast<uint8_t>(static_cast<uint8_t>(parity) + kParityNone); }
+
+std::optional<platform::Parity> ParityOfValue(uint8_t value) {
+  if (value < kParityNone) return std::nullopt;
+  return platform::ParityFromCode(value - kParityNone);
+}
+
+uint8_t StopSizeValue(platform::StopBits stopBits) {
+  switch (stopBits) {
+    case platform::StopBits::One: return 1;
+    case platform::StopBits::Two: return 2;
+    case platform::StopBits::OneAndAHalf: break;
+  }
+  return 3;
+}
+
+std::optional<platform::StopBits> StopBitsOfValue(uint8_t value) {
+  switch (value) {
+    case 1: return platform::StopBits::One;
+    case 2: return platform::StopBits::Two;
+    case 3: return platform::StopBits::OneAndAHalf;
+    default: return std::nullopt;
+  }
+}
+
+}  // namespace comport
+
 std::string Negotiation(uint8_t verb, uint8_t option) { return {Byte(kIac), Byte(verb), Byte(option)}; }
 
 std::string Subnegotiation(uint8_t option, std::string_view payload) {

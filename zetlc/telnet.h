@@ -3,9 +3,12 @@
 // (RFC 2217), both ways: the link library speaks it as a client, converter-sim as the
 // access server. No I/O here.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/serial.h"
 
 namespace telnet {
 
@@ -43,7 +46,16 @@ inline constexpr uint8_t kServerReply = 100;
 // SET-PARITY values; 0 only asks for the current one.
 inline constexpr uint8_t kParityRequest = 0;
 inline constexpr uint8_t kParityNone = 1;
-inline constexpr uint8_t kParitySpace = 5;
+
+// The framing as SET-DATASIZE, SET-PARITY and SET-STOPSIZE carry it (RFC 2217 counts parity
+// from NONE = 1 and has 1.5 stop bits as 3), and back: nothing for a value that only asks
+// for the current setting (0) or names none.
+uint8_t DataSizeValue(platform::DataBits bits);
+std::optional<platform::DataBits> DataBitsOfValue(uint8_t value);
+uint8_t ParityValue(platform::Parity parity);
+std::optional<platform::Parity> ParityOfValue(uint8_t value);
+uint8_t StopSizeValue(platform::StopBits stopBits);
+std::optional<platform::StopBits> StopBitsOfValue(uint8_t value);
 }  // namespace comport
 
 // IAC <verb> <option>.

@@ -4,6 +4,7 @@
 
 #include "admin/core/update_message.h"
 #include "platform/ansi.h"
+#include "platform/crypto.h"
 #include "platform/serial_ports.h"
 
 namespace admin {
@@ -41,7 +42,14 @@ void MainWindowModel::Create() {
 void MainWindowModel::Shown() {
   ClearLog();
   if (passwordPending_ && storedPassword_.IsSet()) {
-    if (!password_.CheckAtStartup(storedPassword_)) {
+    // A legacy value entered right is kept in the hash form from now on; when that write
+    // fails the old value stays and the program goes on.
+    const auto rewriteLegacy = [this](const std::string& entered) {
+      if (storedPassword_.kind != PasswordKind::Legacy) return;
+      std::string error;
+      RewriteLegacyPassword(settings_, entered, storedPassword_, error);
+    };
+    if (!password_.CheckAtStartup(storedPassword_, rewriteLegacy)) {
       // Nothing loaded, nothing written: the program ends.
       endRequested_ = true;
       view_.EndProgram();
@@ -272,7 +280,8 @@ void MainWindowModel::UpdateMessageReceived(uint32_t wParam, int32_t lParam) {
 }
 
 void MainWindowModel::ProtectSettingsWithPassword() {
-  const NewPasswordEntry entry = password_.AskNewPassword();
+  NewPasswordEntry entry = password_.AskNewPassword();
+  const platform::crypto::WipeOnExit wipeEntry(entry.password);
   switch (entry.outcome) {
     case NewPasswordEntry::Outcome::Cancelled:
       return;

@@ -1,6 +1,7 @@
 #include "admin/core/password_dialog_model.h"
 
 #include "admin/core/startup_password.h"
+#include "platform/crypto.h"
 
 namespace admin {
 
@@ -18,21 +19,28 @@ class PromptReset {
 };
 }  // namespace
 
-bool PasswordDialogModel::CheckAtStartup(const StoredPassword& stored) {
-  return StartupPasswordCheck(stored, [this]() -> std::optional<std::string> {
-    view_.ShowPrompt(kEnterPasswordPrompt);
-    return view_.AskModal();
-  });
+bool PasswordDialogModel::CheckAtStartup(const StoredPassword& stored,
+                                         const std::function<void(const std::string& entered)>& matched) {
+  return StartupPasswordCheck(
+      stored,
+      [this]() -> std::optional<std::string> {
+        view_.ShowPrompt(kEnterPasswordPrompt);
+        return view_.AskModal();
+      },
+      matched);
 }
 
 NewPasswordEntry PasswordDialogModel::AskNewPassword() {
   PromptReset reset(view_);
   view_.ShowPrompt(kEnterPasswordPrompt);
-  const auto first = view_.AskModal();
+  auto first = view_.AskModal();
   if (!first) return {};
+  // The entries do not stay in memory after this; the caller wipes what it is given.
+  const platform::crypto::WipeOnExit wipeFirst(*first);
   view_.ShowPrompt(kConfirmPasswordPrompt);
-  const auto second = view_.AskModal();
+  auto second = view_.AskModal();
   if (!second) return {};
+  const platform::crypto::WipeOnExit wipeSecond(*second);
   // Exact comparison: case and every character count.
   if (*second != *first) return {NewPasswordEntry::Outcome::Mismatch, {}};
   return {NewPasswordEntry::Outcome::Entered, *first};

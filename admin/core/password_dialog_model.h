@@ -1,6 +1,7 @@
 #pragma once
 // The password dialog without its window: the prompt it shows, and the two ways the tool
 // uses it: the check when the main window is first shown, and a new password asked twice.
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -37,9 +38,11 @@ class PasswordDialogModel {
  public:
   explicit PasswordDialogModel(PasswordDialogView& view) : view_(view) {}
 
-  // Up to nine entries; true as soon as one matches, false on a cancel or the ninth wrong
-  // entry. A wrong entry is not announced: the empty dialog simply comes back.
-  bool CheckAtStartup(const StoredPassword& stored);
+  // Up to nine entries; true as soon as one matches, after `matched` was given that entry;
+  // false on a cancel or the ninth wrong entry. A wrong entry is not announced: the empty
+  // dialog simply comes back. Every entry is wiped once used.
+  bool CheckAtStartup(const StoredPassword& stored,
+                      const std::function<void(const std::string& entered)>& matched = {});
   // The password, then its confirmation; the comparison is exact. The prompt is back at
   // its first text on every way out.
   NewPasswordEntry AskNewPassword();

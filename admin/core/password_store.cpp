@@ -50,6 +50,28 @@ std::string DerivePasswordKey(std::string_view passwordUtf8, const PasswordHash&
 
 }  // namespace
 
+StoredPassword& StoredPassword::operator=(const StoredPassword& other) {
+  if (this != &other) {
+    platform::crypto::Wipe(legacy);
+    kind = other.kind;
+    legacy = other.legacy;
+    hash = other.hash;
+  }
+  return *this;
+}
+
+StoredPassword& StoredPassword::operator=(StoredPassword&& other) {
+  if (this != &other) {
+    platform::crypto::Wipe(legacy);
+    kind = other.kind;
+    legacy = std::move(other.legacy);
+    hash = std::move(other.hash);
+  }
+  return *this;
+}
+
+StoredPassword::~StoredPassword() { platform::crypto::Wipe(legacy); }
+
 std::optional<PasswordHash> ParsePasswordHash(std::string_view value) {
   const auto parts = SplitAtDollar(value);
   if (parts.size() != 5 || !parts[0].empty() || parts[1] != "pbkdf2-sha256") return std::nullopt;
@@ -88,7 +110,8 @@ bool PasswordMatches(const StoredPassword& stored, std::string_view enteredUtf8)
     case PasswordKind::None:
       return false;
     case PasswordKind::Legacy: {
-      const std::u16string entered = platform::unicode::Utf8ToUtf16(enteredUtf8);
+      std::u16string entered = platform::unicode::Utf8ToUtf16(enteredUtf8);
+      const platform::crypto::WipeOnExit wipeEntered(entered);
       return platform::crypto::ConstantTimeEqual(
           std::string_view(reinterpret_cast<const char*>(entered.data()), entered.size() * 2),
           std::string_view(reinterpret_cast<const char*>(stored.legacy.data()), stored.legacy.size() * 2));
@@ -97,7 +120,8 @@ bool PasswordMatches(const StoredPassword& stored, std::string_view enteredUtf8)
       const auto params = ParsePasswordHash(stored.hash);
       if (!params || params->iterations > kPasswordMaxIterations) return false;
       bool ok = false;
-      const std::string key = DerivePasswordKey(enteredUtf8, *params, ok);
+      std::string key = DerivePasswordKey(enteredUtf8, *params, ok);
+      const platform::crypto::WipeOnExit wipeKey(key);
       return ok && platform::crypto::ConstantTimeEqual(key, params->key);
     }
   }
@@ -109,7 +133,8 @@ std::optional<std::string> MakePasswordHash(std::string_view passwordUtf8) {
   params.iterations = kPasswordHashIterations;
   if (!platform::crypto::RandomBytes(kPasswordSaltBytes, params.salt)) return std::nullopt;
   bool ok = false;
-  const std::string key = DerivePasswordKey(passwordUtf8, params, ok);
+  std::string key = DerivePasswordKey(passwordUtf8, params, ok);
+  const platform::crypto::WipeOnExit wipeKey(key);
   if (!ok) return std::nullopt;
   return std::string(kPasswordHashPrefix) + std::to_string(params.iterations) + "$" + Base64Encode(params.salt) +
          "$" + Base64Encode(key);
@@ -125,6 +150,22 @@ std::optional<StoredPassword> SetPassword(platform::Profile& settings, std::stri
   }
   settings.Set(kPasswordSection, kPasswordKey, stored.hash);
   return stored;
+}
+
+bool RewriteLegacyPassword(platform::ProfileFile& settings, std::string_view enteredUtf8, StoredPassword& stored,
+                           std::string& error) {
+  if (!settings.Reload(error)) return false;
+  // Changed by someone else meanwhile: theirs stays.
+  const StoredPassword current = ReadStoredPassword(settings.Content());
+  if (current.kind != PasswordKind::Legacy || !PasswordMatches(current, enteredUtf8)) return true;
+  auto rewritten = SetPassword(settings.Content(), enteredUtf8);
+  if (!rewritten) {
+    error = "no random salt could be made";
+    return false;
+  }
+  if (!settings.Save(error)) return false;
+  stored = std::move(*rewritten);
+  return true;
 }
 
 }  // namespace admin

@@ -25,11 +25,19 @@ inline constexpr std::size_t kPasswordKeyBytes = 32;
 
 enum class PasswordKind { None, Legacy, Hash };
 
+// The decoded legacy text is wiped from memory when the record goes or is overwritten.
 struct StoredPassword {
   PasswordKind kind = PasswordKind::None;
   std::u16string legacy;  // the decoded text of a legacy value
   std::string hash;       // the text of a password hash value
   bool IsSet() const { return kind != PasswordKind::None; }
+
+  StoredPassword() = default;
+  StoredPassword(const StoredPassword&) = default;
+  StoredPassword(StoredPassword&&) = default;
+  StoredPassword& operator=(const StoredPassword& other);
+  StoredPassword& operator=(StoredPassword&& other);
+  ~StoredPassword();
 };
 
 // The parts of a well-formed "$pbkdf2-sha256$count$salt$key" value.
@@ -55,6 +63,14 @@ bool PasswordMatches(const StoredPassword& stored, std::string_view enteredUtf8)
 // A new hash value for the password (UTF-8) with a fresh random salt; none when the
 // random source or the derivation fails.
 std::optional<std::string> MakePasswordHash(std::string_view passwordUtf8);
+
+// After a legacy password was entered correctly: PN1 is rewritten in the hash form, so that
+// the password is no longer kept in a reversible form. The file is reread first and PN1 is
+// replaced only while it still holds a legacy value of that same password; `stored` then
+// becomes the new state. False, with the reason, when the file could not be read or
+// written: it then keeps the old value.
+bool RewriteLegacyPassword(platform::ProfileFile& settings, std::string_view enteredUtf8, StoredPassword& stored,
+                           std::string& error);
 
 // Puts a new password into the settings (not yet saved): an empty password writes PN1
 // empty, any other a new hash value. Returns the new state, or none (settings untouched)

@@ -4,6 +4,7 @@
 
 #include "admin/core/crc32.h"
 #include "admin/core/base64.h"
+#include "platform/crypto.h"
 
 namespace admin {
 
@@ -26,7 +27,9 @@ std::string XorScramble(std::string_view bytes, std::string_view key) {
 }
 
 std::u16string DecodePassword(std::string_view text) {
-  const std::string b = Base64Decode(text);
+  // Both the record and its unscrambled part hold the password: neither stays in memory.
+  std::string b = Base64Decode(text);
+  const platform::crypto::WipeOnExit wipeRecord(b);
   if (b.size() <= 7) return {};
   const auto byteAt = [&b](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(b[i])); };
   const std::size_t bodySize = b.size() - 4;
@@ -40,8 +43,9 @@ std::u16string DecodePassword(std::string_view text) {
   if (b.size() < keyLength + 5) return {};
   const std::size_t dataLength = b.size() - keyLength - 5;
   if (dataLength % 2 != 0) return {};
-  const std::string plain = XorScramble(std::string_view(b).substr(1 + keyLength, dataLength),
-                                        std::string_view(b).substr(1, keyLength));
+  std::string plain = XorScramble(std::string_view(b).substr(1 + keyLength, dataLength),
+                                  std::string_view(b).substr(1, keyLength));
+  const platform::crypto::WipeOnExit wipePlain(plain);
   std::u16string password(dataLength / 2, u'\0');
   for (std::size_t i = 0; i < password.size(); ++i) {
     password[i] = static_cast<char16_t>(static_cast<unsigned char>(plain[2 * i]) |

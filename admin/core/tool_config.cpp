@@ -1,7 +1,7 @@
 #include "admin/core/tool_config.h"
 
 #include "admin/core/firmware/image_reader.h"
-#include "platform/atomic_file.h"
+#include "platform/file_read.h"
 #include "platform/module_path.h"
 
 namespace admin {
@@ -26,7 +26,8 @@ ToolConfig ToolConfig::Load(const std::string& path) {
   ToolConfig config;
   config.path_ = path;
   std::string bytes;
-  if (platform::ReadWholeFile(path, bytes, config.readError_)) {
+  if (platform::ReadRegularFile(path, platform::kMaxProfileFileSize, bytes, config.readError_) ==
+      platform::FileReadStatus::Read) {
     config.profile_ = platform::Profile::Parse(std::move(bytes));
   }
   return config;

@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "admin/qt/modal_dialogs.h"
+#include "platform/crypto.h"
 
 namespace admin {
 
@@ -79,9 +80,15 @@ void PasswordDialog::ShowPrompt(const std::string& prompt) { promptLabel->setTex
 std::optional<std::string> PasswordDialog::AskModal() {
   passwordEdit->clear();
   const bool entered = RunModal(*this) == QDialog::Accepted;
-  const std::string text = passwordEdit->text().toStdString();
+  QString typed = passwordEdit->text();
   passwordEdit->clear();
-  if (!entered) return std::nullopt;
+  std::string text = typed.toStdString();
+  // Our copy of the entry does not stay in memory; the caller wipes the text it is given.
+  typed.fill(QChar(u'\0'));
+  if (!entered) {
+    platform::crypto::Wipe(text);
+    return std::nullopt;
+  }
   return text;
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/atomic_file.h"
+#include "platform/file_read.h"
 #include "platform/com/registry.h"
 #include "platform/com/registry_tree.h"
 
@@ -32,15 +33,21 @@ bool MakeDirectories(const std::string& dir, std::string& error) {
   }
 }
 
+// A store of a few registrations is a few kilobytes.
+constexpr std::size_t kMaxStoreSize = 1024 * 1024;
+
 enum class ReadResult { Read, Missing, Failed };
 
 ReadResult ReadStore(const std::string& path, RegistryTree& tree, std::string& error) {
-  std::string bytes;
-  bool missing = false;
-  if (!platform::ReadWholeFile(path, bytes, missing)) {
-    if (missing) return ReadResult::Missing;
-    error = path + ": " + std::strerror(errno);
-    return ReadResult::Failed;
+  std::string bytes, reason;
+  switch (platform::ReadRegularFile(path, kMaxStoreSize, bytes, reason)) {
+    case platform::FileReadStatus::Read:
+      break;
+    case platform::FileReadStatus::Missing:
+      return ReadResult::Missing;
+    default:
+      error = path + ": " + reason;
+      return ReadResult::Failed;
   }
   std::string why;
   if (!RegistryTree::Parse(bytes, tree, why)) {

@@ -11,6 +11,8 @@
 #include <charconv>
 #include <cstring>
 
+#include "platform/file_read.h"
+
 namespace standin {
 
 bool ParseNumber(const std::string& text, long long low, long long high, long long& value) {
@@ -46,6 +48,11 @@ int ListenOnLoopback(int port, int& boundPort, std::string& error) {
   }
   boundPort = ntohs(address.sin_port);
   return fd;
+}
+
+bool ReadFlashFile(const std::string& path, std::string& flash, std::string& error) {
+  constexpr std::size_t kMaxFlashFile = 1024 * 1024;
+  return platform::ReadRegularFile(path, kMaxFlashFile, flash, error) == platform::FileReadStatus::Read;
 }
 
 }  // namespace standin

@@ -16,6 +16,9 @@ bool ParseNumber(const std::string& text, long long low, long long high, long lo
 // `error`, otherwise the descriptor, with the port it got in `boundPort`.
 int ListenOnLoopback(int port, int& boundPort, std::string& error);
 
+// Reads a flash image named on the command line: a regular file of at most 1 MiB.
+bool ReadFlashFile(const std::string& path, std::string& flash, std::string& error);
+
 // Waits until `fd` takes more bytes, at most until `deadline`; a signal does not start
 // the wait again. False when the time ran out or the descriptor failed or hung up.
 bool WaitWritable(int fd, std::chrono::steady_clock::time_point deadline);

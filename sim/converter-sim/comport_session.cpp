@@ -158,17 +158,22 @@ void ComPortSession::ComPort(std::string_view payload) {
       break;
     }
     case comport::kSetDataSize:
-      if (byte >= 5 && byte <= 8) Apply(WithDataBits(line_, byte));
-      Reply(command, OneByte(DataBits(line_)));
+      if (const auto bits = byte >= 0 ? comport::DataBitsOfValue(static_cast<uint8_t>(byte)) : std::nullopt)
+        Apply(WithDataBits(line_, *bits));
+      Reply(command, OneByte(comport::DataSizeValue(DataBitsOf(line_))));
       break;
     case comport::kSetParity:
-      if (byte >= comport::kParityNone && byte <= comport::kParitySpace) Apply(WithParity(line_, byte - 1));
-      Reply(command, OneByte(ParityCode(line_) + 1));
+      if (const auto parity = byte >= 0 ? comport::ParityOfValue(static_cast<uint8_t>(byte)) : std::nullopt)
+        Apply(WithParity(line_, *parity));
+      Reply(command, OneByte(comport::ParityValue(ParityOf(line_))));
       break;
-    case comport::kSetStopSize:
-      if (byte == 1 || byte == 2) Apply(WithStopBits(line_, byte));  // 3 (1.5 bits) is not available
-      Reply(command, OneByte(StopBits(line_)));
+    case comport::kSetStopSize: {
+      // 1.5 stop bits are not available.
+      const auto stopBits = byte >= 0 ? comport::StopBitsOfValue(static_cast<uint8_t>(byte)) : std::nullopt;
+      if (stopBits && *stopBits != platform::StopBits::OneAndAHalf) Apply(WithStopBits(line_, *stopBits));
+      Reply(command, OneByte(comport::StopSizeValue(StopBitsOf(line_))));
       break;
+    }
     case comport::kSetControl:
       if (byte >= 0) Reply(command, OneByte(ControlAnswer(static_cast<uint8_t>(byte))));
       break;

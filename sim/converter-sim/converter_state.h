@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/serial.h"
+
 namespace converter_sim {
 
 // The serial side's framing: the speed and the line-control byte, laid out as the line
@@ -16,13 +18,13 @@ struct SerialLine {
   bool operator==(const SerialLine&) const = default;
 };
 
-int DataBits(const SerialLine& line);               // 5 to 8
-int StopBits(const SerialLine& line);               // 1 or 2
-int ParityCode(const SerialLine& line);             // 0 none, 1 odd, 2 even, 3 mark, 4 space
-SerialLine WithDataBits(SerialLine line, int bits);
-SerialLine WithStopBits(SerialLine line, int bits);
-SerialLine WithParity(SerialLine line, int code);
-std::string Describe(const SerialLine& line);       // e.g. "9600 8N1"
+platform::DataBits DataBitsOf(const SerialLine& line);
+platform::StopBits StopBitsOf(const SerialLine& line);  // one or two
+platform::Parity ParityOf(const SerialLine& line);
+SerialLine WithDataBits(SerialLine line, platform::DataBits bits);
+SerialLine WithStopBits(SerialLine line, platform::StopBits stopBits);  // any but one sets two
+SerialLine WithParity(SerialLine line, platform::Parity parity);
+std::string Describe(const SerialLine& line);  // e.g. "9600 8N1"
 
 struct ConverterState {
   std::array<uint8_t, 6> mac{0x00, 0x1A, 0x5A, 0x00, 0x00, 0x01};

@@ -23,9 +23,9 @@ constexpr std::chrono::milliseconds kWriteWait{1000};
 platform::SerialSettings Settings(const SerialLine& line) {
   platform::SerialSettings s;
   s.baudRate = line.baudRate;
-  s.byteSize = static_cast<uint8_t>(DataBits(line));
-  s.parity = static_cast<uint8_t>(ParityCode(line));
-  s.stopBits = StopBits(line) == 2 ? 2 : 0;
+  s.dataBits = DataBitsOf(line);
+  s.parity = ParityOf(line);
+  s.stopBits = StopBitsOf(line);
   return s;  // no flow control
 }
 

@@ -35,9 +35,9 @@ std::optional<uint8_t> ParseFraming(const std::string& text) {
   const size_t parity = kParity.find(static_cast<char>(std::toupper(static_cast<unsigned char>(text[1]))));
   if (parity == std::string::npos) return std::nullopt;
   SerialLine line;
-  line = WithDataBits(line, text[0] - '0');
-  line = WithStopBits(line, text[2] - '0');
-  line = WithParity(line, static_cast<int>(parity));
+  line = WithDataBits(line, *platform::DataBitsFromCode(text[0] - '0'));
+  line = WithStopBits(line, text[2] == '2' ? platform::StopBits::Two : platform::StopBits::One);
+  line = WithParity(line, *platform::ParityFromCode(static_cast<int>(parity)));
   return line.lineControl;
 }
 

@@ -21,7 +21,7 @@ void DisplaySide::Attach(EventLoop& loop, Sink sink) {
 
 void DisplaySide::Write(std::string_view bytes) {
   const auto now = display_sim::Clock::now();
-  display_.Receive(bytes, now, display_sim::LineFraming{line_.baudRate, StopBits(line_)});
+  display_.Receive(bytes, now, display_sim::LineFraming{line_.baudRate, StopBitsOf(line_) == platform::StopBits::Two ? 2 : 1});
   Deliver(now);
 }
 

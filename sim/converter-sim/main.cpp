@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <memory>
 
-#include "platform/atomic_file.h"
 #include "sim/common/standin_support.h"
 #include "sim/converter-sim/converter_options.h"
 #include "sim/converter-sim/device_side.h"
@@ -40,7 +39,7 @@ int Run(const ConverterOptions& options) {
     display_sim::DisplaySettings display;
     display.baudRate = options.displayBaudRate;
     display.faults = options.faults;
-    if (!options.flashLoad.empty() && !platform::ReadWholeFile(options.flashLoad, display.flash, error))
+    if (!options.flashLoad.empty() && !standin::ReadFlashFile(options.flashLoad, display.flash, error))
       return Fail("cannot read " + options.flashLoad + ": " + error);
     serial = std::make_unique<DisplaySide>(std::move(display), state.current, options.flashDump, log);
   }

@@ -95,7 +95,7 @@ int Run(const SimOptions& options) {
   settings.faults = options.faults;
   if (!options.flashLoad.empty()) {
     std::string error;
-    if (!platform::ReadWholeFile(options.flashLoad, settings.flash, error)) {
+    if (!standin::ReadFlashFile(options.flashLoad, settings.flash, error)) {
       std::fprintf(stderr, "display-sim: cannot read %s: %s\n", options.flashLoad.c_str(), error.c_str());
       return 1;
     }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "driver/addin_identity.h"
-#include "platform/atomic_file.h"
+#include "platform/file_read.h"
 #include "platform/com/activation.h"
 #include "platform/module_path.h"
 #include "platform/program_args.h"
@@ -73,7 +73,9 @@ int Registration(const std::string& module, bool unregister) {
 std::string NativeModulePath(const std::string& given, std::string& error) {
   const std::string manifestPath = platform::JoinPath(given, "MANIFEST.XML");
   std::string manifest, unreadable;
-  if (!platform::ReadWholeFile(manifestPath, manifest, unreadable)) return given;
+  constexpr std::size_t kMaxManifest = 1024 * 1024;
+  if (platform::ReadRegularFile(manifestPath, kMaxManifest, manifest, unreadable) != platform::FileReadStatus::Read)
+    return given;
   const auto path = onec_host::NativeModuleFor(onec_host::ReadManifest(manifest), onec_host::HostOs(),
                                                onec_host::HostArch());
   if (!path) {

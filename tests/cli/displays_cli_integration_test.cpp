@@ -12,6 +12,7 @@
 #include "tests/support/program_run.h"
 #include "tests/support/pseudo_terminal.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/unusual_files.h"
 
 using testing_support::PseudoTerminal;
 using testing_support::RunProgram;
@@ -152,6 +153,15 @@ TEST_F(DisplaysCli, SendFailuresAreReportedWithStatusOne) {
   auto r = Displayctl({"send", "7", "text"});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.err.find("VorlanCDComServer.so"), std::string::npos) << r.err;
+}
+
+TEST_F(DisplaysCli, SendNamesASettingsFileTheDriverCannotUse) {
+  testing_support::MakeFifo(settings);
+  // timeout ends a program that waits for a writer of the FIFO.
+  auto r = RunProgram("/usr/bin/timeout", {"10", bin + "/displayctl", "send", "1", "text"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.out, "8: no display with this number in settings.ini\n");
+  EXPECT_NE(r.err.find(settings + ": Not a regular file"), std::string::npos) << r.err;
 }
 
 }  // namespace

@@ -1,15 +1,18 @@
 // displayctl password set / check against a settings file of the test.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
-#include "admin/core/crc32.h"
-#include "admin/core/base64.h"
-#include "admin/core/scramble.h"
+#include "tests/support/legacy_password.h"
 #include "tests/support/program_run.h"
 #include "tests/support/pseudo_terminal.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_user.h"
+#include "tests/support/unusual_files.h"
 
 namespace {
 
@@ -74,18 +77,39 @@ TEST_F(PasswordCli, EmptyEntriesRemoveThePassword) {
 }
 
 TEST_F(PasswordCli, ChecksALegacyValue) {
-  // A record as the old tool stored it: header (version 1, key length 3), key,
-  // scrambled UTF-16LE text, checksum.
-  const std::string key = "\x11\x22\x33"s;
-  std::string utf16;
-  for (const char16_t c : std::u16string(u"Старый")) utf16 += static_cast<char>(c & 0xFF), utf16 += static_cast<char>(c >> 8);
-  std::string record = "\x13"s + key + admin::XorScramble(utf16, key);
-  const std::uint32_t crc = admin::Crc32Sum(record);
-  for (int i = 0; i < 4; ++i) record += static_cast<char>(crc >> (8 * i) & 0xFF);
-  WriteFile(settings_, "[GLOBALP]\r\nPN1=" + admin::Base64Encode(record) + "\r\n");
+  const std::string legacyValue = testing_support::LegacyPasswordValue(u"Старый", "\x11\x22\x33");
+  const std::string legacyFile = "[GLOBALP]\r\nPN1=" + legacyValue + "\r\n";
+  WriteFile(settings_, legacyFile);
+  EXPECT_EQ(Run("check", "старый\n").exitCode, 1);
+  EXPECT_EQ(ReadFile(settings_), legacyFile) << "a wrong entry changes nothing";
 
+  // A file that cannot grow: the rewrite fails, the old value stays, the check still passes.
+  const auto limited = RunProgram("/bin/sh", {"-c", "trap '' XFSZ; ulimit -f 0; exec \"$0\" \"$@\"", Displayctl(),
+                                              "password", "check", "--settings", settings_},
+                                  "Старый\n");
+  EXPECT_EQ(limited.exitCode, 0) << limited.err;
+  EXPECT_NE(limited.err.find(settings_), std::string::npos) << limited.err;
+  EXPECT_EQ(ReadFile(settings_), legacyFile);
+
+  // Entered right, the legacy value is rewritten in the hash form, which then matches.
+  EXPECT_EQ(Run("check", "Старый\n").exitCode, 0);
+  const std::string after = ReadFile(settings_);
+  EXPECT_EQ(after.rfind("[GLOBALP]\r\nPN1=$pbkdf2-sha256$100000$", 0), 0u) << after;
   EXPECT_EQ(Run("check", "Старый\n").exitCode, 0);
   EXPECT_EQ(Run("check", "старый\n").exitCode, 1);
+}
+
+TEST_F(PasswordCli, ASettingsFileThatCannotBeReadIsNamedAndNeverSavedOver) {
+  testing_support::MakeFifo(settings_);
+  for (const char* subcommand : {"set", "check"}) {
+    // timeout ends a displayctl that waits for a writer of the FIFO.
+    const auto result = RunProgram("/usr/bin/timeout", {"10", Displayctl(), "password", subcommand, "--settings",
+                                                        settings_},
+                                   "abc\nabc\n");
+    EXPECT_EQ(result.exitCode, 1) << subcommand << ": " << result.err;
+    EXPECT_NE(result.err.find(settings_ + ": Not a regular file"), std::string::npos) << result.err;
+    EXPECT_TRUE(std::filesystem::is_fifo(settings_)) << subcommand << " saved over the FIFO";
+  }
 }
 
 TEST_F(PasswordCli, MissingSettingsFileMeansNoPasswordAndSetCreatesIt) {
@@ -114,6 +138,27 @@ TEST_F(PasswordCli, OnATerminalTheEntryIsNotEchoed) {
   EXPECT_EQ(testing_support::FinishProgram(pid), 0);
   seen += terminal.Drain(200);
   EXPECT_EQ(seen.find("TerminalSecret"), std::string::npos) << seen;
+}
+
+TEST_F(PasswordCli, ASettingsLinkOfAnotherUserIsNotFollowed) {
+  testing_support::TestUser user;
+  if (!user.Ok()) GTEST_SKIP() << user.Why();
+  // The program directory is the other user's; root's own file lies elsewhere.
+  ASSERT_EQ(chmod(dir_.Path().c_str(), 0755), 0);
+  const std::string program = dir_.File("program");
+  std::filesystem::create_directory(program);
+  ASSERT_EQ(chown(program.c_str(), user.Uid(), user.Gid()), 0);
+  const std::string rootsFile = dir_.File("root-only");
+  WriteFile(rootsFile, "root:secret\n");
+  ASSERT_EQ(chmod(rootsFile.c_str(), 0600), 0);
+  const std::string link = program + "/settings.ini";
+  std::filesystem::create_symlink(rootsFile, link);
+  ASSERT_EQ(lchown(link.c_str(), user.Uid(), user.Gid()), 0);
+
+  const auto result = RunProgram(Displayctl(), {"password", "set", "--settings", link}, "x\nx\n");
+  EXPECT_EQ(result.exitCode, 1) << result.out;
+  EXPECT_NE(result.err.find(link), std::string::npos) << result.err;
+  EXPECT_EQ(ReadFile(rootsFile), "root:secret\n");
 }
 
 TEST_F(PasswordCli, BadUsage) {

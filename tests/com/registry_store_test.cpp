@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <exception>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "platform/com/registry.h"
 #include "platform/com/server_module.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/unusual_files.h"
 
 namespace {
 
@@ -94,6 +96,28 @@ TEST_F(RegistryStore, AStoreThatIsNoStoreIsLeftAsItIs) {
   EXPECT_EQ(edit.Commit(error), REGDB_E_READREGDB);
   EXPECT_NE(error.find(store), std::string::npos) << error;
   EXPECT_EQ(ReadFile(store), "this is not a registry file\n");
+}
+
+TEST_F(RegistryStore, AStoreThatIsNoRegularFileIsNeitherReadNorReplaced) {
+  std::filesystem::create_directories(dir.File("nested/deeper"));
+  struct Case {
+    const char* name;
+    void (*make)(const std::string& path);
+  } cases[] = {{"Fifo", testing_support::MakeFifo}, {"LinkToDevZero", testing_support::MakeLinkToDevZero}};
+  for (const Case& c : cases) {
+    std::filesystem::remove(store);
+    c.make(store);
+    ClassesRootEdit edit;
+    edit.SetString("Thing", "", "value");
+    std::string error;
+    alarm(10);  // a reader that blocks ends the test instead of hanging it
+    EXPECT_EQ(edit.Commit(error), REGDB_E_READREGDB) << c.name;
+    EXPECT_EQ(ClassesRootGetString("Thing", ""), std::nullopt) << c.name;
+    alarm(0);
+    EXPECT_NE(error.find(store), std::string::npos) << error;
+    EXPECT_NE(error.find("Not a regular file"), std::string::npos) << error;
+    EXPECT_FALSE(std::filesystem::is_regular_file(std::filesystem::symlink_status(store))) << c.name << " replaced";
+  }
 }
 
 TEST_F(RegistryStore, AStoreThatCannotBeWrittenIsAFailure) {

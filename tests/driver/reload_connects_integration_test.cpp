@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "driver/display_table.h"
 #include "tests/support/driver_module.h"
 #include "tests/support/loopback_listener.h"
 #include "tests/support/pseudo_terminal.h"
@@ -105,4 +106,34 @@ TEST_F(Reload, ConvertersThatNeverAnswerAreWaitedOnTogetherAndEachInTurn) {
   EXPECT_GT(took, 5.5) << "two connects to the same converter must wait for each other";
   EXPECT_LT(took, 8.5) << "the connects to different converters must overlap";
   EXPECT_EQ(module.gw1(5, ""), 8);
+}
+
+// Each display that a reload could not open keeps the system's reason, as its own open would
+// have; one that opened keeps none. The TCP ones are opened together, so their reasons come
+// from the waits on many connects.
+TEST(ReloadReasons, EachDisplayThatDidNotOpenKeepsTheSystemsReason) {
+  testing_support::TempDir dir;
+  testing_support::PseudoTerminal pty;
+  LoopbackListener converter;
+  testing_support::UnansweredConnects silent;
+  ASSERT_TRUE(silent.Full());
+  testing_support::WriteFile(
+      dir.File("settings.ini"),
+      Section(0, 1, Serial(pty.SlavePath(), false)) + Section(1, 2, Serial(dir.File("gone"), false)) +
+          Section(2, 3, Tcp(converter.Port())) + Section(3, 4, Tcp(testing_support::RefusedPort())) +
+          Section(4, 5, Tcp(silent.Port())) + Section(5, 6, "fIsComPort=0\r\nfHost=\r\n"));
+  driver::CDisplayTable table;
+  ASSERT_TRUE(table.LoadFrom(dir.File("settings.ini")));
+  const struct {
+    const char* number;
+    const char* reason;
+  } expected[] = {
+      {"1", ""},
+      {"2", "No such file or directory"},
+      {"3", ""},
+      {"4", "Connection refused"},
+      {"5", "Connection timed out"},
+      {"6", "Misformatted domain name"},  // an empty host
+  };
+  for (const auto& e : expected) EXPECT_EQ(table.LastFailure(e.number), e.reason) << e.number;
 }

@@ -101,8 +101,11 @@ TEST(SerialDisplay, AKeptDeviceIsRefusedToASecondTable) {
   ASSERT_EQ(first.Add(pty.SlavePath().c_str(), 4800, 0, false, "1", true), driver::kDone);
   EXPECT_EQ(second.Add(pty.SlavePath().c_str(), 4800, 0, false, "1", true), driver::kPortFailed);
   EXPECT_EQ(second.Send("1", "x"), driver::kPortFailed);
+  EXPECT_EQ(second.LastFailure("1"), "Device or resource busy");
+  EXPECT_EQ(first.LastFailure("1"), "");
   first.CloseAll();
   EXPECT_EQ(second.Send("1", "x"), driver::kDone) << "free once the first table lets go";
+  EXPECT_EQ(second.LastFailure("1"), "") << "a text that went out leaves no reason behind";
 }
 
 TEST(SerialDisplay, AFileIsNoDeviceAndStaysFree) {
@@ -111,6 +114,7 @@ TEST(SerialDisplay, AFileIsNoDeviceAndStaysFree) {
   CDisplayTable table;
   EXPECT_EQ(table.Add(dir.File("plain").c_str(), 4800, 0, false, "1", true), driver::kPortFailed);
   EXPECT_EQ(table.Send("1", "x"), driver::kPortFailed);
+  EXPECT_EQ(table.LastFailure("1"), "Inappropriate ioctl for device");
   int fd = open(dir.File("plain").c_str(), O_RDONLY);
   EXPECT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
   close(fd);
@@ -121,7 +125,12 @@ TEST(SerialDisplay, AMissingDeviceAnswersOneEveryTime) {
   testing_support::TempDir dir;
   CDisplayTable table;
   EXPECT_EQ(table.Add(dir.File("ttyGone").c_str(), 4800, 0, false, "3", false), driver::kPortFailed);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(table.Send("3", "x"), driver::kPortFailed);
+  EXPECT_EQ(table.LastFailure("3"), "No such file or directory");
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(table.Send("3", "x"), driver::kPortFailed);
+    EXPECT_EQ(table.LastFailure("3"), "No such file or directory");
+  }
+  EXPECT_EQ(table.LastFailure("4"), "") << "no display, no reason";
   EXPECT_FALSE(std::filesystem::exists(dir.File("ttyGone"))) << "opening never creates a file";
 }
 
@@ -137,7 +146,9 @@ TEST(SerialDisplay, UnpluggedKeptDeviceLosesOneTextThenFailsUntilItIsBack) {
 
   first->CloseMaster();  // the cable is pulled
   EXPECT_EQ(table.Send("5", "lost"), driver::kPortFailed) << "a text that never went out is not reported as sent";
+  EXPECT_EQ(table.LastFailure("5"), "Input/output error") << "the write's reason";
   EXPECT_EQ(table.Send("5", "x"), driver::kPortFailed);
+  EXPECT_EQ(table.LastFailure("5"), "No such file or directory") << "the device is gone: the open's reason";
   EXPECT_EQ(table.Send("5", "x"), driver::kPortFailed);
 
   PseudoTerminal second;  // a device is back under the same name
@@ -168,6 +179,7 @@ TEST(SerialDisplay, AStalledDisplayNeverHangsTheCaller) {
       slow = Clock::now() - t0;
     }
     ASSERT_EQ(r, driver::kPortFailed) << c.baud << ": the line never filled up";
+    EXPECT_EQ(table.LastFailure("1"), "Connection timed out") << c.baud;
     EXPECT_GE(slow, c.bound - std::chrono::milliseconds(100)) << c.baud;
     EXPECT_LT(slow, c.bound + std::chrono::milliseconds(700)) << c.baud << ": the write must end within its bound";
     EXPECT_NE(platform::SerialDevice::Open(pty.SlavePath()), nullptr) << c.baud << ": the port was closed";
@@ -181,6 +193,7 @@ TEST(SerialDisplay, ARefusedLineSettingIsAPortThatDidNotOpen) {
     PseudoTerminal pty;
     CDisplayTable table;
     EXPECT_EQ(table.Add(pty.SlavePath().c_str(), baud, 0, false, "1", true), driver::kPortFailed) << baud;
+    EXPECT_EQ(table.LastFailure("1"), "Invalid argument") << baud;
     EXPECT_EQ(table.Count(), 1u) << baud;
     EXPECT_EQ(table.Send("1", "x"), driver::kPortFailed) << baud;
     EXPECT_EQ(pty.Drain(50), "") << baud;

@@ -78,7 +78,9 @@ TEST(TcpDisplay, ARefusedConnectionAnswersOneAtOnce) {
   CDisplayTable table;
   auto t0 = Clock::now();
   EXPECT_EQ(table.Add("127.0.0.1", testing_support::RefusedPort(), 0, true, "6", false), driver::kPortFailed);
+  EXPECT_EQ(table.LastFailure("6"), "Connection refused");
   EXPECT_EQ(table.Send("6", "x"), driver::kPortFailed);
+  EXPECT_EQ(table.LastFailure("6"), "Connection refused");
   EXPECT_LT(SecondsSince(t0), 1.0);
 }
 
@@ -87,9 +89,11 @@ TEST(TcpDisplay, BadPortNumbersNeverConnectElsewhere) {
   CDisplayTable table;
   // A port above 65535 would land on another port if it were cut to 16 bits.
   EXPECT_EQ(table.Add("127.0.0.1", listener.Port() + 65536, 0, true, "6", false), driver::kPortFailed);
+  EXPECT_EQ(table.LastFailure("6"), "Invalid argument");
   EXPECT_EQ(listener.Accept(200), -1);
   // Port 0 or less makes the host a serial device name, which does not open.
   EXPECT_EQ(table.Add("127.0.0.1", 0, 0, true, "7", false), driver::kPortFailed);
+  EXPECT_EQ(table.LastFailure("7"), "No such file or directory");
 }
 
 TEST(TcpDisplay, AConverterThatNeverAnswersGivesUpAfterThreeSeconds) {
@@ -111,6 +115,7 @@ TEST(TcpDisplay, AConverterThatNeverAnswersGivesUpAfterThreeSeconds) {
   auto t0 = Clock::now();
   EXPECT_EQ(table.Add("127.0.0.1", listener.Port(), 0, true, "6", false), driver::kPortFailed);
   double took = SecondsSince(t0);
+  EXPECT_EQ(table.LastFailure("6"), "Connection timed out");
   EXPECT_GT(took, 2.5);
   EXPECT_LT(took, 5.0);
   for (int fd : fillers) close(fd);
@@ -134,6 +139,8 @@ TEST(TcpDisplay, AClosedConnectionLosesATextAndTheNextOneReconnects) {
     if (r == driver::kDone) usleep(10000);
   }
   ASSERT_EQ(r, driver::kPortFailed) << "a failed send was reported as sent";
+  const std::string reason = table.LastFailure("6");
+  EXPECT_TRUE(reason == "Connection reset by peer" || reason == "Broken pipe") << reason;
   EXPECT_EQ(listener.Accept(200), -1) << "a failed send does not reconnect by itself";
   ASSERT_EQ(table.Send("6", kText.c_str()), driver::kDone);
   int second = listener.Accept();
@@ -153,6 +160,7 @@ TEST(TcpDisplay, ATextCutShortAnswersOneAndTheNextStartsAWholeFrame) {
   size_t sent = 0;
   for (const auto t0 = Clock::now(); SecondsSince(t0) < 10 && r == driver::kDone; ++sent) r = table.Send("6", kText.c_str());
   ASSERT_EQ(r, driver::kPortFailed) << "the converter's buffers never filled";
+  EXPECT_EQ(table.LastFailure("6"), "Connection timed out") << "the wait for the converter ran out";
   const std::string received = converter.Drain();
   EXPECT_LT(received.size(), sent * kFrame.size()) << "the last text was cut short";
   ASSERT_EQ(table.Send("6", kText.c_str()), driver::kDone);
@@ -165,6 +173,8 @@ TEST(TcpDisplay, AnUnresolvableHostAnswersOne) {
     // Inside a namespace with only loopback and an empty resolver configuration.
     CDisplayTable table;
     EXPECT_EQ(table.Add("no-such-display.invalid", 20108, 0, true, "6", false), driver::kPortFailed);
+    // No name server is configured, so the resolver asks 127.0.0.1, where none listens.
+    EXPECT_EQ(table.LastFailure("6"), "Could not contact DNS servers") << "the resolver's reason";
     EXPECT_EQ(table.Send("6", "x"), driver::kPortFailed);
     EXPECT_EQ(table.Send("no-such-display.invalid", "x"), driver::kPortFailed);
     testing_support::WriteFile(marker, "ran");
@@ -225,6 +235,7 @@ TEST(TcpDisplay, ANameServerThatNeverAnswersCostsTheConnectBoundOnly) {
     auto t0 = Clock::now();
     EXPECT_EQ(table.Add("display.shop.example", 20108, 0, true, "6", false), driver::kPortFailed);
     const double add = SecondsSince(t0);
+    EXPECT_EQ(table.LastFailure("6"), "Timeout while contacting DNS servers");
     t0 = Clock::now();
     EXPECT_EQ(table.Send("6", "x"), driver::kPortFailed);
     const double send = SecondsSince(t0);

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "driver/config.h"
+#include "platform/profile.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 
@@ -82,6 +84,25 @@ TEST(PackageScript, MakesTheDebianPackageAndTheWindowsZip) {
                                "__stdcall", "undecorated"})
     EXPECT_NE(readme.find(expected), std::string::npos) << expected;
   EXPECT_EQ(readme.find("\n"), readme.find("\r\n") + 1) << "Windows line ends";
+  EXPECT_NE(readme.find("system's ANSI code page"), std::string::npos) << readme;
+  EXPECT_NE(readme.find("VORLANCD_CODEPAGE applies to the Linux\r\n  build only"), std::string::npos) << readme;
+
+  // The sample settings.ini holds no display until one is switched on; taking away the ";"
+  // in front of a sample's lines, as the file says, gives both displays.
+  EXPECT_TRUE(driver::ReadDisplaySections(platform::Profile::Parse(sample)).empty()) << sample;
+  std::string switchedOn;
+  std::istringstream lines(sample);
+  for (std::string line; std::getline(lines, line);)
+    switchedOn += (line.rfind(";[", 0) == 0 || line.rfind(";f", 0) == 0 ? line.substr(1) : line) + "\n";
+  const auto displays = driver::ReadDisplaySections(platform::Profile::Parse(switchedOn));
+  ASSERT_EQ(displays.size(), 2u) << switchedOn;
+  EXPECT_EQ(displays[0].number, "1");
+  EXPECT_FALSE(displays[0].useTcp);
+  EXPECT_EQ(displays[0].connectionName, "COM1");
+  EXPECT_EQ(displays[1].number, "2");
+  EXPECT_TRUE(displays[1].useTcp);
+  EXPECT_EQ(displays[1].connectionName, "192.168.0.200");
+  EXPECT_EQ(displays[1].connectionValue, 20108);
 }
 
 TEST(PackageScript, WithoutBothWindowsBuildsOnlyTheDebianPackageIsMade) {

@@ -1,13 +1,18 @@
-// Permissions of files written by replacing them atomically: a new file gets no more than
-// the user's umask allows, a replaced file keeps its permission bits, and the process
-// umask is left as it was.
+// Files written by replacing them atomically: a new file gets no more than the user's
+// umask allows, a replaced file keeps its owner, group and permission bits as far as the
+// saving user may set them, the process umask is left as it was, and a symbolic link is
+// followed only when it belongs to the saving user or to root.
 #include "platform/atomic_file.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_user.h"
 
 namespace {
 
@@ -58,6 +63,129 @@ TEST(AtomicFileMode, AReplacedFileKeepsItsPermissionBitsOnly) {
     ASSERT_TRUE(platform::WriteFileAtomically(path, "new", error)) << error;
     EXPECT_EQ(testing_support::ReadFile(path), "new");
     EXPECT_EQ(ModeOf(path), c.after) << std::oct << "before " << c.before;
+  }
+}
+
+struct stat StatOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
+  return st;
+}
+
+// A directory both root and the second user may enter, and one the second user owns
+// (and so may write), as a program directory writable by a shop's user is.
+class TwoUsers : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!user.Ok()) GTEST_SKIP() << user.Why();
+    ASSERT_EQ(chmod(dir.Path().c_str(), 0755), 0);
+    std::filesystem::create_directory(userDir);
+    ASSERT_EQ(chown(userDir.c_str(), user.Uid(), user.Gid()), 0);
+    std::filesystem::create_directory(rootDir);
+  }
+
+  testing_support::TestUser user;
+  TempDir dir;
+  std::string userDir = dir.File("program");  // the second user's
+  std::string rootDir = dir.File("root-only");
+};
+
+TEST_F(TwoUsers, RootFollowsOnlyLinksOfRootOrItself) {
+  const std::string target = rootDir + "/shadow";
+  struct Case {
+    const char* name;
+    bool linkOfUser;         // the settings link belongs to the second user
+    bool throughUsersLink;   // root's link leads through a link of the second user
+    bool followed;
+  } cases[] = {
+      {"LinkOfRoot", false, false, true},
+      {"LinkOfAnotherUser", true, false, false},
+      {"ChainThroughALinkOfAnotherUser", false, true, false},
+  };
+  for (const Case& c : cases) {
+    testing_support::WriteFile(target, "root's secret\n");
+    ASSERT_EQ(chmod(target.c_str(), 0600), 0);
+    const std::string link = userDir + "/settings.ini";
+    const std::string middle = userDir + "/middle";
+    std::filesystem::remove(link);
+    std::filesystem::remove(middle);
+    if (c.throughUsersLink) {
+      std::filesystem::create_symlink(target, middle);
+      ASSERT_EQ(lchown(middle.c_str(), user.Uid(), user.Gid()), 0);
+      std::filesystem::create_symlink(middle, link);
+    } else {
+      std::filesystem::create_symlink(target, link);
+      if (c.linkOfUser) {
+        ASSERT_EQ(lchown(link.c_str(), user.Uid(), user.Gid()), 0);
+      }
+    }
+
+    std::string error;
+    const bool saved = platform::WriteFileAtomically(link, "[GLOBALP]\r\nPN1=\r\n", error);
+    EXPECT_EQ(saved, c.followed) << c.name << ": " << error;
+    EXPECT_TRUE(std::filesystem::is_symlink(link)) << c.name << ": the link itself is never replaced";
+    if (c.followed) {
+      EXPECT_EQ(testing_support::ReadFile(target), "[GLOBALP]\r\nPN1=\r\n") << c.name;
+    } else {
+      EXPECT_EQ(testing_support::ReadFile(target), "root's secret\n") << c.name;
+      EXPECT_NE(error.find(c.throughUsersLink ? middle : link), std::string::npos) << c.name << ": " << error;
+    }
+    EXPECT_EQ(ModeOf(target), 0600u) << c.name;
+  }
+}
+
+TEST_F(TwoUsers, AUserFollowsItsOwnLink) {
+  const std::string target = userDir + "/real.ini";
+  const std::string link = userDir + "/settings.ini";
+  testing_support::WriteFile(target, "old\n");
+  ASSERT_EQ(chown(target.c_str(), user.Uid(), user.Gid()), 0);
+  std::filesystem::create_symlink("real.ini", link);
+  ASSERT_EQ(lchown(link.c_str(), user.Uid(), user.Gid()), 0);
+  EXPECT_EQ(user.RunAs([&] {
+    std::string error;
+    return platform::WriteFileAtomically(link, "new\n", error) ? 0 : 1;
+  }),
+            0);
+  EXPECT_EQ(testing_support::ReadFile(target), "new\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+}
+
+TEST_F(TwoUsers, AReplacedFileKeepsItsOwnerGroupAndModeWhereTheUserMaySetThem) {
+  struct Case {
+    const char* name;
+    bool savedByRoot;
+    bool ownerIsUser;  // else root
+    bool groupIsUsers;  // else root's group
+    mode_t mode;
+    // After the save:
+    bool ownerIsUserAfter;
+    bool groupIsUsersAfter;
+    mode_t modeAfter;
+  } cases[] = {
+      // Root may set anything: the user's file stays the user's.
+      {"RootSavesTheUsersFile", true, true, true, 0640, true, true, 0640},
+      {"RootSavesAFileOfRootAndTheUsersGroup", true, false, true, 0664, false, true, 0664},
+      // The user may not give a file away: it becomes the user's, with the group kept.
+      {"UserSavesRootsFileOfTheUsersGroup", false, false, true, 0664, true, true, 0664},
+      // Nor set a group not its own: the new file must not open to the user's group.
+      {"UserSavesAWorldWritableFileOfRoot", false, false, false, 0666, true, true, 0606},
+  };
+  for (const Case& c : cases) {
+    const std::string path = userDir + "/settings.ini";
+    std::filesystem::remove(path);
+    testing_support::WriteFile(path, "old\n");
+    ASSERT_EQ(chown(path.c_str(), c.ownerIsUser ? user.Uid() : 0, c.groupIsUsers ? user.Gid() : 0), 0);
+    ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+    const auto save = [&] {
+      std::string error;
+      return platform::WriteFileAtomically(path, "new\n", error) ? 0 : 1;
+    };
+    ASSERT_EQ(c.savedByRoot ? save() : user.RunAs(save), 0) << c.name;
+    EXPECT_EQ(testing_support::ReadFile(path), "new\n") << c.name;
+    const struct stat st = StatOf(path);
+    EXPECT_EQ(st.st_uid, c.ownerIsUserAfter ? user.Uid() : 0u) << c.name;
+    EXPECT_EQ(st.st_gid, c.groupIsUsersAfter ? user.Gid() : 0u) << c.name;
+    EXPECT_EQ(st.st_mode & 07777, c.modeAfter) << c.name << std::oct << " mode " << (st.st_mode & 07777);
   }
 }
 

@@ -27,7 +27,7 @@ TEST_P(AppendAfterUnendedLastLine, TheNewKeyGetsALineOfItsOwn) {
 
 INSTANTIATE_TEST_SUITE_P(
     LastLine, AppendAfterUnendedLastLine,
-    testing::Values(Case{"LoneCr", "[GLOBALP]\r\nPN1=abc\r", "[GLOBALP]\r\nPN1=abc\r\r\nSONTOP=1\r\n"},
+    testing::Values(Case{"LoneCr", "[GLOBALP]\r\nPN1=abc\r", "[GLOBALP]\r\nPN1=abc\rSONTOP=1\r\n"},
                     Case{"NoLineEnd", "[GLOBALP]\r\nPN1=abc", "[GLOBALP]\r\nPN1=abc\r\nSONTOP=1\r\n"},
                     Case{"LineFeed", "[GLOBALP]\nPN1=abc\n", "[GLOBALP]\nPN1=abc\nSONTOP=1\n"}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });

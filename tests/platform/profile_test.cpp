@@ -47,6 +47,7 @@ const char kSample[] =
     "junk\r\n"
     "[vorlancd0]\r\n"
     "second=part\r\n"
+    "[TAIL]\r\n"
     "last=no line end";
 
 }  // namespace
@@ -71,8 +72,8 @@ TEST(ProfileRead, FollowsTheWindowsRules) {
       {"VORLANCD0", "a", "b=c"},               // the first "=" splits
       {"VORLANCD0", "fType", "1"},             // the first of repeated keys counts
       {"VORLANCD0", "after", "broken"},        // "[broken" is no header
-      {"VORLANCD0", "second", "part"},         // a repeated header continues the section
-      {"VORLANCD0", "last", "no line end"},
+      {"VORLANCD0", "second", std::nullopt},   // a repeated header is not read: the first copy counts
+      {"TAIL", "last", "no line end"},
       {"VORLANCD0", "missing", std::nullopt},
       {"VORLANCD0", "", std::nullopt},
       {"VORLANCD1", "fNum", std::nullopt},
@@ -191,12 +192,13 @@ TEST(ProfileWrite, RefusesWhatCouldNotBeReadBack) {
 TEST(ProfileWrite, DeleteKeyRemovesJustThoseLines) {
   Profile p = Profile::Parse("[A]\r\n; keep\r\nx=1\r\ny=2\r\n[B]\r\nx=3\r\n[a]\r\nX=4\r\n");
   p.DeleteKey("a", "x");
-  EXPECT_EQ(p.Bytes(), "[A]\r\n; keep\r\ny=2\r\n[B]\r\nx=3\r\n[a]\r\n");
-  EXPECT_EQ(p.Get("A", "x"), std::nullopt) << "no copy of the key may come back";
+  // The first copy of a section is the one that is read, and the one that is changed.
+  EXPECT_EQ(p.Bytes(), "[A]\r\n; keep\r\ny=2\r\n[B]\r\nx=3\r\n[a]\r\nX=4\r\n");
+  EXPECT_EQ(p.Get("A", "x"), std::nullopt) << "the later copy is not read";
   p.DeleteKey("A", "y");
   EXPECT_FALSE(p.HasSection("A"));
   p.DeleteKey("A", "nothing");
-  EXPECT_EQ(p.Bytes(), "[A]\r\n; keep\r\n[B]\r\nx=3\r\n[a]\r\n");
+  EXPECT_EQ(p.Bytes(), "[A]\r\n; keep\r\n[B]\r\nx=3\r\n[a]\r\nX=4\r\n");
 }
 
 TEST(ProfileWrite, EraseSectionRemovesItWithAllItsKeys) {

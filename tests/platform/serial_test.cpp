@@ -34,15 +34,20 @@ TEST(SerialDevicePath, MapsWindowsNames) {
 }
 
 TEST(SerialTermios, MapsFramingFlowControlAndRawMode) {
+  using platform::DataBits;
+  using platform::Parity;
+  using platform::StopBits;
   struct Case {
-    uint8_t byteSize, parity, stopBits;
+    DataBits dataBits;
+    Parity parity;
+    StopBits stopBits;
     tcflag_t size, parityFlags;
   } cases[] = {
-      {8, 0, 0, CS8, 0},
-      {7, 2, 2, CS7, PARENB},
-      {5, 1, 0, CS5, PARENB | PARODD},
-      {6, 3, 0, CS6, PARENB | PARODD | CMSPAR},
-      {8, 4, 2, CS8, PARENB | CMSPAR},
+      {DataBits::Eight, Parity::None, StopBits::One, CS8, 0},
+      {DataBits::Seven, Parity::Even, StopBits::Two, CS7, PARENB},
+      {DataBits::Five, Parity::Odd, StopBits::One, CS5, PARENB | PARODD},
+      {DataBits::Six, Parity::Mark, StopBits::One, CS6, PARENB | PARODD | CMSPAR},
+      {DataBits::Eight, Parity::Space, StopBits::Two, CS8, PARENB | CMSPAR},
   };
   for (const auto& c : cases) {
     termios tio{};
@@ -50,18 +55,18 @@ TEST(SerialTermios, MapsFramingFlowControlAndRawMode) {
     tio.c_oflag = OPOST | ONLCR;
     SerialSettings s;
     s.baudRate = 4800;
-    s.byteSize = c.byteSize;
+    s.dataBits = c.dataBits;
     s.parity = c.parity;
     s.stopBits = c.stopBits;
     ASSERT_TRUE(platform::SettingsToTermios(s, tio));
     EXPECT_EQ(tio.c_cflag & CSIZE, c.size);
     EXPECT_EQ(tio.c_cflag & (PARENB | PARODD | CMSPAR), c.parityFlags);
-    EXPECT_EQ((tio.c_cflag & CSTOPB) != 0, c.stopBits == 2);
+    EXPECT_EQ((tio.c_cflag & CSTOPB) != 0, c.stopBits == StopBits::Two);
     EXPECT_EQ(tio.c_lflag & (ICANON | ECHO), 0u) << "the line must be raw";
     EXPECT_EQ(tio.c_oflag & OPOST, 0u) << "no output processing";
     EXPECT_EQ(cfgetospeed(&tio), B4800);
     SerialSettings back = platform::SettingsFromTermios(tio);
-    EXPECT_EQ(back.byteSize, c.byteSize);
+    EXPECT_EQ(back.dataBits, c.dataBits);
     EXPECT_EQ(back.parity, c.parity);
     EXPECT_EQ(back.stopBits, c.stopBits);
     EXPECT_EQ(back.baudRate, 4800);
@@ -74,8 +79,11 @@ TEST(SerialTermios, MapsFramingFlowControlAndRawMode) {
   ASSERT_TRUE(platform::SettingsToTermios(flow, tio));
   EXPECT_NE(tio.c_cflag & CRTSCTS, 0u);
   EXPECT_EQ(tio.c_iflag & (IXON | IXOFF), tcflag_t(IXON | IXOFF));
-  for (auto bad : {SerialSettings{.byteSize = 9}, SerialSettings{.byteSize = 4}, SerialSettings{.parity = 5},
-                   SerialSettings{.stopBits = 1}, SerialSettings{.baudRate = 0}}) {
+  // Values no line has, as a cast or a device could make them; and 1.5 stop bits, which no
+  // line here can do.
+  for (auto bad : {SerialSettings{.dataBits = DataBits{9}}, SerialSettings{.dataBits = DataBits{4}},
+                   SerialSettings{.parity = Parity{5}}, SerialSettings{.stopBits = StopBits::OneAndAHalf},
+                   SerialSettings{.stopBits = StopBits{3}}, SerialSettings{.baudRate = 0}}) {
     termios t{};
     EXPECT_FALSE(platform::SettingsToTermios(bad, t));
   }
@@ -88,7 +96,7 @@ TEST(SerialDevice, SpeedAndStopBitsReachTheLine) {
   SerialSettings s;
   ASSERT_TRUE(dev->GetSettings(s));
   s.baudRate = 19200;
-  s.stopBits = 2;
+  s.stopBits = platform::StopBits::Two;
   ASSERT_TRUE(dev->SetSettings(s));
   termios seen = pty.LineSettings();
   EXPECT_EQ(cfgetospeed(&seen), B19200);
@@ -156,7 +164,9 @@ TEST(SerialDevice, OnlyATerminalOpensAndNothingElseIsOpenedForWriting) {
     const bool watched = inotify_add_watch(watch, name.c_str(), IN_CLOSE_WRITE | IN_MODIFY) >= 0;
     EXPECT_EQ(SerialDevice::Open(name), nullptr) << name;
     char events[4096];
-    if (watched) EXPECT_LE(read(watch, events, sizeof events), 0) << name << " was opened for writing";
+    if (watched) {
+      EXPECT_LE(read(watch, events, sizeof events), 0) << name << " was opened for writing";
+    }
     close(watch);
   }
   EXPECT_FALSE(std::filesystem::exists(dir.File("nothing")));
@@ -166,6 +176,42 @@ TEST(SerialDevice, OnlyATerminalOpensAndNothingElseIsOpenedForWriting) {
   PseudoTerminal pty;
   std::filesystem::create_symlink(pty.SlavePath(), dir.File("pty-link"));
   EXPECT_NE(SerialDevice::Open(dir.File("pty-link")), nullptr);
+}
+
+// A device that does not open says why, in the system's words.
+TEST(SerialDevice, AFailedOpenGivesTheSystemsReason) {
+  testing_support::TempDir dir;
+  testing_support::WriteFile(dir.File("plain"), "x");
+  PseudoTerminal pty;
+  auto holder = SerialDevice::Open(pty.SlavePath());
+  ASSERT_NE(holder, nullptr);
+  const struct Case {
+    std::string name, reason;
+  } cases[] = {
+      {dir.File("nothing"), "No such file or directory"},
+      {"", "No such file or directory"},
+      {dir.File("plain"), "Inappropriate ioctl for device"},
+      {dir.File(""), "Inappropriate ioctl for device"},  // a directory
+      {pty.SlavePath(), "Device or resource busy"},    // held by `holder`
+  };
+  for (const Case& c : cases) {
+    std::string error = "untouched";
+    EXPECT_EQ(SerialDevice::Open(c.name, error), nullptr) << c.name;
+    EXPECT_EQ(error, c.reason) << c.name;
+  }
+}
+
+// A setting no line has is refused as the system refuses a value it does not take.
+TEST(SerialDevice, ARefusedSettingGivesTheSystemsReason) {
+  PseudoTerminal pty;
+  auto dev = SerialDevice::Open(pty.SlavePath());
+  ASSERT_NE(dev, nullptr);
+  EXPECT_EQ(dev->LastError(), "");
+  SerialSettings s;
+  ASSERT_TRUE(dev->GetSettings(s));
+  s.stopBits = platform::StopBits::OneAndAHalf;
+  EXPECT_FALSE(dev->SetSettings(s));
+  EXPECT_EQ(dev->LastError(), "Invalid argument");
 }
 
 TEST(SerialDevice, AStalledWriteEndsWithinItsBound) {
@@ -182,6 +228,7 @@ TEST(SerialDevice, AStalledWriteEndsWithinItsBound) {
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
   EXPECT_LT(ms, 2000);
   EXPECT_LT(written, big.size());
+  EXPECT_EQ(dev->LastError(), "Connection timed out") << "the bound ran out";
 }
 
 TEST(SerialDevice, AWriteToAVanishedDeviceFails) {
@@ -191,6 +238,7 @@ TEST(SerialDevice, AWriteToAVanishedDeviceFails) {
   pty.CloseMaster();
   size_t written = 0;
   EXPECT_FALSE(dev->Write("abc", 3, 1000, written));
+  EXPECT_EQ(dev->LastError(), "Input/output error");
 }
 
 // Root ignores the exclusive mark, so these run the other side as an unprivileged user.

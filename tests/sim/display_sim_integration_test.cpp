@@ -30,7 +30,7 @@ using testing_support::WriteFile;
 // The tool's side of a serial line: opened like a serial port, 8 data bits, no parity.
 class SerialLine {
  public:
-  SerialLine(const std::string& path, int32_t baud, uint8_t stopBits = 0) : device_(platform::SerialDevice::Open(path)) {
+  SerialLine(const std::string& path, int32_t baud, platform::StopBits stopBits = platform::StopBits::One) : device_(platform::SerialDevice::Open(path)) {
     if (!device_) return;
     platform::SerialSettings s;
     s.baudRate = baud;
@@ -111,7 +111,7 @@ TEST_F(DisplaySimTest, AnIdleGapRealignsFramesOnTheLine) {
 TEST_F(DisplaySimTest, OtherStopBitsAreLogged) {
   DisplaySimProcess sim({"--pty", link}, dir.Path());
   ASSERT_TRUE(sim.Started());
-  SerialLine line(link, 4800, 2);
+  SerialLine line(link, 4800, platform::StopBits::Two);
   ASSERT_TRUE(line.Open());
   line.Write(std::string(40, 'x'));
   auto frames = sim.WaitForFrames(1);

@@ -339,7 +339,9 @@ TEST(ZetlcTcp, Rfc2217SpeedIsSetAndAnswered) {
     SCOPED_TRACE(c.name);
     ScriptedConverter converter;
     EXPECT_EQ(converter.Answer(agree, c.reply, sbr1, c.rate), c.expected);
-    if (!c.reply.empty()) EXPECT_EQ(converter.command, ComPortCommand(comport::kSetBaudRate, BigEndian32(c.rate)));
+    if (!c.reply.empty()) {
+      EXPECT_EQ(converter.command, ComPortCommand(comport::kSetBaudRate, BigEndian32(c.rate)));
+    }
   }
 }
 

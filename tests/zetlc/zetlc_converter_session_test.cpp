@@ -122,13 +122,40 @@ TEST(ConverterSession, ComPortSettingsApplyInStreamOrderAndAreAnswered) {
   // Parity codes follow RFC 2217: 1 none ... 5 space; 0 only asks.
   p.client.clear();
   p.From(ComPortCommand(comport::kSetParity, Bytes({3})));  // even
-  EXPECT_EQ(converter_sim::ParityCode(p.line), 2);
+  EXPECT_EQ(converter_sim::ParityOf(p.line), platform::Parity::Even);
   EXPECT_EQ(p.line.lineControl & 0x38, 0x18);
   p.From(ComPortCommand(comport::kSetParity, Bytes({0})));
   p.From(ComPortCommand(comport::kSetBaudRate, BigEndian32(0)));
   EXPECT_EQ(p.client, ComPortCommand(103, Bytes({3})) + ComPortCommand(103, Bytes({3})) +
                           ComPortCommand(101, BigEndian32(115200)));
   EXPECT_EQ(p.line.baudRate, 115200) << "a request for the current value changes nothing";
+}
+
+// Each framing command with a value that sets, one that only asks (0) and ones that name
+// nothing the converter has: the line afterwards and the value answered.
+TEST(ConverterSession, FramingCommandsSetWhatTheyNameAndAnswerTheFramingInUse) {
+  const struct Case {
+    uint8_t command, value;
+    const char* line;  // after the command, from 9600 8N1
+    uint8_t answer;
+  } cases[] = {
+      {comport::kSetDataSize, 7, "9600 7N1", 7},   {comport::kSetDataSize, 5, "9600 5N1", 5},
+      {comport::kSetDataSize, 0, "9600 8N1", 8},   {comport::kSetDataSize, 9, "9600 8N1", 8},
+      {comport::kSetParity, 2, "9600 8O1", 2},     {comport::kSetParity, 4, "9600 8M1", 4},
+      {comport::kSetParity, 5, "9600 8S1", 5},     {comport::kSetParity, 6, "9600 8N1", 1},
+      {comport::kSetStopSize, 2, "9600 8N2", 2},   {comport::kSetStopSize, 1, "9600 8N1", 1},
+      {comport::kSetStopSize, 3, "9600 8N1", 1},   {comport::kSetStopSize, 0, "9600 8N1", 1},
+  };
+  for (const Case& c : cases) {
+    Peers p;
+    p.line = SerialLine{9600, 0x03};
+    p.From(kOffer);
+    p.client.clear();
+    p.From(ComPortCommand(c.command, Bytes({c.value})));
+    EXPECT_EQ(converter_sim::Describe(p.line), c.line) << int(c.command) << " " << int(c.value);
+    EXPECT_EQ(p.client, ComPortCommand(c.command + comport::kServerReply, Bytes({c.answer})))
+        << int(c.command) << " " << int(c.value);
+  }
 }
 
 TEST(ConverterSession, ARefusedSpeedIsAnsweredWithTheSpeedInUse) {

@@ -1,16 +1,13 @@
 #include "admin/core/firmware/image_reader.h"
 
-#include <cerrno>
 #include <cstdint>
-#include <cstring>
-#include <filesystem>
 #include <vector>
 
 #include "admin/core/firmware/text_file.h"
 #include "admin/core/base64.h"
 #include "admin/core/scramble.h"
+#include "platform/file_read.h"
 #include "platform/unicode_text.h"
-#include "platform/atomic_file.h"
 
 namespace admin::firmware {
 namespace {
@@ -131,13 +128,8 @@ ImageReadResult ReadImage(std::string_view path, std::string_view fileBytes, std
 ImageReadResult ReadImageFile(const std::string& path, std::string_view fileKey) {
   std::string bytes;
   std::string error;
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(path, ec);
-  if (!ec && size > kMaxFirmwareFileSize) {
-    error = std::strerror(EFBIG);
-  } else if (platform::ReadWholeFile(path, bytes, error)) {
+  if (platform::ReadRegularFile(path, kMaxFirmwareFileSize, bytes, error) == platform::FileReadStatus::Read)
     return ReadImage(path, bytes, fileKey);
-  }
   ImageReadResult result;
   result.outcome = ImageReadOutcome::Unreadable;
   result.message = std::move(error);

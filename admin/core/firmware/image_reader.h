@@ -44,8 +44,8 @@ ImageReadResult ReadImage(std::string_view path, std::string_view fileBytes, std
 // Intel HEX, a full 128 KiB one some 370 KB), far below what could exhaust the memory.
 inline constexpr std::size_t kMaxFirmwareFileSize = 16 * 1024 * 1024;
 
-// Reads the file from disk first. A larger file than kMaxFirmwareFileSize is not read at
-// all: Unreadable, with the system's text for a file that is too large.
+// Reads the file from disk first. A file that is no regular file (a FIFO, a device) or is
+// larger than kMaxFirmwareFileSize is not read at all: Unreadable, with the reason.
 ImageReadResult ReadImageFile(const std::string& path, std::string_view fileKey);
 
 }  // namespace admin::firmware

@@ -164,7 +164,7 @@ TEST(DisplayListRemove, LaterRecordsMoveDownAndKeepTheirNumbers) {
 }
 
 TEST(DisplayListApply, CopiesTheControlsInOrderAndStopsAtABadNumber) {
-  DisplayList list = Loaded(Sections(2) + "[VORLANCD1]\r\nfIsComPort=2\r\nfType=7\r\n");
+  DisplayList list = Loaded(Sections(1) + "[VORLANCD1]\r\nfNum=2\r\nfIsComPort=2\r\nfType=7\r\n");
   TVesInfo before = list.Record(1);
   EditorFields f = FieldsOf(before);
   f.modelIndex = -1;  // a model outside the list shows no selection and stays stored
@@ -301,4 +301,17 @@ TEST_F(DisplayListSave, FailedWriteKeepsTheFlag) {
   EXPECT_FALSE(error.empty());
   EXPECT_TRUE(list.Unsaved());
   chmod(dir_.Path().c_str(), 0700);
+}
+
+TEST(DisplayListLoad, ReadsARepeatedSectionFromItsFirstCopyAndLinesEndedByALoneCr) {
+  // The second copy's speed is not read: the first copy has none, so the default counts.
+  const DisplayList repeated =
+      Loaded("[VORLANCD0]\r\nfNum=1\r\n[GLOBALP]\r\nActivSeen=1\r\n[VORLANCD0]\r\nfComBaudRate=19200\r\n");
+  ASSERT_EQ(repeated.Rows(), 1);
+  EXPECT_EQ(repeated.Record(0).fComBaudRate, 4800);
+  // A file whose lines end in a lone CR holds its displays like any other.
+  const DisplayList crOnly = Loaded("[VORLANCD0]\rfNum=1\rfComBaudRate=9600\r[VORLANCD1]\rfNum=2\r");
+  ASSERT_EQ(crOnly.Rows(), 2);
+  EXPECT_EQ(crOnly.Record(0).fComBaudRate, 9600);
+  EXPECT_EQ(crOnly.Record(1).fNum, 2);
 }

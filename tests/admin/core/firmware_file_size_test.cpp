@@ -1,15 +1,19 @@
 // A firmware file far larger than any firmware is not read into memory: picking a disk
 // image or a video by mistake gives a message instead of exhausting the memory.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
 #include "admin/core/firmware/image_reader.h"
+#include "platform/file_read.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/unusual_files.h"
 
 namespace {
 
@@ -33,7 +37,7 @@ TEST(FirmwareFileSize, AFileAboveTheLimitIsNotRead) {
     const fw::ImageReadResult r = fw::ReadImageFile(path, key);
     EXPECT_LT(Clock::now() - t0, std::chrono::milliseconds(500)) << name;
     EXPECT_EQ(r.outcome, fw::ImageReadOutcome::Unreadable) << name;
-    EXPECT_EQ(r.message, std::strerror(EFBIG)) << name;
+    EXPECT_EQ(r.message, platform::FileTooLargeText(fw::kMaxFirmwareFileSize)) << name;
   }
 }
 
@@ -44,6 +48,20 @@ TEST(FirmwareFileSize, AFileAtTheLimitIsStillReadAndJudged) {
   const fw::ImageReadResult r = fw::ReadImageFile(path, key);
   EXPECT_EQ(r.outcome, fw::ImageReadOutcome::Refused);
   EXPECT_EQ(r.message, fw::kMessageBadStructure);
+}
+
+TEST(FirmwareFileKind, AFifoOrADeviceIsRefusedWithoutWaiting) {
+  testing_support::TempDir dir;
+  const std::string key(fw::kFileKeySize, '\x5a');
+  testing_support::MakeFifo(dir.File("pipe.hex"));
+  testing_support::MakeLinkToDevZero(dir.File("zero.firmcd"));
+  for (const char* name : {"pipe.hex", "zero.firmcd"}) {
+    alarm(10);  // a reader that blocks ends the test instead of hanging it
+    const fw::ImageReadResult r = fw::ReadImageFile(dir.File(name), key);
+    alarm(0);
+    EXPECT_EQ(r.outcome, fw::ImageReadOutcome::Unreadable) << name;
+    EXPECT_EQ(r.message, platform::NotRegularFileText()) << name;
+  }
 }
 
 }  // namespace

@@ -1,9 +1,14 @@
 // The display list editor of the main window model: rows, the record editor's fields and
 // what each change does, the loading guard, add, remove and the save.
+#include <unistd.h>
+
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include "tests/admin/core/main_window_model_fixture.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/unusual_files.h"
 
 using namespace model_testing;
 using Kind = ShownBox::Kind;
@@ -217,6 +222,38 @@ TEST_F(EditorModelTest, AFailedWriteNamesTheFileKeepsTheFlagAndSkipsTheReload) {
   EXPECT_EQ(m.Displays().Rows(), 1);
   boxes_.answers = {admin::MessageBoxes::Answer::No};
   EXPECT_TRUE(m.CloseRequested());
+}
+
+TEST_F(EditorModelTest, ASettingsFileThatCannotBeReadIsNamedAndNeverSavedOver) {
+  for (const auto& c : testing_support::UnusualFiles(platform::kMaxProfileFileSize)) {
+    testing_support::TempDir dir;
+    const std::string path = dir.File("settings.ini");
+    c.make(path);
+    const auto kind = std::filesystem::symlink_status(path).type();
+    const bool regular = kind == std::filesystem::file_type::regular;
+    const std::string before = regular ? testing_support::ReadFile(path) : "";
+    boxes_.shown.clear();
+    // A reader that blocks ends the test here instead of hanging it.
+    alarm(20);
+    auto& m = Shown(path);
+    m.AddDisplay();
+    EXPECT_FALSE(m.SaveSettings()) << c.name;
+    alarm(0);
+    // Read when the window is made and again when it is shown, then the save: each time
+    // the message names the file and says why.
+    ASSERT_EQ(boxes_.shown.size(), 3u) << c.name;
+    for (const ShownBox& shown : boxes_.shown) {
+      EXPECT_NE(shown.text.find(path), std::string::npos) << shown.text;
+      EXPECT_NE(shown.text.find(c.reason), std::string::npos) << shown.text;
+    }
+    EXPECT_TRUE(m.Unsaved()) << c.name;
+    EXPECT_EQ(std::filesystem::symlink_status(path).type(), kind) << c.name << ": saved over it";
+    if (regular) {
+      EXPECT_EQ(testing_support::ReadFile(path), before) << c.name << ": saved over it";
+    }
+    boxes_.answers = {admin::MessageBoxes::Answer::No};
+    EXPECT_TRUE(m.CloseRequested());
+  }
 }
 
 TEST_F(EditorModelTest, PortListOffersWhatTheSystemKnows) {

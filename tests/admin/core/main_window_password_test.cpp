@@ -1,15 +1,16 @@
 // "Защитить настройки паролем" in the main window model: the new password asked twice and
 // stored at once, mismatches and cancels that store nothing, the empty password, a failed
 // write, and legacy values at start-up.
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "admin/core/base64.h"
-#include "admin/core/crc32.h"
 #include "admin/core/password_store.h"
-#include "admin/core/scramble.h"
 #include "tests/admin/core/main_window_model_fixture.h"
+#include "tests/support/legacy_password.h"
 
 using namespace model_testing;
 using Kind = ShownBox::Kind;
@@ -147,16 +148,7 @@ TEST_F(PasswordModelTest, AFailedWriteNamesTheFileAndIsNotCalledASuccess) {
 
 // The record the earlier versions of the tool wrote: header, key, scrambled UTF-16LE, checksum.
 std::string LegacyValue(const std::u16string& password, const std::string& key) {
-  std::string text;
-  for (char16_t c : password) {
-    text += static_cast<char>(c & 0xFF);
-    text += static_cast<char>(c >> 8);
-  }
-  std::string record(1, static_cast<char>(0x10 | key.size()));
-  record += key + admin::XorScramble(text, key);
-  const std::uint32_t sum = admin::Crc32Sum(record);
-  for (int i = 0; i < 4; ++i) record += static_cast<char>(sum >> (8 * i) & 0xFF);
-  return admin::Base64Encode(record);
+  return testing_support::LegacyPasswordValue(password, key);
 }
 
 TEST_F(PasswordModelTest, LegacyValuesAreStillAskedAndAReplacedOneIsAHash) {
@@ -167,6 +159,11 @@ TEST_F(PasswordModelTest, LegacyValuesAreStillAskedAndAReplacedOneIsAHash) {
   auto& m = Shown();
   EXPECT_FALSE(m.EndRequested());
   EXPECT_TRUE(password_.entries.empty());
+  // Entered right once, the legacy value is kept in the hash form from then on.
+  const std::string rewritten = StoredPn1();
+  EXPECT_EQ(rewritten.rfind("$pbkdf2-sha256$", 0), 0u) << rewritten;
+  EXPECT_TRUE(admin::PasswordMatches(admin::ParseStoredPassword(rewritten), "Пароль"));
+  EXPECT_EQ(ReadSettings().rfind(kDisplay, 0), 0u) << "the rest of the file stays";
 
   // Setting a password over it writes the hash form.
   password_.Enter("Пароль");
@@ -181,6 +178,25 @@ TEST_F(PasswordModelTest, LegacyValuesAreStillAskedAndAReplacedOneIsAHash) {
   password_.asked.clear();
   EXPECT_TRUE(NextStartOpens());
   EXPECT_TRUE(password_.asked.empty());
+}
+
+TEST_F(PasswordModelTest, AFailedRewriteOfALegacyValueKeepsItAndOpensTheWindow) {
+  const std::string before = std::string(kDisplay) + "[GLOBALP]\r\nPN1=" + LegacyValue(u"Пароль", "\x21\x42\x63") + "\r\n";
+  WriteSettings(before);
+  password_.Enter("Пароль");
+  // No file may grow beyond 0 bytes: the rewrite cannot write its new file.
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  signal(SIGXFSZ, SIG_IGN);
+  rlimit none = saved;
+  none.rlim_cur = 0;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &none), 0);
+  auto& m = Shown();
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, SIG_DFL);
+  EXPECT_FALSE(m.EndRequested());
+  EXPECT_EQ(ReadSettings(), before);
+  EXPECT_TRUE(boxes_.shown.empty()) << "the start says nothing about it";
 }
 
 }  // namespace

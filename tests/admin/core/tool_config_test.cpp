@@ -1,10 +1,17 @@
 // DisplayAdmin.conf: the firmware file key and the converters' access code.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "admin/core/tool_config.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/unusual_files.h"
 
 namespace admin {
 namespace {
@@ -66,6 +73,20 @@ TEST_F(ToolConfigTest, MissingValuesAndFilesAreNamed) {
   EXPECT_FALSE(missing.FirmwareFileKey(value, error));
   EXPECT_NE(error.find(dir_.File("nowhere.conf")), std::string::npos) << error;
   EXPECT_FALSE(missing.ConverterAccessCode(value, error));
+}
+
+TEST_F(ToolConfigTest, AFileThatCannotBeReadIsNamedWithTheReason) {
+  for (const auto& c : testing_support::UnusualFiles(platform::kMaxProfileFileSize)) {
+    std::filesystem::remove(path_);
+    c.make(path_);
+    alarm(10);  // a reader that blocks ends the test instead of hanging it
+    const ToolConfig config = ToolConfig::Load(path_);
+    alarm(0);
+    std::string value, error;
+    EXPECT_FALSE(config.FirmwareFileKey(value, error)) << c.name;
+    EXPECT_NE(error.find(path_), std::string::npos) << error;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+  }
 }
 
 TEST(ToolConfigSample, TheShippedSampleBesideTheProgramsIsValid) {

@@ -1,25 +1,26 @@
 #pragma once
-// CZetComLanPort: a display's way to its hardware, either a serial device or a TCP
+// DisplayLink: a display's way to its hardware, either a serial device or a TCP
 // connection to an Ethernet-to-serial converter, behind one set of operations.
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "driver/com_port.h"
-#include "driver/zet_socket.h"
+#include "driver/tcp_client_socket.h"
 
 namespace driver {
 
-class CZetComLanPort {
+class DisplayLink {
  public:
-  CZetComLanPort() = default;
-  virtual ~CZetComLanPort();
-  CZetComLanPort(const CZetComLanPort&) = delete;
-  CZetComLanPort& operator=(const CZetComLanPort&) = delete;
+  DisplayLink() = default;
+  virtual ~DisplayLink();
+  DisplayLink(const DisplayLink&) = delete;
+  DisplayLink& operator=(const DisplayLink&) = delete;
 
   int32_t OpenComPort(const char* deviceName);            // 0 opened, 1 not
   int32_t OpenTcpConnection(const char* host, int32_t port);  // 0 opened, 1 not
   // Takes a TCP connection that was made elsewhere (a reload connects many together).
-  void AdoptTcpConnection(std::unique_ptr<CZetClientSocket> socket);
+  void AdoptTcpConnection(std::unique_ptr<TcpClientSocket> socket);
   int32_t Close();                                         // always 0
   // Bytes written or sent; TCP: 0 after a failed send that closed the connection;
   // serial: -2 after a failed write that closed the port; -1 when nothing is open.
@@ -30,13 +31,17 @@ class CZetComLanPort {
   int32_t SetByteSize(uint8_t bits);
   int32_t SetStopBits(uint8_t stopBits);
   int32_t GetState() const;  // 0 open, 2 not open
+  // The system's text for why the last open, write or line setting that failed did
+  // (a write that did not go out whole included); kept until the next such failure.
+  const std::string& LastFailure() const { return lastFailure_; }
 
  private:
   template <typename Apply>
   int32_t ApplyLineSetting(Apply apply);
 
-  std::unique_ptr<CZetClientSocket> socket_;
+  std::unique_ptr<TcpClientSocket> socket_;
   std::unique_ptr<COMPort> serial_;
+  std::string lastFailure_;
 };
 
 }  // namespace driver

@@ -1,31 +1,23 @@
 #pragma once
-// A display object stands for one configured customer display: its logical number,
-// its connection parameters, when its port is opened and closed, and the bytes it shows.
-#include <array>
+// A display object stands for one configured customer display: its logical number, its
+// connection parameters, and when its link is opened and closed. What it shows, and how,
+// belongs to its model (TwoRowDisplay).
 #include <cstdint>
 #include <memory>
 #include <string>
 
-#include "driver/port.h"
+#include "driver/display_link.h"
 
 namespace driver {
 
 constexpr size_t kMaxFieldLength = 253;  // connection name and logical number
-constexpr size_t kRowWidth = 20;
-constexpr size_t kFrameSize = 2 * kRowWidth;
 
-using Frame = std::array<char, kFrameSize>;
-
-// The two-row layout: line 1 centred on row 1; line 2 on row 2 and, when both fit
-// with a space between them, line 3 right-aligned on row 2. Stops at the zero byte.
-Frame LayOutText(const char* text);
-
-class IScalesObject {
+class Display {
  public:
-  IScalesObject() = default;
-  virtual ~IScalesObject();
-  IScalesObject(const IScalesObject&) = delete;
-  IScalesObject& operator=(const IScalesObject&) = delete;
+  Display() = default;
+  virtual ~Display();
+  Display(const Display&) = delete;
+  Display& operator=(const Display&) = delete;
 
   virtual int32_t OpenSerial(const char* deviceName, int32_t baudRate);
   virtual int32_t OpenTcp(const char* host, int32_t tcpPort);
@@ -45,7 +37,13 @@ class IScalesObject {
   void SetTcpTarget(const char* host, int32_t tcpPort);
   // Takes the connection made for it, as if Connect had made it, and keeps it only when
   // the display keeps its connection.
-  void TakeConnection(std::unique_ptr<CZetClientSocket> socket);
+  void TakeConnection(std::unique_ptr<TcpClientSocket> socket);
+  // A connection made for it failed, as if Connect had failed: keeps the reason.
+  void ConnectionFailed(std::string reason);
+
+  // The system's reason the last opening or text of this display failed (the device, the
+  // name lookup, the connect, the line setting, the write); empty when it went through.
+  const std::string& LastFailure() const { return lastFailure_; }
 
   const std::string& ConnectionName() const { return connectionName_; }
   const std::string& Number() const { return number_; }
@@ -54,20 +52,13 @@ class IScalesObject {
   bool KeepConnection() const { return keepConnection_ != 0; }
 
  protected:
-  CZetComLanPort port_;
+  DisplayLink link_;
   std::string connectionName_;
   int32_t baudRate_ = 4800;
   int32_t tcpPort_ = 0;
   int32_t keepConnection_ = 0;
   std::string number_;
-};
-
-// The two-row, twenty-column display (model 0).
-class CScalesKRD4 : public IScalesObject {
- public:
-  ~CScalesKRD4() override;
-  int32_t Connect() override;
-  int32_t SendText(const char* text) override;
+  std::string lastFailure_;
 };
 
 }  // namespace driver

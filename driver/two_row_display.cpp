@@ -1,0 +1,50 @@
+#include "driver/two_row_display.h"
+
+#include <exception>
+
+#include "driver/result_codes.h"
+#include "driver/two_row_layout.h"
+
+namespace driver {
+
+TwoRowDisplay::~TwoRowDisplay() = default;
+
+int32_t TwoRowDisplay::Connect() {
+  int32_t r = Display::Connect();
+  // On a TCP connection these do nothing; a refused setting closes the link.
+  link_.SetBaudRate(baudRate_);
+  link_.SetParity(0);
+  link_.SetByteSize(8);
+  link_.SetStopBits(0);
+  // A setting the device refused has closed the link again: it is not open.
+  if (r == 0 && ConnectionState() != 0) {
+    r = kPortFailed;
+    lastFailure_ = link_.LastFailure();
+  }
+  return r;
+}
+
+int32_t TwoRowDisplay::SendText(const char* text) {
+  if (text == nullptr) return kPortFailed;
+  lastFailure_.clear();
+  int32_t e = EnsureConnected();
+  if (e != 0) return e;
+  try {
+    Frame frame = LayOutText(text);
+    // A text that did not go out whole is lost and said so; the link closes, so that the
+    // next text starts a whole frame on a reopened link.
+    if (link_.Write(frame.data(), static_cast<int32_t>(frame.size())) != static_cast<int32_t>(frame.size())) {
+      lastFailure_ = link_.LastFailure();
+      Disconnect();
+      return kPortFailed;
+    }
+    ReleaseConnection();
+  } catch (const std::exception& failure) {
+    lastFailure_ = failure.what();
+    Disconnect();
+    return kPortFailed;
+  }
+  return kDone;
+}
+
+}  // namespace driver

@@ -1,0 +1,66 @@
+#include "tests/support/test_user.h"
+
+#include <grp.h>
+#include <pwd.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+namespace testing_support {
+namespace {
+
+// useradd and userdel lock the user database; another test doing the same makes them fail
+// for a moment.
+bool RunRetrying(const std::string& command) {
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    if (std::system(command.c_str()) == 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
+}
+
+}  // namespace
+
+TestUser::TestUser() {
+  if (geteuid() != 0) {
+    why_ = "a second user needs root to make";
+    return;
+  }
+  name_ = "vlt" + std::to_string(getpid());
+  if (getpwnam(name_.c_str()) == nullptr &&
+      !RunRetrying("useradd --system --user-group --no-create-home --shell /usr/sbin/nologin " + name_ +
+                   " >/dev/null 2>&1")) {
+    why_ = "useradd failed";
+    name_.clear();
+    return;
+  }
+  const passwd* pw = getpwnam(name_.c_str());
+  if (pw == nullptr) {
+    why_ = "the new user is not found";
+    return;
+  }
+  uid_ = pw->pw_uid;
+  gid_ = pw->pw_gid;
+  ok_ = true;
+}
+
+TestUser::~TestUser() {
+  if (!name_.empty()) RunRetrying("userdel " + name_ + " >/dev/null 2>&1");
+}
+
+int TestUser::RunAs(const std::function<int()>& body) const {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (setgroups(0, nullptr) != 0 || setgid(gid_) != 0 || setuid(uid_) != 0) _exit(125);
+    _exit(body());
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace testing_support
