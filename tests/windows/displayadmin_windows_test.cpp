@@ -169,9 +169,11 @@ TEST_P(ShellUnderWine32, ASecondStartShowsTheBoxAndEnds) {
   // The box is the only shown window of that title (the first one's application window is
   // hidden); Return answers it, pressed until the second one has ended (a press before the box
   // takes keys is lost).
-  const std::string script = "cd '" + app_ + "' && { wine DisplayAdmin.exe & pid=$!; while kill -0 $pid 2>/dev/null; do " +
-                             "DISPLAY=" + screen_->Display() +
-                             " xdotool search --onlyvisible --name '^DisplayAdmin$' key --window %1 Return 2>/dev/null && echo answered; " +
+  // The press can close the box before xdotool is done with the window: its status says nothing.
+  const std::string script = "cd '" + app_ + "' && export DISPLAY=" + screen_->Display() +
+                             " && { wine DisplayAdmin.exe & pid=$!; while kill -0 $pid 2>/dev/null; do " +
+                             "box=$(xdotool search --onlyvisible --name '^DisplayAdmin$' 2>/dev/null | head -n 1); " +
+                             "[ -n \"$box\" ] && echo answered && xdotool key --window \"$box\" Return 2>/dev/null; " +
                              "sleep 0.3; done; wait $pid; }";
   const int status = Shell("timeout 60 " + prefix_->Environment() + " sh -c " + Quoted(script), second);
   EXPECT_EQ(status, 0) << second;
