@@ -154,6 +154,7 @@ void ConverterSearchWindow::PlaceControls() {
   GetWindowRect(mask, &maskRect);
   const int maskWidth = maskRect.right - maskRect.left;
   Place(mask, std::min(452, 534 - 6 - maskWidth), 118, maskWidth, maskRect.bottom - maskRect.top);
+  Place(Control(kMaskEdit), 534, 115, 139, 21);
   PlaceLabel(Control(kSpeedLabel), 423, 145);
   Place(Control(kSpeedCombo), 537, 142, 139, 200);
   PlaceLabel(Control(kFramingLabel), 449, 172);
