@@ -43,9 +43,11 @@ VirtualScreen::~VirtualScreen() {
   waitpid(pid_, &status, 0);
 }
 
-bool VirtualScreen::Capture(const std::string& pngPath) const {
+bool VirtualScreen::Capture(const std::string& pngPath, const std::string& area) const {
   if (!Ok()) return false;
-  const std::string command = "import -display " + display_ + " -window root '" + pngPath + "' >/dev/null 2>&1";
+  const std::string crop = area.empty() ? "" : " -crop '" + area + "' +repage";
+  const std::string command =
+      "import -display " + display_ + " -window root" + crop + " '" + pngPath + "' >/dev/null 2>&1";
   return std::system(command.c_str()) == 0;
 }
 

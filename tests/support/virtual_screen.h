@@ -17,8 +17,9 @@ class VirtualScreen {
   bool Ok() const { return !display_.empty(); }
   // ":N", for DISPLAY.
   const std::string& Display() const { return display_; }
-  // Saves the whole screen as a PNG file (ImageMagick's import); false when it failed.
-  bool Capture(const std::string& pngPath) const;
+  // Saves the screen, or the part `area` ("WxH+X+Y"), as a PNG file (ImageMagick's import);
+  // false when it failed.
+  bool Capture(const std::string& pngPath, const std::string& area = "") const;
 
  private:
   pid_t pid_ = -1;

@@ -4,8 +4,12 @@
 // a loopback TCP port, and converter-sims on the other side of a namespace pair; and the
 // program itself: a second start, a start without the driver or the link library. The 32-bit
 // build runs every suite; the 64-bit build the start, the tray structure and a send through COM5.
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -107,10 +111,39 @@ class ShellUnderWine : public ::testing::TestWithParam<WindowsArch> {
   }
 
   // Runs the shell's test program with a filter and the peers' names; its exit status.
+  // With VORLAN_SCREENSHOTS naming a folder, the pictures of the windows the shell's tests ask
+  // for (a file NAME.request holding the part of the screen) are left there as NAME.png.
   int RunShellTests(const std::string& filter, const std::string& environment, std::string& output) {
-    return Shell(prefix_->Environment() + " " + environment + " wine 'C:\\vorlancd\\" + kShellTests +
-                     "' --gtest_filter='" + filter + "' --gtest_color=no",
-                 output);
+    const char* screenshots = std::getenv("VORLAN_SCREENSHOTS");
+    const bool wanted = screenshots && *screenshots && GetParam() == WindowsArch::X86;  // of the 32-bit run
+    const std::string pictures = wanted ? fs::absolute(screenshots).string() : "";
+    std::atomic<bool> running{true};
+    std::thread photographer;
+    if (!pictures.empty()) {
+      fs::create_directories(pictures);
+      photographer = std::thread([&] {
+        while (running) {
+          std::error_code ec;
+          for (const auto& request : fs::directory_iterator(pictures, ec)) {
+            if (request.path().extension() != ".request") continue;
+            const std::string area = testing_support::ReadFile(request.path().string());
+            if (area.empty()) continue;  // still being written
+            fs::path png = request.path();
+            png.replace_extension(".png");
+            EXPECT_TRUE(screen_->Capture(png.string(), area));
+            fs::remove(request.path(), ec);
+          }
+          std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+      });
+    }
+    const std::string pass = pictures.empty() ? "" : " VORLAN_TEST_SCREENSHOTS='" + WindowsPath(pictures) + "'";
+    const int status = Shell(prefix_->Environment() + " " + environment + pass + " wine 'C:\\vorlancd\\" +
+                                 kShellTests + "' --gtest_filter='" + filter + "' --gtest_color=no",
+                             output);
+    running = false;
+    if (photographer.joinable()) photographer.join();
+    return status;
   }
 
   // Runs `command` with the screen, within `seconds`; its exit status.

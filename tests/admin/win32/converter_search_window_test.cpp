@@ -45,6 +45,7 @@ TEST_F(Search, TwoConvertersAreFoundAndOneGivesTheHost) {
     EXPECT_EQ(Text(s, kParityCombo), L"ODD");
     EXPECT_EQ(Text(s, kDataBitsCombo), L"8");
     EXPECT_EQ(Text(s, kStopBitsCombo), L"1");
+    Snapshot(s, "search-window");
     Click(s, kSearchOkButton);
   });
   Click(h, kHostSearchButton);

@@ -91,6 +91,7 @@ TEST_F(Firmware, AFastUploadThroughCom5FillsTheFlash) {
     Click(f, kSelectFileButton);
     Toggle(f, kFastProgrammingCheck);
     dialogs_.Button(IDOK);
+    SnapshotLater(f, "firmware-upload", 2500);
     Click(f, kUploadButton);
     ASSERT_FALSE(dialogs_.shown.empty());
     EXPECT_EQ(dialogs_.shown.back().text, L"Прошивку успешно загружено.");

@@ -55,6 +55,7 @@ TEST_F(Connection, SendsThroughCom5AndOverTcpAreLoggedInColour) {
   lines = LogLines(log);
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[3].color, kGreen);
+  Snapshot(h, "main-window");
 }
 
 TEST_F(Connection, AFailedSendIsRedAndTheHintReplacesTheLog) {

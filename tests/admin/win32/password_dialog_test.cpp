@@ -19,6 +19,7 @@ class Password : public ShellTest {
       prompts_.push_back(Text(d, kPromptLabel));
       entries_.push_back(Text(d, kPasswordEdit));
       Type(d, kPasswordEdit, entry);
+      if (prompts_.size() == 1) Snapshot(d, "password-dialog");
       Click(d, button);
     });
   }

@@ -175,6 +175,40 @@ std::vector<LogLine> LogLines(HWND log) {
   return lines;
 }
 
+namespace {
+struct LaterSnapshot {
+  HWND window;
+  const char* name;
+};
+LaterSnapshot later{};
+
+void CALLBACK TakeLaterSnapshot(HWND, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(nullptr, timer);
+  Snapshot(later.window, later.name);
+}
+}  // namespace
+
+void Snapshot(HWND window, const char* name) {
+  const std::string folder = Environment("VORLAN_TEST_SCREENSHOTS");
+  if (folder.empty()) return;
+  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  admin::win32::ProcessPendingMessages();
+  RECT area{};
+  GetWindowRect(window, &area);
+  // The request names the part of the screen; the Linux side removes it once it has the picture.
+  const std::string request = folder + "\\" + name + ".request";
+  WriteBytes(request, std::to_string(area.right - area.left) + "x" + std::to_string(area.bottom - area.top) + "+" +
+                          std::to_string(area.left) + "+" + std::to_string(area.top));
+  EXPECT_TRUE(PumpUntil([&] { return GetFileAttributesW(Wide(request).c_str()) == INVALID_FILE_ATTRIBUTES; }, 10000))
+      << "no picture of " << name;
+}
+
+void SnapshotLater(HWND window, const char* name, unsigned ms) {
+  if (Environment("VORLAN_TEST_SCREENSHOTS").empty()) return;
+  later = {window, name};
+  SetTimer(nullptr, 0, ms, TakeLaterSnapshot);
+}
+
 bool PumpUntil(const std::function<bool()>& done, int ms) {
   const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(ms);
   while (!done() && GetTickCount64() < end) {

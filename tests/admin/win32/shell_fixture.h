@@ -96,6 +96,13 @@ struct LogLine {
 };
 std::vector<LogLine> LogLines(HWND log);
 
+// With VORLAN_TEST_SCREENSHOTS naming a folder, asks the Linux side for a picture of what the
+// virtual screen shows of `window` (`name`.png there) and handles messages until it is taken;
+// nothing otherwise.
+void Snapshot(HWND window, const char* name);
+// The same, `ms` milliseconds from now, while the messages are handled (during an upload).
+void SnapshotLater(HWND window, const char* name, unsigned ms);
+
 // Handles the messages that wait, for up to `ms` milliseconds or until `done`.
 bool PumpUntil(const std::function<bool()>& done, int ms = 3000);
 
