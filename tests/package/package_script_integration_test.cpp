@@ -38,8 +38,8 @@ ProgramResult Package(const std::string& out, const std::string& win32, const st
                                      SourceDir() + "/scripts/package", "--no-build", BuildDir(), out});
 }
 
-const char* const kWindowsFiles[] = {"VorlanCDComServer.dll", "zetlc.dll", "displayctl.exe", "onec-host.exe",
-                                     "DisplayAdmin.conf"};
+const char* const kWindowsFiles[] = {"VorlanCDComServer.dll", "zetlc.dll",     "DisplayAdmin.exe",
+                                     "displayctl.exe",        "onec-host.exe", "DisplayAdmin.conf"};
 
 // The stand-in of `file` of the build of `arch`.
 std::string StandIn(const std::string& arch, const std::string& file) { return "stand-in " + arch + " " + file + "\n"; }
@@ -81,7 +81,7 @@ TEST(PackageScript, MakesTheDebianPackageAndTheWindowsZip) {
                                "C:\\VorlanCD\\x86\\settings.ini", "C:\\VorlanCD\\x64\\settings.ini",
                                "%SystemRoot%\\SysWOW64\\regsvr32.exe C:\\VorlanCD\\x86\\VorlanCDComServer.dll\r\n",
                                "%SystemRoot%\\System32\\regsvr32.exe C:\\VorlanCD\\x64\\VorlanCDComServer.dll\r\n",
-                               "__stdcall", "undecorated"})
+                               "__stdcall", "undecorated", "C:\\VorlanCD\\x86\\DisplayAdmin.exe"})
     EXPECT_NE(readme.find(expected), std::string::npos) << expected;
   EXPECT_EQ(readme.find("\n"), readme.find("\r\n") + 1) << "Windows line ends";
   EXPECT_NE(readme.find("system's ANSI code page"), std::string::npos) << readme;
@@ -113,7 +113,7 @@ TEST(PackageScript, WithoutBothWindowsBuildsOnlyTheDebianPackageIsMade) {
   ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
   EXPECT_TRUE(fs::exists(out.File("vorlancd_1.0.1_amd64.deb")));
   EXPECT_FALSE(fs::exists(out.File("vorlancd-1.0.1-windows.zip")));
-  EXPECT_NE(r.err.find("no Windows zip: x64/zetlc.dll x64/displayctl.exe x64/onec-host.exe x64/DisplayAdmin.conf not in"),
+  EXPECT_NE(r.err.find("no Windows zip: x64/zetlc.dll x64/DisplayAdmin.exe x64/displayctl.exe x64/onec-host.exe x64/DisplayAdmin.conf not in"),
             std::string::npos)
       << r.err;
 }
