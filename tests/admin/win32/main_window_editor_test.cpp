@@ -86,6 +86,21 @@ TEST_F(Editor, AddEditRemoveAndSaveWriteTheFile) {
             "fLeaveConnect=0\r\nfComPortName=COM1\r\nfHost=\xCA\xE0\xF1\xF1\xE0\r\nfTypeWork=1\r\n");
 }
 
+// A file that cannot be written: the error box names it, and the edits stay unsaved.
+TEST_F(Editor, AFailedSaveShowsTheErrorBoxNamingTheFile) {
+  settingsPath_ = ProgramDirUtf8() + "\\no such folder\\settings.ini";
+  auto w = ShownWindow();
+  HWND h = w->Handle();
+  Click(h, kAddDisplayButton);
+  dialogs_.Button(IDOK);
+  Click(h, kSaveButton);
+  ASSERT_EQ(dialogs_.shown.size(), 1u);
+  EXPECT_EQ(dialogs_.shown[0].text.rfind(L"Ошибка записи в файл \"" + Wide(settingsPath_) + L"\": ", 0), 0u)
+      << Utf8(dialogs_.shown[0].text);
+  EXPECT_EQ(dialogs_.shown[0].type, static_cast<UINT>(MB_OK | MB_ICONERROR));
+  EXPECT_TRUE(w->Model().Unsaved());
+}
+
 TEST_F(Editor, ANumberThatIsNoNumberShowsTheErrorBox) {
   WriteSettings("[VORLANCD0]\r\nfNum=1\r\n");
   auto w = ShownWindow();

@@ -121,7 +121,10 @@ class ShellTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  std::string SettingsPath() const { return ProgramDirUtf8() + "\\settings.ini"; }
+  // settings.ini beside the program, unless a test names another file.
+  std::string SettingsPath() const {
+    return settingsPath_.empty() ? ProgramDirUtf8() + "\\settings.ini" : settingsPath_;
+  }
   void WriteSettings(const std::string& bytes) const { WriteBytes(SettingsPath(), bytes); }
   std::string ReadSettings() const { return ReadBytes(SettingsPath()); }
 
@@ -131,6 +134,7 @@ class ShellTest : public ::testing::Test {
 
   ScriptedDialogs dialogs_;
   int quitCalls_ = 0;
+  std::string settingsPath_;
 };
 
 }  // namespace shell_testing
