@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <map>
 #include <memory>
 #include <optional>
@@ -75,7 +76,8 @@ Table Place(std::vector<DisplayVerdict>& verdicts) {
       d.findings.push_back(Found(Issue::UnknownModel, s.model));
       continue;
     }
-    *std::find(table.begin(), table.end(), std::nullopt) = Held{v, s.number, s.connectionName};
+    const auto free = std::find(table.begin(), table.end(), std::nullopt);
+    if (free != table.end()) *free = Held{v, s.number, s.connectionName};
   }
   return table;
 }
