@@ -68,7 +68,7 @@ int RunConfigure(const std::vector<std::string>& args) {
   if (args.empty()) return Usage(Tr("expected the converter's MAC address"));
   Request request;
   request.macText = MacTextFromArgument(args[0]);
-  if (request.macText.empty()) return Usage(Fill(Tr("\"{}\" is not a MAC address like 00:1A:2B:3C:4D:5E"), {args[0]}));
+  if (request.macText.empty()) return Usage(Fill(Tr("\"%s\" is not a MAC address like 00:1A:2B:3C:4D:5E"), {args[0]}));
   bool haveAddress = false, haveMask = false;
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& option = args[i];
@@ -76,7 +76,7 @@ int RunConfigure(const std::vector<std::string>& args) {
       if (!TakeWaitOption(args, i, request.waitMs)) return Usage(Tr("--wait needs a number of milliseconds"));
       continue;
     }
-    if (i + 1 >= args.size()) return Usage(Fill(Tr("{} needs a value"), {option}));
+    if (i + 1 >= args.size()) return Usage(Fill(Tr("%s needs a value"), {option}));
     const std::string& value = args[++i];
     if (option == "--ip") {
       request.address = value;
@@ -92,7 +92,7 @@ int RunConfigure(const std::vector<std::string>& args) {
         return Usage(Tr("--framing takes data bits, parity N/O/E/M/S and stop bits, like 8N1"));
       request.haveFraming = true;
     } else {
-      return Usage(Fill(Tr("unexpected argument \"{}\""), {option}));
+      return Usage(Fill(Tr("unexpected argument \"%s\""), {option}));
     }
   }
   if (!haveAddress || !haveMask) return Usage(Tr("--ip and --mask are required"));
@@ -102,7 +102,7 @@ int RunConfigure(const std::vector<std::string>& args) {
   std::string error;
   if (!search.Open(error) || !search.Search(request.waitMs, error)) return Fail(error);
   const FoundDevice* row = search.List().Find(request.macText);
-  if (row == nullptr) return Fail(Fill(Tr("converter {} did not answer the search"), {request.macText.substr(0, 17)}));
+  if (row == nullptr) return Fail(Fill(Tr("converter %s did not answer the search"), {request.macText.substr(0, 17)}));
 
   // Unset serial values stay as the converter reported them, as the window's boxes show them.
   ConfigurationFields fields;
@@ -119,7 +119,7 @@ int RunConfigure(const std::vector<std::string>& args) {
     case ConfigurationResult::Ready: break;
   }
   if (!search.Send(outcome.datagram, error)) return Fail(error);
-  std::cout << Fill(Tr("sent to {}: {} mask {}, {} bit/s, {}"),
+  std::cout << Fill(Tr("sent to %s: %s mask %s, %s bit/s, %s"),
                     {macText.substr(0, 17), fields.address, fields.mask, std::to_string(SentSpeed(outcome.datagram)),
                      FramingText(fields.framing)})
             << "\n";
@@ -130,7 +130,7 @@ int RunConfigure(const std::vector<std::string>& args) {
   if (!search.Search(request.waitMs, error)) return Fail(error);
   row = search.List().Find(macText);
   if (row == nullptr)
-    return Fail(Fill(Tr("converter {} did not answer after the configuration"), {macText.substr(0, 17)}));
+    return Fail(Fill(Tr("converter %s did not answer after the configuration"), {macText.substr(0, 17)}));
   PrintDeviceTable({*row});
   if (!ReportsWhatWasSent(*row, fields, outcome.datagram)) {
     return Fail(Tr("the converter did not take the configuration (check the access code in DisplayAdmin.conf)"));

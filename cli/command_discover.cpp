@@ -14,7 +14,7 @@ constexpr int kDefaultWaitMs = 1000;
 int RunDiscover(const std::vector<std::string>& args) {
   int waitMs = kDefaultWaitMs;
   for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] != "--wait") return UsageError(Fill(Tr("discover: unexpected argument \"{}\""), {args[i]}));
+    if (args[i] != "--wait") return UsageError(Fill(Tr("discover: unexpected argument \"%s\""), {args[i]}));
     if (!TakeWaitOption(args, i, waitMs)) return UsageError(Tr("discover: --wait needs a number of milliseconds"));
   }
   ConverterSearch search;

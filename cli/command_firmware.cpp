@@ -38,7 +38,7 @@ int Check(const std::vector<std::string>& args) {
       if (++i == args.size()) return UsageError(Tr("--image needs a file name"));
       imagePath = args[i];
     } else if (args[i].starts_with("--") || !file.empty()) {
-      return UsageError(Fill(Tr("unexpected argument \"{}\""), {args[i]}));
+      return UsageError(Fill(Tr("unexpected argument \"%s\""), {args[i]}));
     } else {
       file = args[i];
     }
@@ -100,7 +100,7 @@ int Run(const std::vector<std::string>& args) {
   for (const Subcommand& sub : kSubcommands) {
     if (args[0] == sub.name) return sub.run(std::vector<std::string>(args.begin() + 1, args.end()));
   }
-  return UsageError(Fill(Tr("unknown firmware subcommand \"{}\""), {args[0]}));
+  return UsageError(Fill(Tr("unknown firmware subcommand \"%s\""), {args[0]}));
 }
 
 const CommandRegistrar registrar({

@@ -79,7 +79,7 @@ int FirmwareUpload(const std::vector<std::string>& args) {
     } else if (arg == "--fast") {
       fast = true;
     } else if (arg.starts_with("--") || !file.empty()) {
-      return UsageError(Fill(Tr("unexpected argument \"{}\""), {arg}));
+      return UsageError(Fill(Tr("unexpected argument \"%s\""), {arg}));
     } else {
       file = arg;
     }
@@ -106,7 +106,7 @@ int FirmwareUpload(const std::vector<std::string>& args) {
 
   if (const size_t end = DataEndPastFlash(image.image); end > 0) {
     std::cerr << "displayctl: "
-              << Fill(Tr("warning: the image holds data up to byte {}, but the display holds only the first {} bytes; "
+              << Fill(Tr("warning: the image holds data up to byte %s, but the display holds only the first %s bytes; "
                          "the rest is not written"),
                       {std::to_string(end), std::to_string(::firmware::loader::kFlashSize)})
               << "\n";

@@ -29,7 +29,7 @@ int RunList(const std::vector<std::string>& args) {
     } else if (args[i].rfind("--settings=", 0) == 0 && args[i].size() > 11) {
       path = args[i].substr(11);
     } else {
-      return UsageError(Fill(Tr("list: unexpected argument \"{}\""), {args[i]}));
+      return UsageError(Fill(Tr("list: unexpected argument \"%s\""), {args[i]}));
     }
   }
   if (path.empty()) path = platform::JoinPath(ProgramDir(), driver::kSettingsFileName);
@@ -53,20 +53,20 @@ int RunList(const std::vector<std::string>& args) {
   // Say why the driver stops where it does, when later sections exist.
   const int32_t next = static_cast<int32_t>(sections.size());
   if (next < driver::kMaxDisplaySections && settings.HasSection(driver::DisplaySectionName(next)))
-    std::cerr << Fill(Tr("note: {} has no usable fNum: the driver reads no further sections"),
+    std::cerr << Fill(Tr("note: %s has no usable fNum: the driver reads no further sections"),
                       {driver::DisplaySectionName(next)})
               << "\n";
   else if (next == driver::kMaxDisplaySections && settings.HasSection(driver::DisplaySectionName(next)))
-    std::cerr << Fill(Tr("note: the driver reads at most {} display sections"),
+    std::cerr << Fill(Tr("note: the driver reads at most %s display sections"),
                       {std::to_string(driver::kMaxDisplaySections)})
               << "\n";
   for (const auto& s : sections) {
     if (s.model != 0)
-      std::cerr << Fill(Tr("note: {} has model {}, which the driver does not support"),
+      std::cerr << Fill(Tr("note: %s has model %s, which the driver does not support"),
                         {driver::DisplaySectionName(s.index), std::to_string(s.model)})
                 << "\n";
     if (s.connectionName.size() > driver::kMaxFieldLength)
-      std::cerr << Fill(Tr("note: {} has a connection name over {} characters, which the driver leaves out"),
+      std::cerr << Fill(Tr("note: %s has a connection name over %s characters, which the driver leaves out"),
                         {driver::DisplaySectionName(s.index), std::to_string(driver::kMaxFieldLength)})
                 << "\n";
   }

@@ -25,12 +25,12 @@ int RunNotify(const std::vector<std::string>& args) {
   platform::NotifyMessage message;
   // from_chars takes no "-" for an unsigned type, so "-1" is refused rather than wrapped.
   if (!ParseDecimal(args[0], message.wParam))
-    return UsageError(Fill(Tr("notify: WPARAM \"{}\" is not a number from 0 to 4294967295"), {args[0]}));
+    return UsageError(Fill(Tr("notify: WPARAM \"%s\" is not a number from 0 to 4294967295"), {args[0]}));
   if (!ParseDecimal(args[1], message.lParam))
-    return UsageError(Fill(Tr("notify: LPARAM \"{}\" is not a number from -2147483648 to 2147483647"), {args[1]}));
+    return UsageError(Fill(Tr("notify: LPARAM \"%s\" is not a number from -2147483648 to 2147483647"), {args[1]}));
   std::string error;
   if (!platform::SendNotify(kUpdateMessageName, message, error)) {
-    std::cerr << "displayctl: " << Fill(Tr("notify: DisplayAdmin is not running for this user ({})"), {error}) << "\n";
+    std::cerr << "displayctl: " << Fill(Tr("notify: DisplayAdmin is not running for this user (%s)"), {error}) << "\n";
     return kExitFailed;
   }
   return kExitOk;

@@ -33,7 +33,7 @@ bool OpenSettings(const std::vector<std::string>& args, platform::ProfileFile& s
       path = args[++i];
     } else {
       status = UsageError(args[i] == "--settings" ? std::string(Tr("--settings needs a file name"))
-                                                  : Fill(Tr("unexpected argument \"{}\""), {args[i]}));
+                                                  : Fill(Tr("unexpected argument \"%s\""), {args[i]}));
       return false;
     }
   }
@@ -84,7 +84,7 @@ int Check(const std::vector<std::string>& args) {
     admin::StoredPassword rewritten = stored;
     std::string error;
     if (!admin::RewriteLegacyPassword(settings, entered, rewritten, error))
-      std::cerr << "displayctl: " << Fill(Tr("{}: the password stays in its old form: {}"), {settings.Path(), error})
+      std::cerr << "displayctl: " << Fill(Tr("%s: the password stays in its old form: %s"), {settings.Path(), error})
                 << "\n";
   }
   return kExitOk;
@@ -95,7 +95,7 @@ int Run(const std::vector<std::string>& args) {
   const std::vector<std::string> rest(args.begin() + 1, args.end());
   if (args[0] == "set") return Set(rest);
   if (args[0] == "check") return Check(rest);
-  return UsageError(Fill(Tr("unknown password subcommand \"{}\""), {args[0]}));
+  return UsageError(Fill(Tr("unknown password subcommand \"%s\""), {args[0]}));
 }
 
 const CommandRegistrar registrar({

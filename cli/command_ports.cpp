@@ -10,7 +10,7 @@ namespace cli {
 namespace {
 
 int RunPorts(const std::vector<std::string>& args) {
-  if (!args.empty()) return UsageError(Fill(Tr("ports: unexpected argument \"{}\""), {args[0]}));
+  if (!args.empty()) return UsageError(Fill(Tr("ports: unexpected argument \"%s\""), {args[0]}));
   const auto ports = platform::SerialPortNames();
   if (!ports) {
     std::cerr << "displayctl: " << Tr("the system's list of serial ports cannot be read") << "\n";

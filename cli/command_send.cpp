@@ -60,13 +60,13 @@ int RunSend(const std::vector<std::string>& args) {
   if (words.size() != 2) return UsageError(Tr("send: expected NUMBER and TEXT"));
   int32_t number = 0;
   if (!ParseNumber(words[0], number))
-    return UsageError(Fill(Tr("send: \"{}\" is not a display number"), {words[0]}));
+    return UsageError(Fill(Tr("send: \"%s\" is not a display number"), {words[0]}));
   const std::string text = platform::ansi::FromUtf8(UnescapeLineBreaks(words[1]));
 
   driver::CDisplayTable table;
   std::string error;
   if (!table.LoadFrom(path, &error)) {
-    std::cerr << "displayctl: " << Fill(Tr("{}: {}; nothing was sent"), {path, error}) << "\n";
+    std::cerr << "displayctl: " << Fill(Tr("%s: %s; nothing was sent"), {path, error}) << "\n";
     return kExitFailed;
   }
   // The key as the driver's gw1 makes it from a number.

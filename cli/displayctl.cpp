@@ -159,12 +159,12 @@ int Main(const std::vector<std::string>& args) {
     }
     const auto it = Commands().find(args[1]);
     if (args.size() > 2) return UsageError(Tr("help takes one command"));
-    if (it == Commands().end()) return UsageError(Fill(Tr("unknown command \"{}\""), {args[1]}));
+    if (it == Commands().end()) return UsageError(Fill(Tr("unknown command \"%s\""), {args[1]}));
     std::cout << CommandHelp(it->second) << std::flush;
     return kExitOk;
   }
   const auto it = Commands().find(args[0]);
-  if (it == Commands().end()) return UsageError(Fill(Tr("unknown command \"{}\""), {args[0]}));
+  if (it == Commands().end()) return UsageError(Fill(Tr("unknown command \"%s\""), {args[0]}));
   const std::vector<std::string> rest(args.begin() + 1, args.end());
   if (AsksForHelp(rest)) {
     std::cout << CommandHelp(it->second) << std::flush;

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "cli/command.h"
 #include "platform/message_catalog.h"
@@ -37,14 +38,26 @@ const char* Tr(const char* english) {
 }
 
 std::string Fill(const std::string& pattern, std::initializer_list<std::string> values) {
+  const std::vector<std::string> v(values);
   std::string out;
-  auto value = values.begin();
-  size_t from = 0;
-  for (size_t at = pattern.find("{}"); at != std::string::npos && value != values.end(); at = pattern.find("{}", from)) {
-    out += pattern.substr(from, at - from) + *value++;
-    from = at + 2;
+  size_t next = 0;
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    const char* p = pattern.c_str() + i;
+    if (p[0] == '%' && p[1] == 's') {
+      if (next < v.size()) out += v[next++];
+      ++i;
+    } else if (p[0] == '%' && p[1] >= '1' && p[1] <= '9' && p[2] == '$' && p[3] == 's') {
+      const size_t n = static_cast<size_t>(p[1] - '1');
+      if (n < v.size()) out += v[n];
+      i += 3;
+    } else if (p[0] == '%' && p[1] == '%') {
+      out += '%';
+      ++i;
+    } else {
+      out += p[0];
+    }
   }
-  return out + pattern.substr(from);
+  return out;
 }
 
 }  // namespace cli

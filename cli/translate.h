@@ -12,8 +12,9 @@ namespace cli {
 // moment of the program: the catalogue is opened at the first call.
 const char* Tr(const char* english);
 
-// `pattern` with each "{}" replaced by the next of `values`, in order; so that a translation
-// keeps the sentence whole and may move the values within it.
+// A translated message with its values put in: "%s" takes the next of `values`, "%N$s" the
+// N-th, "%%" is a percent sign; as gettext's c-format, which lets a translation keep the
+// sentence whole and reorder the values (msgfmt --check holds it to the same values).
 std::string Fill(const std::string& pattern, std::initializer_list<std::string> values);
 
 }  // namespace cli

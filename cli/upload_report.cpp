@@ -18,7 +18,7 @@ constexpr int kLineEvery = 16;
 std::string StepName(fw::UploadStep step, int baudRate) {
   switch (step) {
     case fw::UploadStep::Restart:
-      return Fill(Tr("restarting the display into its loader ({} bit/s)"), {std::to_string(baudRate)});
+      return Fill(Tr("restarting the display into its loader (%s bit/s)"), {std::to_string(baudRate)});
     case fw::UploadStep::Identify: return Tr("identifying the loader (115200 bit/s)");
     case fw::UploadStep::Erase: return Tr("erasing the memory");
     case fw::UploadStep::Write: return Tr("writing the blocks");
@@ -47,7 +47,7 @@ void UploadProgress::Position(int position) {
   if (terminal_) {
     DrawBar();
   } else if (step_ == fw::UploadStep::Write && (position % kLineEvery == 0 || position == fw::kUploadProgressMax)) {
-    out_ << Fill(Tr("written: {}/{}"), {std::to_string(position), std::to_string(fw::kUploadProgressMax)}) << "\n"
+    out_ << Fill(Tr("written: %s/%s"), {std::to_string(position), std::to_string(fw::kUploadProgressMax)}) << "\n"
          << std::flush;
   }
 }
