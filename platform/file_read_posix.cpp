@@ -6,24 +6,11 @@
 #include <cstring>
 
 #include "platform/file_read.h"
+#include "platform/descriptor_posix.h"
 #include "platform/system_error.h"
 
 namespace platform {
 namespace {
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int Get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 FileReadStatus SystemFailure(int err, std::string& reason) {
   reason = SystemErrorText(err);

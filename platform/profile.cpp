@@ -1,6 +1,7 @@
 #include "platform/profile.h"
 
 #include <limits>
+#include <set>
 
 #include "platform/atomic_file.h"
 #include "platform/file_read.h"
@@ -216,6 +217,21 @@ std::optional<size_t> Profile::FindKey(std::string_view section, std::string_vie
 bool Profile::HasSection(std::string_view section) const {
   const auto header = FirstCopy(section);
   return header && *header + 1 < entries_.size() && !entries_[*header + 1].isSection;
+}
+
+std::vector<std::string> Profile::Sections() const {
+  // One pass: a name counts at its first copy only, which exists when a key follows it.
+  std::set<std::string> seen;
+  std::vector<std::string> names;
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    if (!entries_[i].isSection) continue;
+    std::string folded(Name(entries_[i]));
+    for (char& c : folded)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (!seen.insert(std::move(folded)).second) continue;
+    if (i + 1 < entries_.size() && !entries_[i + 1].isSection) names.emplace_back(Name(entries_[i]));
+  }
+  return names;
 }
 
 std::optional<std::string> Profile::Get(std::string_view section, std::string_view key) const {

@@ -28,6 +28,9 @@ class Profile {
   const std::string& Bytes() const;
 
   bool HasSection(std::string_view section) const;
+  // The names of the sections that exist (as HasSection says), each once as its first copy
+  // spells it, in file order.
+  std::vector<std::string> Sections() const;
   std::optional<std::string> Get(std::string_view section, std::string_view key) const;
   std::string GetString(std::string_view section, std::string_view key, std::string_view fallback) const;
   // The driver's reader, as the Windows profile reader behaves: optional sign and the

@@ -276,12 +276,9 @@ std::string SerialDevicePath(const std::string& name) {
 }
 
 namespace {
-
 constexpr long kDevptsMagic = 0x1cd1;  // the file system of pseudo-terminal slaves
+}  // namespace
 
-// A terminal device: a character device of the kernel's tty subsystem, or a pseudo-terminal
-// slave (devpts devices have no entry under /sys/dev/char). Asked of a descriptor opened
-// with O_PATH, so nothing has opened the device itself yet.
 bool IsTerminalDevice(int pathFd) {
   struct stat st {};
   if (fstat(pathFd, &st) != 0 || !S_ISCHR(st.st_mode)) return false;
@@ -295,8 +292,6 @@ bool IsTerminalDevice(int pathFd) {
   struct statfs fs {};
   return fstatfs(pathFd, &fs) == 0 && fs.f_type == kDevptsMagic;
 }
-
-}  // namespace
 
 std::unique_ptr<SerialDevice> SerialDevice::Open(const std::string& name, std::string& error) {
   const std::string path = SerialDevicePath(name);

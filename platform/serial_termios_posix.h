@@ -1,5 +1,5 @@
 #pragma once
-// The device control block as a termios record, both ways.
+// The device control block as a termios record, both ways, and what counts as a terminal.
 #include <termios.h>
 
 #include "platform/serial.h"
@@ -9,4 +9,8 @@ namespace platform {
 SerialSettings SettingsFromTermios(const termios& tio);
 // Raw line, the framing and flow control of the block; false for what no line can do.
 bool SettingsToTermios(const SerialSettings& settings, termios& tio);
+// A terminal device: a character device of the kernel's tty subsystem, or a pseudo-terminal
+// slave (devpts devices have no entry under /sys/dev/char). Asked of a descriptor opened
+// with O_PATH, so nothing has opened the device itself yet.
+bool IsTerminalDevice(int pathFd);
 }  // namespace platform

@@ -69,5 +69,7 @@ long SocketSend(SocketHandle socket, const void* bytes, size_t count);
 std::string SocketLastError();
 // The system's text for a connect or a send that ran out of time.
 std::string SocketTimedOutText();
+// The system's text for a connect that the peer refused.
+std::string SocketRefusedText();
 
 }  // namespace platform

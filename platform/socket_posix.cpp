@@ -151,5 +151,6 @@ long SocketSend(SocketHandle socket, const void* bytes, size_t count) {
 std::string SocketLastError() { return SystemErrorText(errno); }
 
 std::string SocketTimedOutText() { return SystemErrorText(ETIMEDOUT); }
+std::string SocketRefusedText() { return SystemErrorText(ECONNREFUSED); }
 
 }  // namespace platform

@@ -183,5 +183,6 @@ long SocketSend(SocketHandle socket, const void* bytes, size_t count) {
 std::string SocketLastError() { return SystemErrorText(WSAGetLastError()); }
 
 std::string SocketTimedOutText() { return SystemErrorText(WSAETIMEDOUT); }
+std::string SocketRefusedText() { return SystemErrorText(WSAECONNREFUSED); }
 
 }  // namespace platform

@@ -131,6 +131,9 @@ QWidget* MainWindow::CreateLeftColumn() {
 QWidget* MainWindow::CreateEditorTab() {
   auto* tab = new QWidget;
   auto* layout = new QVBoxLayout(tab);
+  // Little room above and below: at the window's smallest size every row is needed.
+  const QMargins margins = layout->contentsMargins();
+  layout->setContentsMargins(margins.left(), 4, margins.right(), 4);
 
   auto* record = new QGridLayout;
   numberEdit = Named(new QLineEdit, "numberEdit");
@@ -157,13 +160,15 @@ QWidget* MainWindow::CreateEditorTab() {
   for (QWidget* w : {static_cast<QWidget*>(wrappingLabel), static_cast<QWidget*>(wrapByCharactersRadio),
                      static_cast<QWidget*>(wrapByLinesRadio)})
     w->setEnabled(false);
-  auto* wrapping = new QWidget;  // its own group of radio buttons
-  auto* wrappingLayout = new QHBoxLayout(wrapping);
+  // Its own group of radio buttons, one above the other: side by side they need more room
+  // than the window has at its smallest size.
+  auto* wrapping = new QWidget;
+  auto* wrappingLayout = new QVBoxLayout(wrapping);
   wrappingLayout->setContentsMargins(0, 0, 0, 0);
+  wrappingLayout->setSpacing(0);
   wrappingLayout->addWidget(wrapByCharactersRadio);
   wrappingLayout->addWidget(wrapByLinesRadio);
-  wrappingLayout->addStretch(1);
-  record->addWidget(wrappingLabel, 2, 0);
+  record->addWidget(wrappingLabel, 2, 0, Qt::AlignTop);
   record->addWidget(wrapping, 2, 1);
   record->setColumnStretch(1, 1);
   layout->addLayout(record);
@@ -248,6 +253,9 @@ QWidget* MainWindow::CreateTestGroup() {
   messageLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   messageLog->setFont(DesignFont({"Courier New", "Liberation Mono", "DejaVu Sans Mono"}, 10));
   messageLog->document()->setDefaultFont(messageLog->font());
+  // At the window's smallest size the log still shows three entries; it grows with the window.
+  messageLog->setMinimumHeight(3 * QFontMetrics(messageLog->font()).lineSpacing() + 2 * messageLog->frameWidth() +
+                               2 * static_cast<int>(messageLog->document()->documentMargin()));
   layout->addWidget(messageLog, 1);
 
   auto* clear = Named(new LinkLabel(QStringLiteral("Очистить окно сообщений")), "clearLogLabel");

@@ -5,6 +5,7 @@
 
 #include "admin/qt/main_window.h"
 #include "admin/qt/modal_dialogs.h"
+#include "admin/qt/qt_translations.h"
 #include "platform/instance.h"
 
 namespace admin {
@@ -41,6 +42,8 @@ int RunMainWindow(const ProgramOptions& options) {
 int RunProgram(int& argc, char** argv, ProgramOptions options) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("DisplayAdmin"));
+  // Without them the program still works, with Qt's own buttons in English.
+  InstallQtRussianTranslations();
   return RunMainWindow(options);
 }
 

@@ -64,6 +64,15 @@ TEST(ProfileCopies, ErasingASectionRemovesEveryCopy) {
   EXPECT_FALSE(p.HasSection("VORLANCD0"));
 }
 
+TEST(ProfileCopies, SectionsListsEachExistingSectionOnceAsItsFirstCopySpellsIt) {
+  // An empty first copy hides a later copy with keys, as HasSection says.
+  const Profile p = Profile::Parse(std::string(kTwice) +
+                                   "[Empty]\r\n[vorlancd0]\r\nfType=1\r\n[EMPTY]\r\nx=1\r\n[VORLANCD7]\rfNum=9\r");
+  EXPECT_EQ(p.Sections(), (std::vector<std::string>{"VORLANCD0", "GLOBALP", "VORLANCD7"}));
+  for (const std::string& name : p.Sections()) EXPECT_TRUE(p.HasSection(name)) << name;
+  EXPECT_FALSE(p.HasSection("Empty"));
+}
+
 TEST(ProfileLineEnds, EditsKeepTheBytesOfLinesEndedByALoneCr) {
   struct Case {
     const char* name;

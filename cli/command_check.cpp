@@ -1,0 +1,53 @@
+// displayctl check: says for each display of a settings file whether it will receive texts,
+// and why not.
+#include <iostream>
+#include <utility>
+
+#include "cli/check_report.h"
+#include "cli/command.h"
+#include "cli/settings_check.h"
+#include "cli/translate.h"
+#include "platform/file_read.h"
+#include "platform/module_path.h"
+
+namespace cli {
+namespace {
+
+int RunCheck(const std::vector<std::string>& args) {
+  std::string path;
+  bool connect = false, json = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--settings" && i + 1 < args.size()) path = args[++i];
+    else if (args[i].rfind("--settings=", 0) == 0 && args[i].size() > 11) path = args[i].substr(11);
+    else if (args[i] == "--connect") connect = true;
+    else if (args[i] == "--json") json = true;
+    else return UsageError(std::string(Tr("check: unexpected argument")) + " \"" + args[i] + "\"");
+  }
+  if (path.empty()) path = platform::JoinPath(ProgramDir(), driver::kSettingsFileName);
+
+  // The driver would take a missing or unreadable file as one without displays; here it
+  // is named with the system's reason.
+  std::string bytes, error;
+  if (platform::ReadRegularFile(path, platform::kMaxProfileFileSize, bytes, error) != platform::FileReadStatus::Read) {
+    std::cerr << "displayctl: " << path << ": " << error << "\n";
+    return kExitFailed;
+  }
+  const auto verdicts = CheckSettings(platform::Profile::Parse(std::move(bytes)), connect);
+  if (json) PrintCheckJson(std::cout, path, verdicts, connect);
+  else PrintCheckTable(std::cout, verdicts, connect);
+  std::cout << std::flush;
+  bool all = !verdicts.empty();
+  for (const DisplayVerdict& d : verdicts) all = all && d.ReceivesTexts();
+  return all ? kExitOk : kExitFailed;
+}
+
+const CommandRegistrar registrar({"check",
+                                  "check [--settings FILE] [--connect] [--json]\n"
+                                  "                                     say for each display whether it will receive "
+                                  "texts, and why not;\n"
+                                  "                                     --connect also connects to the converters "
+                                  "(exit 0: every display can)",
+                                  RunCheck});
+
+}  // namespace
+}  // namespace cli

@@ -1,0 +1,217 @@
+#include "cli/settings_check.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "driver/concurrent_connects.h"
+#include "driver/display.h"
+#include "driver/display_table.h"
+#include "driver/two_row_display.h"
+#include "platform/serial.h"
+#include "platform/socket.h"
+
+namespace cli {
+namespace {
+
+namespace key = settings_ini;
+
+// The rates serial hardware and both systems' serial drivers agree on.
+constexpr int32_t kStandardRates[] = {110, 300, 600, 1200, 2400, 4800, 9600, 14400, 19200, 38400, 57600, 115200};
+
+Finding Found(Issue issue, int64_t value = 0, int32_t other = -1) {
+  Finding f;
+  f.issue = issue;
+  f.value = value;
+  f.other = other;
+  return f;
+}
+
+// The index n of a section named VORLANCDn as the driver would name it; -1 for any other
+// spelling of a display section (a leading zero, a sign), -2 for a section of another kind.
+int64_t DisplayIndex(const std::string& section) {
+  const std::string prefix = key::kDisplaySectionPrefix;
+  if (section.size() <= prefix.size()) return -2;
+  for (size_t i = 0; i < prefix.size(); ++i)
+    if (std::toupper(static_cast<unsigned char>(section[i])) != prefix[i]) return -2;
+  const std::string digits = section.substr(prefix.size());
+  if (digits.find_first_not_of("0123456789") != std::string::npos) return -2;
+  if ((digits.size() > 1 && digits[0] == '0') || digits.size() > 9) return -1;
+  return std::stoll(digits);
+}
+
+// One display of the simulated table: which section it came from, and the two texts it
+// answers to.
+struct Held {
+  size_t verdict;
+  std::string number;
+  std::string name;
+  bool Matches(const std::string& k) const { return number == k || name == k; }
+};
+using Table = std::array<std::optional<Held>, driver::CDisplayTable::kSlots>;
+
+// The display table as a reload builds it (CDisplayTable::Add, without opening anything):
+// a later section with a number that an entry answers to removes that entry; a model other
+// than 0 or a name too long adds nothing.
+Table Place(std::vector<DisplayVerdict>& verdicts) {
+  Table table;
+  for (size_t v = 0; v < verdicts.size(); ++v) {
+    DisplayVerdict& d = verdicts[v];
+    const driver::DisplaySection& s = d.settings;
+    if (s.connectionName.size() > driver::kMaxFieldLength) {
+      d.findings.push_back(Found(Issue::NameTooLong, static_cast<int64_t>(s.connectionName.size())));
+      continue;
+    }
+    for (auto& slot : table) {
+      if (!slot || !slot->Matches(s.number)) continue;
+      Finding f = Found(Issue::Replaced, 0, s.index);
+      f.byName = slot->number != s.number;
+      verdicts[slot->verdict].findings.push_back(f);
+      slot.reset();
+    }
+    if (s.model != 0) {
+      d.findings.push_back(Found(Issue::UnknownModel, s.model));
+      continue;
+    }
+    const auto free = std::find(table.begin(), table.end(), std::nullopt);
+    if (free != table.end()) *free = Held{v, s.number, s.connectionName};
+  }
+  return table;
+}
+
+int32_t Receiver(const Table& table, const std::vector<DisplayVerdict>& verdicts, const std::string& number) {
+  for (const auto& slot : table)
+    if (slot && slot->Matches(number)) return verdicts[slot->verdict].settings.index;
+  return -1;
+}
+
+void CheckSerial(DisplayVerdict& d, std::map<std::string, platform::SerialProbe>& probes) {
+  const driver::DisplaySection& s = d.settings;
+  if (s.connectionValue <= 0) d.findings.push_back(Found(Issue::NoSpeed, s.connectionValue));
+  else if (std::find(std::begin(kStandardRates), std::end(kStandardRates), s.connectionValue) == std::end(kStandardRates))
+    d.findings.push_back(Found(Issue::UnusualSpeed, s.connectionValue));
+  const std::string path = platform::SerialDevicePath(s.connectionName);
+  auto probe = probes.find(path);
+  if (probe == probes.end()) probe = probes.emplace(path, platform::ProbeSerialDevice(s.connectionName)).first;
+  if (probe->second.availability != platform::SerialAvailability::Free) {
+    Finding f = Found(Issue::Device);
+    f.device = probe->second;
+    d.findings.push_back(std::move(f));
+  }
+}
+
+// Displays that share a serial device with one that keeps it open: the keeper that opens
+// first holds it (the reload opens serial displays in file order), and every other one
+// fails for as long as it does.
+void CheckSharedDevices(std::vector<DisplayVerdict*>& serial) {
+  std::map<std::string, int32_t> keeper;  // device path -> the first section keeping it
+  for (const DisplayVerdict* d : serial)
+    if (d->settings.keepConnection) keeper.emplace(platform::SerialDevicePath(d->settings.connectionName), d->settings.index);
+  for (DisplayVerdict* d : serial) {
+    const auto k = keeper.find(platform::SerialDevicePath(d->settings.connectionName));
+    if (k == keeper.end() || k->second == d->settings.index) continue;
+    Finding f = Found(Issue::SharedDevice, 0, k->second);
+    d->findings.push_back(f);
+  }
+}
+
+// The converters, connected to together as a reload connects (each connect bounded on its
+// own, one converter's displays in turn), and let go again.
+void Connect(const std::vector<DisplayVerdict*>& tcp) {
+  std::vector<std::unique_ptr<driver::TwoRowDisplay>> displays;
+  std::vector<driver::Display*> targets;
+  for (const DisplayVerdict* d : tcp) {
+    auto display = std::make_unique<driver::TwoRowDisplay>();
+    display->SetTcpTarget(d->settings.connectionName.c_str(), d->settings.connectionValue);
+    targets.push_back(display.get());
+    displays.push_back(std::move(display));
+  }
+  driver::ConnectTogether(targets);
+  for (size_t i = 0; i < tcp.size(); ++i) {
+    tcp[i]->connectTried = true;
+    const std::string& failure = displays[i]->LastFailure();
+    if (failure.empty()) continue;
+    Finding f = Found(failure == platform::SocketTimedOutText()  ? Issue::NoAnswer
+                      : failure == platform::SocketRefusedText() ? Issue::ConnectRefused
+                                                                  : Issue::ConnectFailed);
+    f.reason = failure;
+    tcp[i]->findings.push_back(std::move(f));
+  }
+}
+
+// Sections the driver never reads, each with the reason, in file order.
+void AddUnread(const platform::Profile& settings, size_t readCount, std::vector<DisplayVerdict>& verdicts) {
+  const int64_t end = static_cast<int64_t>(readCount);
+  const bool endHasSection = settings.HasSection(driver::DisplaySectionName(static_cast<int32_t>(end)));
+  for (const std::string& name : settings.Sections()) {
+    const int64_t index = DisplayIndex(name);
+    if (index == -2 || (index >= 0 && index < end)) continue;
+    DisplayVerdict d;
+    d.section = name;
+    d.number = settings.Get(name, key::kNum.name).value_or("");
+    Finding f = Found(Issue::OddName);
+    if (index >= 0 && end == driver::kMaxDisplaySections) {
+      f.issue = Issue::BeyondLimit;
+    } else if (index == end) {
+      f.issue = Issue::NoNumber;
+    } else if (index > end) {
+      f.issue = endHasSection ? Issue::AfterEnd : Issue::AfterGap;
+      f.other = static_cast<int32_t>(end);
+    }
+    d.findings.push_back(f);
+    verdicts.push_back(std::move(d));
+  }
+}
+
+}  // namespace
+
+bool Blocks(Issue issue) { return issue != Issue::UnusualSpeed; }
+
+bool DisplayVerdict::ReceivesTexts() const {
+  return std::none_of(findings.begin(), findings.end(), [](const Finding& f) { return Blocks(f.issue); });
+}
+
+std::vector<DisplayVerdict> CheckSettings(const platform::Profile& settings, bool connect) {
+  std::vector<DisplayVerdict> verdicts;
+  for (const driver::DisplaySection& s : driver::ReadDisplaySections(settings)) {
+    DisplayVerdict d;
+    d.section = driver::DisplaySectionName(s.index);
+    d.read = true;
+    d.settings = s;
+    d.number = s.number;
+    verdicts.push_back(std::move(d));
+  }
+  const size_t readCount = verdicts.size();
+  const Table table = Place(verdicts);
+
+  std::map<std::string, platform::SerialProbe> probes;
+  std::vector<DisplayVerdict*> serial, tcp;
+  for (const auto& slot : table) {
+    if (!slot) continue;
+    DisplayVerdict& d = verdicts[slot->verdict];
+    if (!d.settings.useTcp) {
+      CheckSerial(d, probes);
+      serial.push_back(&d);
+    } else if (d.settings.connectionValue <= 0 || d.settings.connectionValue > 65535) {
+      d.findings.push_back(Found(Issue::PortOutOfRange, d.settings.connectionValue));
+    } else {
+      tcp.push_back(&d);
+    }
+  }
+  // The table's order is not the file's once a slot was emptied and taken again.
+  const auto inFileOrder = [](const DisplayVerdict* a, const DisplayVerdict* b) { return a->settings.index < b->settings.index; };
+  std::sort(serial.begin(), serial.end(), inFileOrder);
+  CheckSharedDevices(serial);
+  if (connect && !tcp.empty()) Connect(tcp);
+
+  for (size_t v = 0; v < readCount; ++v)
+    for (const Finding& f : verdicts[v].findings)
+      if (f.issue == Issue::Replaced) verdicts[v].receiver = Receiver(table, verdicts, verdicts[v].number);
+  AddUnread(settings, readCount, verdicts);
+  return verdicts;
+}
+
+}  // namespace cli
