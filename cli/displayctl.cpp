@@ -111,7 +111,8 @@ std::string DetailsText(const std::string& details) {
 std::string ExitStatusText() {
   return std::string(Tr("exit status:")) + "\n" +
          AlignColumns({{"0", Tr("done (send: the text was sent)")},
-                       {"1", Tr("the job failed (send: the text was not sent; the reason follows the result code)")},
+                       {"1", Tr("the job failed (send: the text was not sent, the reason follows the result code; check: a "
+                                "display cannot receive texts)")},
                        {"2", Tr("wrong usage")},
                        {"8", Tr("send: no display has that number")},
                        {"130", Tr("firmware upload: stopped by Ctrl-C")}},

@@ -58,7 +58,7 @@ TEST(Help, EveryWayOfAskingForOneCommandGivesItsOwnUsage) {
 }
 
 TEST(Help, EachCommandsHelpShowsThatCommandOnly) {
-  for (const std::string command : {"configure", "discover", "firmware", "list", "notify", "password", "ports", "send"}) {
+  for (const std::string command : {"check", "configure", "discover", "firmware", "list", "notify", "password", "ports", "send"}) {
     const ProgramResult r = Displayctl({"help", command});
     EXPECT_EQ(r.exitCode, 0) << command;
     size_t forms = 0;
