@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "cli/text_columns.h"
 #include "cli/translate.h"
 #include "platform/ansi.h"
 #include "platform/unicode_text.h"
@@ -11,30 +12,6 @@ namespace cli {
 namespace {
 
 using platform::SerialAvailability;
-
-// A translated message with its values put in: "%s" takes the next value, "%N$s" the N-th,
-// as gettext's c-format lets a translation reorder them.
-std::string Fill(const char* pattern, std::initializer_list<std::string> values) {
-  const std::vector<std::string> v(values);
-  std::string out;
-  size_t next = 0;
-  for (const char* p = pattern; *p != '\0'; ++p) {
-    if (p[0] == '%' && p[1] == 's') {
-      if (next < v.size()) out += v[next++];
-      ++p;
-    } else if (p[0] == '%' && p[1] >= '1' && p[1] <= '9' && p[2] == '$' && p[3] == 's') {
-      const size_t n = static_cast<size_t>(p[1] - '1');
-      if (n < v.size()) out += v[n];
-      p += 3;
-    } else if (p[0] == '%' && p[1] == '%') {
-      out += '%';
-      ++p;
-    } else {
-      out += *p;
-    }
-  }
-  return out;
-}
 
 std::string Section(int32_t index) { return driver::DisplaySectionName(index); }
 std::string Text(const std::string& ansi) { return platform::ansi::ToUtf8(ansi); }
@@ -81,7 +58,7 @@ std::string Message(const DisplayVerdict& d, const Finding& f) {
     case Issue::BeyondLimit:
       return Fill(Tr("never read: the driver reads at most %s display sections"), {std::to_string(driver::kMaxDisplaySections)});
     case Issue::OddName:
-      return Tr("never read: the driver reads only sections named VORLANCD0, VORLANCD1, … without leading zeros");
+      return Tr("never read: the driver reads only sections named VORLANCD0, VORLANCD1 and so on, without leading zeros");
     case Issue::Replaced: {
       std::string why = f.byName ? Fill(Tr("%1$s, later in the file, has the number %2$s, which is this display's connection name, and removes it"),
                                         {Section(f.other), d.number})
@@ -160,12 +137,6 @@ std::string Status(const DisplayVerdict& d) {
   return Warned(d) ? Tr("yes, but see below") : Tr("yes");
 }
 
-size_t Width(const std::string& utf8) { return platform::unicode::Utf16Length(utf8); }
-
-std::string Pad(const std::string& text, size_t width) {
-  const size_t w = Width(text);
-  return text + std::string(w < width ? width - w : 0, ' ');
-}
 
 size_t UntriedConverters(const std::vector<DisplayVerdict>& verdicts) {
   return static_cast<size_t>(std::count_if(verdicts.begin(), verdicts.end(), [](const DisplayVerdict& d) {
@@ -200,13 +171,13 @@ void PrintCheckTable(std::ostream& out, const std::vector<DisplayVerdict>& verdi
   for (const DisplayVerdict& d : verdicts) rows.push_back({d.section, d.number.empty() ? "-" : d.number, Connection(d), Status(d)});
   std::vector<size_t> widths;
   for (size_t c = 0; c < heads.size(); ++c) {
-    size_t w = Width(heads[c]);
-    for (const auto& r : rows) w = std::max(w, Width(r[c]));
+    size_t w = CharacterCount(heads[c]);
+    for (const auto& r : rows) w = std::max(w, CharacterCount(r[c]));
     widths.push_back(w);
   }
   const auto line = [&](const std::vector<std::string>& cells) {
     std::string text;
-    for (size_t c = 0; c < cells.size(); ++c) text += c + 1 < cells.size() ? Pad(cells[c], widths[c] + 2) : cells[c];
+    for (size_t c = 0; c < cells.size(); ++c) text += c + 1 < cells.size() ? PadRight(cells[c], widths[c] + 2) : cells[c];
     out << text << "\n";
   };
   line(heads);

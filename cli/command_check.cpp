@@ -21,7 +21,7 @@ int RunCheck(const std::vector<std::string>& args) {
     else if (args[i].rfind("--settings=", 0) == 0 && args[i].size() > 11) path = args[i].substr(11);
     else if (args[i] == "--connect") connect = true;
     else if (args[i] == "--json") json = true;
-    else return UsageError(std::string(Tr("check: unexpected argument")) + " \"" + args[i] + "\"");
+    else return UsageError(Fill(Tr("check: unexpected argument \"%s\""), {args[i]}));
   }
   if (path.empty()) path = platform::JoinPath(ProgramDir(), driver::kSettingsFileName);
 
@@ -41,13 +41,17 @@ int RunCheck(const std::vector<std::string>& args) {
   return all ? kExitOk : kExitFailed;
 }
 
-const CommandRegistrar registrar({"check",
-                                  "check [--settings FILE] [--connect] [--json]\n"
-                                  "                                     say for each display whether it will receive "
-                                  "texts, and why not;\n"
-                                  "                                     --connect also connects to the converters "
-                                  "(exit 0: every display can)",
-                                  RunCheck});
+const CommandRegistrar registrar({
+    "check",
+    std::string("check [--settings FILE] [--connect] [--json]\t") +
+        Tr("say for each display whether it will receive texts, and why not"),
+    RunCheck,
+    std::string("--settings FILE\t") + Tr("read FILE (default: settings.ini beside displayctl)") + "\n" +
+        "--connect\t" + Tr("also connect to the converters (a till that keeps its connection to one loses it meanwhile)") +
+        "\n" + "--json\t" + Tr("the same as JSON, for scripts") + "\n" + Tr("exit status:") + "\n" + "0\t" +
+        Tr("every display can receive texts") + "\n" + "1\t" + Tr("a display cannot, or the file cannot be read") +
+        "\n" + "2\t" + Tr("wrong usage"),
+});
 
 }  // namespace
 }  // namespace cli

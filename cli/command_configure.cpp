@@ -11,6 +11,7 @@
 #include "admin/core/tool_config.h"
 #include "cli/command.h"
 #include "cli/converter_search.h"
+#include "cli/translate.h"
 
 namespace cli {
 namespace {
@@ -64,18 +65,18 @@ int Fail(const std::string& message) {
 }
 
 int RunConfigure(const std::vector<std::string>& args) {
-  if (args.empty()) return Usage("expected the converter's MAC address");
+  if (args.empty()) return Usage(Tr("expected the converter's MAC address"));
   Request request;
   request.macText = MacTextFromArgument(args[0]);
-  if (request.macText.empty()) return Usage("\"" + args[0] + "\" is not a MAC address like 00:1A:2B:3C:4D:5E");
+  if (request.macText.empty()) return Usage(Fill(Tr("\"%s\" is not a MAC address like 00:1A:2B:3C:4D:5E"), {args[0]}));
   bool haveAddress = false, haveMask = false;
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& option = args[i];
     if (option == "--wait") {
-      if (!TakeWaitOption(args, i, request.waitMs)) return Usage("--wait needs a number of milliseconds");
+      if (!TakeWaitOption(args, i, request.waitMs)) return Usage(Tr("--wait needs a number of milliseconds"));
       continue;
     }
-    if (i + 1 >= args.size()) return Usage(option + " needs a value");
+    if (i + 1 >= args.size()) return Usage(Fill(Tr("%s needs a value"), {option}));
     const std::string& value = args[++i];
     if (option == "--ip") {
       request.address = value;
@@ -87,20 +88,21 @@ int RunConfigure(const std::vector<std::string>& args) {
       request.speed = value;
       request.haveSpeed = true;
     } else if (option == "--framing") {
-      if (!ParseFramingText(value, request.framing)) return Usage("--framing takes data bits, parity N/O/E/M/S and stop bits, like 8N1");
+      if (!ParseFramingText(value, request.framing))
+        return Usage(Tr("--framing takes data bits, parity N/O/E/M/S and stop bits, like 8N1"));
       request.haveFraming = true;
     } else {
-      return Usage("unexpected argument \"" + option + "\"");
+      return Usage(Fill(Tr("unexpected argument \"%s\""), {option}));
     }
   }
-  if (!haveAddress || !haveMask) return Usage("--ip and --mask are required");
+  if (!haveAddress || !haveMask) return Usage(Tr("--ip and --mask are required"));
 
   const admin::ToolConfig config = admin::ToolConfig::LoadBesideProgram();
   ConverterSearch search;
   std::string error;
   if (!search.Open(error) || !search.Search(request.waitMs, error)) return Fail(error);
   const FoundDevice* row = search.List().Find(request.macText);
-  if (row == nullptr) return Fail("converter " + request.macText.substr(0, 17) + " did not answer the search");
+  if (row == nullptr) return Fail(Fill(Tr("converter %s did not answer the search"), {request.macText.substr(0, 17)}));
 
   // Unset serial values stay as the converter reported them, as the window's boxes show them.
   ConfigurationFields fields;
@@ -113,12 +115,13 @@ int RunConfigure(const std::vector<std::string>& args) {
   switch (outcome.result) {
     case ConfigurationResult::InvalidAddress: return Fail(std::string(kInvalidAddressMessage) + " (" + fields.address + ")");
     case ConfigurationResult::Failed: return Fail(outcome.error);
-    case ConfigurationResult::NoRowChosen: return Fail("no converter chosen");
+    case ConfigurationResult::NoRowChosen: return Fail(Tr("no converter chosen"));
     case ConfigurationResult::Ready: break;
   }
   if (!search.Send(outcome.datagram, error)) return Fail(error);
-  std::cout << "sent to " << macText.substr(0, 17) << ": " << fields.address << " mask " << fields.mask << ", "
-            << SentSpeed(outcome.datagram) << " bit/s, " << FramingText(fields.framing)
+  std::cout << Fill(Tr("sent to %s: %s mask %s, %s bit/s, %s"),
+                    {macText.substr(0, 17), fields.address, fields.mask, std::to_string(SentSpeed(outcome.datagram)),
+                     FramingText(fields.framing)})
             << "\n";
 
   // Only an answer given after the configuration counts.
@@ -126,19 +129,26 @@ int RunConfigure(const std::vector<std::string>& args) {
   search.List().Clear();
   if (!search.Search(request.waitMs, error)) return Fail(error);
   row = search.List().Find(macText);
-  if (row == nullptr) return Fail("converter " + macText.substr(0, 17) + " did not answer after the configuration");
+  if (row == nullptr)
+    return Fail(Fill(Tr("converter %s did not answer after the configuration"), {macText.substr(0, 17)}));
   PrintDeviceTable({*row});
   if (!ReportsWhatWasSent(*row, fields, outcome.datagram)) {
-    return Fail("the converter did not take the configuration (check the access code in DisplayAdmin.conf)");
+    return Fail(Tr("the converter did not take the configuration (check the access code in DisplayAdmin.conf)"));
   }
   return kExitOk;
 }
 
-const CommandRegistrar registrar(
-    {"configure",
-     "configure MAC --ip A --mask M [--baud N] [--framing 8N1] [--wait MS]\n"
-     "                                                set a converter's address, mask and serial line by UDP broadcast",
-     RunConfigure});
+const CommandRegistrar registrar({
+    "configure",
+    std::string("configure MAC --ip A --mask M [--baud N] [--framing 8N1] [--wait MS]\t") +
+        Tr("set a converter's address, mask and serial line by UDP broadcast"),
+    RunConfigure,
+    std::string("MAC\t") + Tr("the converter's MAC address, as discover shows it (00:1A:2B:3C:4D:5E also does)") + "\n" +
+        "--ip A, --mask M\t" + Tr("the converter's new address and mask") + "\n" +
+        "--baud N\t" + Tr("the serial speed in bit/s (default: as the converter reports it)") + "\n" +
+        "--framing 8N1\t" + Tr("data bits, parity N/O/E/M/S, stop bits (default: as reported)") + "\n" +
+        "--wait MS\t" + Tr("wait MS milliseconds for answers to each search (default 1000)"),
+});
 
 }  // namespace
 }  // namespace cli

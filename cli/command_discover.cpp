@@ -4,6 +4,7 @@
 
 #include "cli/command.h"
 #include "cli/converter_search.h"
+#include "cli/translate.h"
 
 namespace cli {
 namespace {
@@ -13,8 +14,8 @@ constexpr int kDefaultWaitMs = 1000;
 int RunDiscover(const std::vector<std::string>& args) {
   int waitMs = kDefaultWaitMs;
   for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] != "--wait") return UsageError("discover: unexpected argument \"" + args[i] + "\"");
-    if (!TakeWaitOption(args, i, waitMs)) return UsageError("discover: --wait needs a number of milliseconds");
+    if (args[i] != "--wait") return UsageError(Fill(Tr("discover: unexpected argument \"%s\""), {args[i]}));
+    if (!TakeWaitOption(args, i, waitMs)) return UsageError(Tr("discover: --wait needs a number of milliseconds"));
   }
   ConverterSearch search;
   std::string error;
@@ -23,17 +24,21 @@ int RunDiscover(const std::vector<std::string>& args) {
     return kExitFailed;
   }
   if (search.List().Rows().empty()) {
-    std::cerr << "displayctl: no converter answered\n";
+    std::cerr << "displayctl: " << Tr("no converter answered") << "\n";
     return kExitOk;
   }
   PrintDeviceTable(search.List().Rows());
   return kExitOk;
 }
 
-const CommandRegistrar registrar({"discover",
-                                  "discover [--wait MS]                        find the network's converters by UDP "
-                                  "broadcast to port 1500 (answers awaited MS ms, 1000)",
-                                  RunDiscover});
+const CommandRegistrar registrar({
+    "discover",
+    std::string("discover [--wait MS]\t") + Tr("find the network's converters by UDP broadcast to port 1500"),
+    RunDiscover,
+    std::string("--wait MS\t") + Tr("wait MS milliseconds for answers (default 1000)") + "\n" +
+        Tr("Lists each converter once, in the order of the MAC addresses, with its address, mask and serial line "
+           "(speed in bit/s; data bits, parity and stop bits)."),
+});
 
 }  // namespace
 }  // namespace cli

@@ -10,6 +10,7 @@
 #include "admin/core/tool_config.h"
 #include "cli/command.h"
 #include "cli/firmware_upload.h"
+#include "cli/translate.h"
 #include "platform/atomic_file.h"
 #include "platform/file_read.h"
 
@@ -34,15 +35,15 @@ int Check(const std::vector<std::string>& args) {
   std::string imagePath;
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--image") {
-      if (++i == args.size()) return UsageError("--image needs a file name");
+      if (++i == args.size()) return UsageError(Tr("--image needs a file name"));
       imagePath = args[i];
     } else if (args[i].starts_with("--") || !file.empty()) {
-      return UsageError("unexpected argument \"" + args[i] + "\"");
+      return UsageError(Fill(Tr("unexpected argument \"%s\""), {args[i]}));
     } else {
       file = args[i];
     }
   }
-  if (file.empty()) return UsageError("firmware check needs a file");
+  if (file.empty()) return UsageError(Tr("firmware check needs a file"));
 
   // The success text carries the full path, as the file dialog gives it.
   const std::string fullPath = std::filesystem::absolute(file).lexically_normal().string();
@@ -64,7 +65,7 @@ int Check(const std::vector<std::string>& args) {
 
 // firmware encode IN.hex OUT.firmcd
 int Encode(const std::vector<std::string>& args) {
-  if (args.size() != 2) return UsageError("firmware encode needs an input and an output file");
+  if (args.size() != 2) return UsageError(Tr("firmware encode needs an input and an output file"));
   const std::string& in = args[0];
   const std::string& out = args[1];
   std::string error;
@@ -95,19 +96,20 @@ constexpr Subcommand kSubcommands[] = {
 };
 
 int Run(const std::vector<std::string>& args) {
-  if (args.empty()) return UsageError("firmware needs a subcommand");
+  if (args.empty()) return UsageError(Tr("firmware needs a subcommand"));
   for (const Subcommand& sub : kSubcommands) {
     if (args[0] == sub.name) return sub.run(std::vector<std::string>(args.begin() + 1, args.end()));
   }
-  return UsageError("unknown firmware subcommand \"" + args[0] + "\"");
+  return UsageError(Fill(Tr("unknown firmware subcommand \"%s\""), {args[0]}));
 }
 
 const CommandRegistrar registrar({
     "firmware",
-    "firmware check FILE [--image OUT]   read a firmware file as the firmware window does\n"
-    "  displayctl firmware encode IN.hex OUT.firmcd   make an encoded file with the configured key\n"
-    "  displayctl " + std::string(kFirmwareUploadUsage),
+    std::string("firmware check FILE [--image OUT]\t") + Tr("read a firmware file as the firmware window does") +
+        "\nfirmware encode IN.hex OUT.firmcd\t" + Tr("make an encoded file with the configured key") + "\n" +
+        FirmwareUploadUsage(),
     Run,
+    std::string("--image OUT\t") + Tr("check: write the image read (128 KiB) to OUT") + "\n" + FirmwareUploadDetails(),
 });
 
 }  // namespace

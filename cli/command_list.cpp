@@ -1,9 +1,10 @@
 // displayctl list: the displays the driver reads from a settings file.
-#include <iomanip>
 #include <iostream>
 #include <utility>
 
 #include "cli/command.h"
+#include "cli/text_columns.h"
+#include "cli/translate.h"
 #include "driver/config.h"
 #include "driver/display.h"
 #include "platform/ansi.h"
@@ -17,7 +18,7 @@ namespace {
 std::string Connection(const driver::DisplaySection& s) {
   const std::string name = platform::ansi::ToUtf8(s.connectionName);
   if (s.useTcp) return "tcp " + name + ":" + std::to_string(s.connectionValue);
-  return "serial " + (name.empty() ? std::string("(none)") : name) + " " + std::to_string(s.connectionValue);
+  return "serial " + (name.empty() ? std::string(Tr("(none)")) : name) + " " + std::to_string(s.connectionValue);
 }
 
 int RunList(const std::vector<std::string>& args) {
@@ -28,7 +29,7 @@ int RunList(const std::vector<std::string>& args) {
     } else if (args[i].rfind("--settings=", 0) == 0 && args[i].size() > 11) {
       path = args[i].substr(11);
     } else {
-      return UsageError("list: unexpected argument \"" + args[i] + "\"");
+      return UsageError(Fill(Tr("list: unexpected argument \"%s\""), {args[i]}));
     }
   }
   if (path.empty()) path = platform::JoinPath(ProgramDir(), driver::kSettingsFileName);
@@ -43,35 +44,41 @@ int RunList(const std::vector<std::string>& args) {
   const platform::Profile settings = platform::Profile::Parse(std::move(bytes));
   const auto sections = driver::ReadDisplaySections(settings);
 
-  std::cout << std::left << std::setw(6) << "INDEX" << ' ' << std::setw(8) << "NUMBER" << ' ' << std::setw(6)
-            << "MODEL" << ' ' << std::setw(5) << "KEEP" << ' ' << "CONNECTION\n";
+  std::vector<std::vector<std::string>> rows{{Tr("INDEX"), Tr("NUMBER"), Tr("MODEL"), Tr("KEEP"), Tr("CONNECTION")}};
   for (const auto& s : sections)
-    std::cout << std::setw(6) << s.index << ' ' << std::setw(8) << s.number << ' ' << std::setw(6) << s.model << ' '
-              << std::setw(5) << (s.keepConnection ? "yes" : "no") << ' ' << Connection(s) << "\n";
-  std::cout << std::flush;
+    rows.push_back({std::to_string(s.index), s.number, std::to_string(s.model),
+                    s.keepConnection ? Tr("yes") : Tr("no"), Connection(s)});
+  std::cout << AlignColumns(rows, {"", 1, {6, 8, 6, 5}}) << std::flush;
 
   // Say why the driver stops where it does, when later sections exist.
   const int32_t next = static_cast<int32_t>(sections.size());
   if (next < driver::kMaxDisplaySections && settings.HasSection(driver::DisplaySectionName(next)))
-    std::cerr << "note: " << driver::DisplaySectionName(next)
-              << " has no usable fNum: the driver reads no further sections\n";
+    std::cerr << Fill(Tr("note: %s has no usable fNum: the driver reads no further sections"),
+                      {driver::DisplaySectionName(next)})
+              << "\n";
   else if (next == driver::kMaxDisplaySections && settings.HasSection(driver::DisplaySectionName(next)))
-    std::cerr << "note: the driver reads at most " << driver::kMaxDisplaySections << " display sections\n";
+    std::cerr << Fill(Tr("note: the driver reads at most %s display sections"),
+                      {std::to_string(driver::kMaxDisplaySections)})
+              << "\n";
   for (const auto& s : sections) {
     if (s.model != 0)
-      std::cerr << "note: " << driver::DisplaySectionName(s.index) << " has model " << s.model
-                << ", which the driver does not support\n";
+      std::cerr << Fill(Tr("note: %s has model %s, which the driver does not support"),
+                        {driver::DisplaySectionName(s.index), std::to_string(s.model)})
+                << "\n";
     if (s.connectionName.size() > driver::kMaxFieldLength)
-      std::cerr << "note: " << driver::DisplaySectionName(s.index) << " has a connection name over "
-                << driver::kMaxFieldLength << " characters, which the driver leaves out\n";
+      std::cerr << Fill(Tr("note: %s has a connection name over %s characters, which the driver leaves out"),
+                        {driver::DisplaySectionName(s.index), std::to_string(driver::kMaxFieldLength)})
+                << "\n";
   }
   return kExitOk;
 }
 
-const CommandRegistrar registrar({"list",
-                                  "list [--settings FILE]             show the displays the driver reads "
-                                  "(default: settings.ini beside displayctl)",
-                                  RunList});
+const CommandRegistrar registrar({
+    "list",
+    std::string("list [--settings FILE]\t") + Tr("show the displays the driver reads"),
+    RunList,
+    std::string("--settings FILE\t") + Tr("read FILE (default: settings.ini beside displayctl)"),
+});
 
 }  // namespace
 }  // namespace cli

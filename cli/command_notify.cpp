@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "cli/command.h"
+#include "cli/translate.h"
 #include "platform/notify.h"
 
 namespace cli {
@@ -20,24 +21,27 @@ bool ParseDecimal(const std::string& text, T& value) {
 }
 
 int RunNotify(const std::vector<std::string>& args) {
-  if (args.size() != 2) return UsageError("notify: expected WPARAM and LPARAM");
+  if (args.size() != 2) return UsageError(Tr("notify: expected WPARAM and LPARAM"));
   platform::NotifyMessage message;
   // from_chars takes no "-" for an unsigned type, so "-1" is refused rather than wrapped.
   if (!ParseDecimal(args[0], message.wParam))
-    return UsageError("notify: WPARAM \"" + args[0] + "\" is not a number from 0 to 4294967295");
+    return UsageError(Fill(Tr("notify: WPARAM \"%s\" is not a number from 0 to 4294967295"), {args[0]}));
   if (!ParseDecimal(args[1], message.lParam))
-    return UsageError("notify: LPARAM \"" + args[1] + "\" is not a number from -2147483648 to 2147483647");
+    return UsageError(Fill(Tr("notify: LPARAM \"%s\" is not a number from -2147483648 to 2147483647"), {args[1]}));
   std::string error;
   if (!platform::SendNotify(kUpdateMessageName, message, error)) {
-    std::cerr << "displayctl: notify: DisplayAdmin is not running for this user (" << error << ")\n";
+    std::cerr << "displayctl: " << Fill(Tr("notify: DisplayAdmin is not running for this user (%s)"), {error}) << "\n";
     return kExitFailed;
   }
   return kExitOk;
 }
 
-const CommandRegistrar registrar({"notify", "notify WPARAM LPARAM      post the update message to this user's DisplayAdmin "
-                                            "(weight WPARAM/1000, price LPARAM/100)",
-                                  RunNotify});
+const CommandRegistrar registrar({
+    "notify",
+    std::string("notify WPARAM LPARAM\t") + Tr("post the update message to this user's DisplayAdmin"),
+    RunNotify,
+    Tr("DisplayAdmin logs the weight WPARAM/1000 and the price LPARAM/100."),
+});
 
 }  // namespace
 }  // namespace cli

@@ -7,6 +7,7 @@
 #include "admin/core/password_store.h"
 #include "platform/unicode_text.h"
 #include "cli/command.h"
+#include "cli/translate.h"
 #include "platform/console.h"
 #include "platform/crypto.h"
 #include "platform/module_path.h"
@@ -31,8 +32,8 @@ bool OpenSettings(const std::vector<std::string>& args, platform::ProfileFile& s
     if (args[i] == "--settings" && i + 1 < args.size()) {
       path = args[++i];
     } else {
-      status = UsageError(args[i] == "--settings" ? "--settings needs a file name"
-                                                  : "unexpected argument \"" + args[i] + "\"");
+      status = UsageError(args[i] == "--settings" ? std::string(Tr("--settings needs a file name"))
+                                                  : Fill(Tr("unexpected argument \"%s\""), {args[i]}));
       return false;
     }
   }
@@ -52,12 +53,12 @@ int Set(const std::vector<std::string>& args) {
   const platform::crypto::WipeOnExit wipeSecond(second);
   if (!platform::console::ReadSecretLine(kPromptEnter, first) ||
       !platform::console::ReadSecretLine(kPromptConfirm, second)) {
-    return Failed("no password entered; nothing changed");
+    return Failed(Tr("no password entered; nothing changed"));
   }
   if (first != second) return Failed("Пароли не совпадают!");
   // The window's entries are always Unicode text; keep the stored password enterable there.
-  if (!platform::unicode::IsValidUtf8(first)) return Failed("the password is not UTF-8 text; nothing changed");
-  if (!admin::SetPassword(settings.Content(), first)) return Failed("no random salt could be made; nothing changed");
+  if (!platform::unicode::IsValidUtf8(first)) return Failed(Tr("the password is not UTF-8 text; nothing changed"));
+  if (!admin::SetPassword(settings.Content(), first)) return Failed(Tr("no random salt could be made; nothing changed"));
   std::string error;
   if (!settings.Save(error)) return Failed(settings.Path() + ": " + error);
   std::cout << "Пароль установлен!\n";
@@ -71,36 +72,39 @@ int Check(const std::vector<std::string>& args) {
   const admin::StoredPassword stored = admin::ReadStoredPassword(settings.Content());
   if (!stored.IsSet()) {
     // The window opens without asking, so there is nothing to check.
-    std::cerr << "displayctl: no password is set\n";
+    std::cerr << "displayctl: " << Tr("no password is set") << "\n";
     return kExitOk;
   }
   std::string entered;
   const platform::crypto::WipeOnExit wipeEntered(entered);
-  if (!platform::console::ReadSecretLine(kPromptEnter, entered)) return Failed("no password entered");
-  if (!admin::PasswordMatches(stored, entered)) return Failed("the password does not match");
+  if (!platform::console::ReadSecretLine(kPromptEnter, entered)) return Failed(Tr("no password entered"));
+  if (!admin::PasswordMatches(stored, entered)) return Failed(Tr("the password does not match"));
   if (stored.kind == admin::PasswordKind::Legacy) {
     // Kept in the hash form from now on, as the window does; a failure here is only told.
     admin::StoredPassword rewritten = stored;
     std::string error;
     if (!admin::RewriteLegacyPassword(settings, entered, rewritten, error))
-      std::cerr << "displayctl: " << settings.Path() << ": the password stays in its old form: " << error << "\n";
+      std::cerr << "displayctl: " << Fill(Tr("%s: the password stays in its old form: %s"), {settings.Path(), error})
+                << "\n";
   }
   return kExitOk;
 }
 
 int Run(const std::vector<std::string>& args) {
-  if (args.empty()) return UsageError("password needs a subcommand");
+  if (args.empty()) return UsageError(Tr("password needs a subcommand"));
   const std::vector<std::string> rest(args.begin() + 1, args.end());
   if (args[0] == "set") return Set(rest);
   if (args[0] == "check") return Check(rest);
-  return UsageError("unknown password subcommand \"" + args[0] + "\"");
+  return UsageError(Fill(Tr("unknown password subcommand \"%s\""), {args[0]}));
 }
 
 const CommandRegistrar registrar({
     "password",
-    "password set [--settings FILE]     set the settings password (empty entries remove it)\n"
-    "  displayctl password check [--settings FILE]   exit 0 when the entered password matches",
+    std::string("password set [--settings FILE]\t") + Tr("set the settings password (empty entries remove it)") +
+        "\npassword check [--settings FILE]\t" + Tr("exit 0 when the entered password matches"),
     Run,
+    std::string("--settings FILE\t") + Tr("the settings file (default: settings.ini beside displayctl)") + "\n" +
+        Tr("The password is read without echo on a terminal, else line by line from standard input."),
 });
 
 }  // namespace

@@ -3,24 +3,25 @@
 #include <iostream>
 
 #include "cli/command.h"
+#include "cli/translate.h"
 #include "platform/serial_ports.h"
 
 namespace cli {
 namespace {
 
 int RunPorts(const std::vector<std::string>& args) {
-  if (!args.empty()) return UsageError("ports: unexpected argument \"" + args[0] + "\"");
+  if (!args.empty()) return UsageError(Fill(Tr("ports: unexpected argument \"%s\""), {args[0]}));
   const auto ports = platform::SerialPortNames();
   if (!ports) {
-    std::cerr << "displayctl: the system's list of serial ports cannot be read\n";
+    std::cerr << "displayctl: " << Tr("the system's list of serial ports cannot be read") << "\n";
     return kExitFailed;
   }
   for (const std::string& port : *ports) std::cout << port << "\n";
   return kExitOk;
 }
 
-const CommandRegistrar registrar({"ports", "ports                              list the serial ports the system knows",
-                                  RunPorts});
+const CommandRegistrar registrar(
+    {"ports", std::string("ports\t") + Tr("list the serial ports the system knows"), RunPorts});
 
 }  // namespace
 }  // namespace cli

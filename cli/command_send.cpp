@@ -1,21 +1,19 @@
-// displayctl send: loads the driver beside displayctl, rereads settings.ini (vr1) and
-// sends a text to a display by its logical number (gw1), as the tool's connection test does.
+// displayctl send: reads the displays of a settings file into the driver's display table,
+// as the driver's reload does, and sends a text to a display by its logical number, as the
+// tool's connection test does; a text that is not sent is reported with the system's reason.
 #include <charconv>
 #include <cstdint>
 #include <iostream>
 
 #include "cli/command.h"
+#include "cli/translate.h"
+#include "driver/display_table.h"
 #include "driver/result_codes.h"
 #include "platform/ansi.h"
-#include "platform/library.h"
 #include "platform/module_path.h"
-#include "platform/profile.h"
 
 namespace cli {
 namespace {
-
-using Vr1 = int32_t (*)();
-using Gw1 = int32_t (*)(int32_t, const char*);
 
 bool ParseNumber(const std::string& text, int32_t& number) {
   const char* end = text.data() + text.size();
@@ -37,39 +35,61 @@ std::string UnescapeLineBreaks(const std::string& text) {
   return out;
 }
 
-int RunSend(const std::vector<std::string>& args) {
-  if (args.size() != 2) return UsageError("send: expected NUMBER and TEXT");
-  int32_t number = 0;
-  if (!ParseNumber(args[0], number)) return UsageError("send: \"" + args[0] + "\" is not a display number");
-  const std::string text = platform::ansi::FromUtf8(UnescapeLineBreaks(args[1]));
-
-  const std::string path = platform::JoinPath(ProgramDir(), platform::SharedLibraryFileName("VorlanCDComServer"));
-  platform::SharedLibrary driver;
-  std::string error;
-  if (!driver.Open(path, error)) {
-    std::cerr << "displayctl: " << error << "\n";
-    return kExitFailed;
+int ExitStatus(int32_t result) {
+  switch (result) {
+    case driver::kDone: return kExitOk;
+    case driver::kNoSuchDisplay: return kExitNoSuchDisplay;
+    default: return kExitFailed;
   }
-  auto vr1 = reinterpret_cast<Vr1>(driver.Symbol("vr1"));
-  auto gw1 = reinterpret_cast<Gw1>(driver.Symbol("gw1"));
-  if (vr1 == nullptr || gw1 == nullptr) {
-    std::cerr << "displayctl: " << path << ": not the display driver (vr1 or gw1 missing)\n";
-    return kExitFailed;
-  }
-  // The driver reads a settings file that it cannot use as a missing one; say why here.
-  platform::ProfileFile settings(platform::JoinPath(ProgramDir(), "settings.ini"));
-  if (std::string why; !settings.Reload(why))
-    std::cerr << "displayctl: " << settings.Path() << ": " << why << "; the driver reads no displays from it\n";
-  vr1();
-  const int32_t result = gw1(number, text.c_str());
-  std::cout << result << ": " << driver::ResultMeaning(result) << "\n";
-  return result == driver::kDone ? kExitOk : kExitFailed;
 }
 
-const CommandRegistrar registrar({"send",
-                                  "send NUMBER TEXT                   send TEXT to display NUMBER through the driver "
-                                  "(\\n starts the next line)",
-                                  RunSend});
+int RunSend(const std::vector<std::string>& args) {
+  std::string path = platform::JoinPath(ProgramDir(), "settings.ini");
+  std::vector<std::string> words;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--settings") {
+      if (i + 1 >= args.size() || args[i + 1].empty()) return UsageError(Tr("send: --settings needs a file name"));
+      path = args[++i];
+    } else if (args[i].starts_with("--settings=")) {
+      if (args[i].size() == 11) return UsageError(Tr("send: --settings needs a file name"));
+      path = args[i].substr(11);
+    } else {
+      words.push_back(args[i]);
+    }
+  }
+  if (words.size() != 2) return UsageError(Tr("send: expected NUMBER and TEXT"));
+  int32_t number = 0;
+  if (!ParseNumber(words[0], number))
+    return UsageError(Fill(Tr("send: \"%s\" is not a display number"), {words[0]}));
+  const std::string text = platform::ansi::FromUtf8(UnescapeLineBreaks(words[1]));
+
+  driver::CDisplayTable table;
+  std::string error;
+  if (!table.LoadFrom(path, &error)) {
+    std::cerr << "displayctl: " << Fill(Tr("%s: %s; nothing was sent"), {path, error}) << "\n";
+    return kExitFailed;
+  }
+  // The key as the driver's gw1 makes it from a number.
+  const std::string key = std::to_string(number);
+  const int32_t result = table.Send(key.c_str(), text.c_str());
+  std::cout << result << ": " << Tr(driver::ResultMeaning(result));
+  if (result != driver::kDone) {
+    if (const std::string reason = table.LastFailure(key.c_str()); !reason.empty()) std::cout << ": " << reason;
+  }
+  std::cout << "\n";
+  return ExitStatus(result);
+}
+
+const CommandRegistrar registrar({
+    "send",
+    std::string("send [--settings FILE] NUMBER TEXT\t") + Tr("send TEXT to display NUMBER through the driver"),
+    RunSend,
+    std::string(Tr("\\n in TEXT starts the next line; \\\\ is a backslash.")) + "\n" +
+        "--settings FILE\t" + Tr("read the displays from FILE (default: settings.ini beside displayctl)") + "\n" +
+        Tr("exit status:") + "\n" + "0\t" + Tr("the text was sent") + "\n" + "1\t" +
+        Tr("it was not sent; the system's reason follows the result code") + "\n" + "8\t" +
+        Tr("no display has that number") + "\n" + "2\t" + Tr("wrong usage"),
+});
 
 }  // namespace
 }  // namespace cli

@@ -1,11 +1,14 @@
 #include "cli/converter_search.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
-#include <cstdio>
+#include <iostream>
 
 #include "admin/core/discovery/converter_search.h"
 #include "admin/core/discovery/line_control.h"
+#include "cli/text_columns.h"
+#include "cli/translate.h"
 
 namespace cli {
 namespace {
@@ -44,15 +47,24 @@ void ConverterSearch::Wait(int ms) {
   }
 }
 
-void PrintDeviceTable(const std::vector<admin::discovery::FoundDevice>& rows) {
-  std::printf("%-19s%-17s%-17s%-8s%s\n", "MAC", "IP address", "Mask", "Speed", "Framing");
-  for (const auto& row : rows) {
-    const std::string framing =
-        admin::discovery::FramingText(admin::discovery::FramingFromLineControl(row.LineControl()));
-    std::printf("%-19s%-17s%-17s%-8u%s\n", Trimmed(row.macText).c_str(), row.address.c_str(), row.mask.c_str(),
-                static_cast<unsigned>(row.Speed()), framing.c_str());
+std::vector<admin::discovery::FoundDevice> SortedByMac(std::vector<admin::discovery::FoundDevice> rows) {
+  // Every MAC text is written the same way (two upper-case hexadecimal digits and a blank
+  // per byte), so the order of the texts is the order of the addresses.
+  std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.macText < b.macText; });
+  return rows;
+}
+
+std::string DeviceTable(const std::vector<admin::discovery::FoundDevice>& rows) {
+  std::vector<std::vector<std::string>> table{{"MAC", Tr("IP address"), Tr("Mask"), Tr("Speed"), Tr("Framing")}};
+  for (const auto& row : SortedByMac(rows)) {
+    table.push_back({Trimmed(row.macText), row.address, row.mask, std::to_string(row.Speed()),
+                     admin::discovery::FramingText(admin::discovery::FramingFromLineControl(row.LineControl()))});
   }
-  std::fflush(stdout);
+  return AlignColumns(table, {"", 1, {18, 16, 16, 7}});
+}
+
+void PrintDeviceTable(const std::vector<admin::discovery::FoundDevice>& rows) {
+  std::cout << DeviceTable(rows) << std::flush;
 }
 
 bool TakeWaitOption(const std::vector<std::string>& args, size_t& i, int& waitMs) {

@@ -28,7 +28,12 @@ class ConverterSearch {
   admin::discovery::UdpDiscoveryEndpoint endpoint_;
 };
 
-// "MAC  IP address  Mask  Speed  Framing" and one line per row.
+// The rows in the order of their MAC addresses.
+std::vector<admin::discovery::FoundDevice> SortedByMac(std::vector<admin::discovery::FoundDevice> rows);
+
+// "MAC  IP address  Mask  Speed  Framing" and one line per converter, in the order of their
+// MAC addresses, the columns aligned.
+std::string DeviceTable(const std::vector<admin::discovery::FoundDevice>& rows);
 void PrintDeviceTable(const std::vector<admin::discovery::FoundDevice>& rows);
 
 // "--wait MS" at args[i]; advances i. False when the value is not a number of milliseconds.

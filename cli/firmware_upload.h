@@ -5,9 +5,9 @@
 
 namespace cli {
 
-inline constexpr char kFirmwareUploadUsage[] =
-    "firmware upload FILE (--port DEV | --host HOST [--tcp-port N]) [--baud N] [--fast]\n"
-    "                       write a firmware file into a display through its loader";
+// The upload's usage line and its options, for the firmware command's usage.
+std::string FirmwareUploadUsage();
+std::string FirmwareUploadDetails();
 
 // The words after "firmware upload".
 int FirmwareUpload(const std::vector<std::string>& args);

@@ -62,11 +62,13 @@ int32_t CDisplayTable::Load() {
   return 0;
 }
 
-bool CDisplayTable::LoadFrom(const std::string& path) {
+bool CDisplayTable::LoadFrom(const std::string& path, std::string* error) {
   // Read first: a file that cannot be read must leave the table as it was.
-  std::string bytes, error;
-  if (platform::ReadRegularFile(path, platform::kMaxProfileFileSize, bytes, error) != platform::FileReadStatus::Read)
+  std::string bytes, reason;
+  if (platform::ReadRegularFile(path, platform::kMaxProfileFileSize, bytes, reason) != platform::FileReadStatus::Read) {
+    if (error != nullptr) *error = reason;
     return false;
+  }
   const platform::Profile settings = platform::Profile::Parse(std::move(bytes));
   CloseAll();
   Fill(settings);

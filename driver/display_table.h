@@ -26,9 +26,10 @@ class CDisplayTable {
   void CloseAll();
   // Rereads settings.ini beside the driver module: CloseAll, then Add for every display section.
   int32_t Load();
-  // Reads the settings file at `path` into the table. False, with the table untouched, when
-  // the file cannot be read; else CloseAll, then the displays of the file, as Load does.
-  bool LoadFrom(const std::string& path);
+  // Reads the settings file at `path` into the table. False, with the table untouched and
+  // the system's reason in `error` when one is given, when the file cannot be read; else
+  // CloseAll, then the displays of the file, as Load does.
+  bool LoadFrom(const std::string& path, std::string* error = nullptr);
   Display* Find(const char* key) const;
   void RemoveMatching(const char* key);
   int32_t Add(const char* connectionName, int32_t connectionValue, int32_t model, bool useTcp,

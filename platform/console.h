@@ -13,6 +13,9 @@ namespace platform::console {
 void UseUnicodeConsoleOutput();
 
 bool StdinIsTerminal();
+// True when standard error is a terminal (a console on Windows), so that a line may be
+// redrawn in place; false for a file or a pipe.
+bool StderrIsTerminal();
 
 // Reads one line from standard input, without its line break (LF or CR LF). On a terminal
 // the prompt goes to the terminal and echo is off while the line is typed.

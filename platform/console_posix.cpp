@@ -138,6 +138,8 @@ void UseUnicodeConsoleOutput() {}
 
 bool StdinIsTerminal() { return isatty(STDIN_FILENO) == 1; }
 
+bool StderrIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+
 bool ReadSecretLine(const std::string& prompt, std::string& line) {
   termios saved{};
   const bool terminal = StdinIsTerminal() && tcgetattr(STDIN_FILENO, &saved) == 0;

@@ -142,6 +142,8 @@ bool StdinIsTerminal() {
   return IsConsole(mode);
 }
 
+bool StderrIsTerminal() { return IsConsoleHandle(GetStdHandle(STD_ERROR_HANDLE)); }
+
 bool ReadSecretLine(const std::string& prompt, std::string& line) {
   line.clear();
   DWORD saved = 0;

@@ -95,6 +95,11 @@ TEST_F(DisplaysCli, BadArgumentsGetTheUsageAndStatusTwo) {
       {"send", "5x", "text"},
       {"send", "", "text"},
       {"send", "2147483648", "text"},
+      {"send", "--settings"},
+      {"send", "--settings", "", "5", "text"},
+      {"send", "--settings=", "5", "text"},
+      {"help", "nonsense"},
+      {"help", "send", "list"},
   };
   for (const auto& args : cases) {
     std::string shown;
@@ -132,36 +137,68 @@ TEST_F(DisplaysCli, SendConvertsTheTextAndReportsDone) {
   }
 }
 
-TEST_F(DisplaysCli, SendFailuresAreReportedWithStatusOne) {
+// A text that is not sent says why, in the system's words, after the result code; the exit
+// status tells a script which of the answers it was.
+TEST_F(DisplaysCli, SendFailuresGiveTheReasonAndTheirOwnStatus) {
   const uint16_t refused = testing_support::RefusedPort();
-  WriteFile(settings, "[VORLANCD0]\nfNum=7\nfIsComPort=0\nfTCPPort=" + std::to_string(refused) + "\n");
+  WriteFile(settings, "[VORLANCD0]\nfNum=7\nfIsComPort=0\nfTCPPort=" + std::to_string(refused) +
+                          "\n[VORLANCD1]\nfNum=9\nfComPortName=" + dir.File("no-such-tty") + "\n");
+  const std::string notSent = "1: the port or connection could not be opened, or sending failed: ";
   struct Case {
     const char* number;
+    int exitCode;
     std::string out;
   } cases[] = {
-      {"7", "1: the port or connection could not be opened, or sending failed\n"},
-      {"8", "8: no display with this number in settings.ini\n"},
-      {"-7", "8: no display with this number in settings.ini\n"},
+      {"7", 1, notSent + "Connection refused\n"},
+      {"9", 1, notSent + "No such file or directory\n"},
+      {"8", 8, "8: no display with this number in settings.ini\n"},
+      {"-7", 8, "8: no display with this number in settings.ini\n"},
   };
   for (const auto& c : cases) {
     auto r = Displayctl({"send", c.number, "text"});
-    EXPECT_EQ(r.exitCode, 1) << c.number;
-    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.number;
+    EXPECT_EQ(r.out, c.out) << c.number;
   }
-
-  std::filesystem::remove(bin + "/VorlanCDComServer.so");
-  auto r = Displayctl({"send", "7", "text"});
-  EXPECT_EQ(r.exitCode, 1);
-  EXPECT_NE(r.err.find("VorlanCDComServer.so"), std::string::npos) << r.err;
 }
 
-TEST_F(DisplaysCli, SendNamesASettingsFileTheDriverCannotUse) {
-  testing_support::MakeFifo(settings);
-  // timeout ends a program that waits for a writer of the FIFO.
-  auto r = RunProgram("/usr/bin/timeout", {"10", bin + "/displayctl", "send", "1", "text"});
+TEST_F(DisplaysCli, SendReadsTheSettingsFileItIsGiven) {
+  PseudoTerminal pty;
+  // Beside displayctl, number 5 is a display that is not there; the given file has the real one.
+  WriteFile(settings, "[VORLANCD0]\nfNum=5\nfComPortName=" + dir.File("no-such-tty") + "\n");
+  WriteFile(dir.File("other.ini"), "[VORLANCD0]\nfNum=5\nfComPortName=" + pty.SlavePath() + "\n");
+  for (const auto& args : std::vector<std::vector<std::string>>{{"send", "--settings", dir.File("other.ini"), "5", "a"},
+                                                                {"send", "5", "a", "--settings=" + dir.File("other.ini")}}) {
+    auto r = Displayctl(args);
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_EQ(r.out, "0: done\n");
+    EXPECT_EQ(pty.Drain(100), Centred("a") + std::string(20, ' '));
+  }
+  // Without --settings the file beside displayctl counts, and the driver module is not needed.
+  std::filesystem::remove(bin + "/VorlanCDComServer.so");
+  auto r = Displayctl({"send", "5", "a"});
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(r.out, "8: no display with this number in settings.ini\n");
-  EXPECT_NE(r.err.find(settings + ": Not a regular file"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("No such file or directory"), std::string::npos) << r.out;
+}
+
+TEST_F(DisplaysCli, SendNamesASettingsFileItCannotRead) {
+  testing_support::MakeFifo(settings);
+  struct Case {
+    std::vector<std::string> args;
+    std::string file;
+    std::string reason;
+  } cases[] = {
+      {{"send", "1", "text"}, settings, "Not a regular file"},
+      {{"send", "--settings", dir.File("typo.ini"), "1", "text"}, dir.File("typo.ini"), "No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    // timeout ends a program that waits for a writer of the FIFO.
+    std::vector<std::string> args{"10", bin + "/displayctl"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    auto r = RunProgram("/usr/bin/timeout", args);
+    EXPECT_EQ(r.exitCode, 1) << c.file;
+    EXPECT_EQ(r.out, "") << "nothing was sent, so there is no result code";
+    EXPECT_NE(r.err.find(c.file + ": " + c.reason), std::string::npos) << r.err;
+  }
 }
 
 }  // namespace

@@ -40,14 +40,14 @@ class ConvertersTest : public ::testing::Test {
 
 TEST_F(ConvertersTest, BothConvertersAreFoundWithTheirValues) {
   if (!inside_) return;
-  ConverterSimProcess a(kSimA);
-  ASSERT_TRUE(a.Ready());
+  // Started the other way round: whichever answers first, the rows come in MAC order.
   ConverterSimProcess b(kSimB);
   ASSERT_TRUE(b.Ready());
+  ConverterSimProcess a(kSimA);
+  ASSERT_TRUE(a.Ready());
   const ProgramResult result = Discover();
   EXPECT_EQ(result.exitCode, 0) << result.err;
-  // Rows come in the order of first answers, which the two converters race for.
-  EXPECT_TRUE(result.out == kHeader + kRowA + kRowB || result.out == kHeader + kRowB + kRowA) << result.out;
+  EXPECT_EQ(result.out, kHeader + kRowA + kRowB);
 }
 
 TEST_F(ConvertersTest, NoConverterIsNoRowAndNoFailure) {

@@ -224,6 +224,11 @@ TEST_F(InstalledPackage, MembersEditTheSettingsTheTillReadsThemUpgradesKeepThemA
   ASSERT_EQ(frames.size(), 1u);
   EXPECT_EQ(frames[0].row1, "     Товар тест     ");
   EXPECT_EQ(frames[0].row2, "1х2.34        567.89");
+  // Under a Russian locale displayctl answers from the installed catalogue.
+  sent = RunProgram(OnPath("setpriv"), AsUser(technician_, {"LANGUAGE=ru", "LC_ALL=C.UTF-8", "displayctl", "send", "5", "x"}));
+  EXPECT_EQ(sent.exitCode, 0) << sent.err;
+  EXPECT_EQ(sent.out, "0: выполнено\n");
+  EXPECT_EQ(sim.WaitForFrames(2).size(), 2u);
 
   // The till's user, outside the group, reads the same settings through the Native component,
   // which looks for the installed driver's settings.ini.
@@ -239,9 +244,9 @@ TEST_F(InstalledPackage, MembersEditTheSettingsTheTillReadsThemUpgradesKeepThemA
   sent = RunProgram(OnPath("setpriv"), AsUser(tillUser_, {host, "--native", module, "send", "5", "ДАТА"}));
   ASSERT_EQ(sent.exitCode, 0) << sent.err;
   EXPECT_EQ(sent.out, "0\n");
-  frames = sim.WaitForFrames(2);
-  ASSERT_EQ(frames.size(), 2u);
-  EXPECT_EQ(frames[1].row1, "        ДАТА        ");
+  frames = sim.WaitForFrames(3);
+  ASSERT_EQ(frames.size(), 3u);
+  EXPECT_EQ(frames[2].row1, "        ДАТА        ");
 
   // An upgrade (the same package again) keeps the tool's edited configuration, the settings
   // and the modes.

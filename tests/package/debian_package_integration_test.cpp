@@ -89,6 +89,7 @@ TEST_F(DebianPackage, TheFilesLieWhereDebianPutsThem) {
       {"usr/share/icons/hicolor/scalable/apps/vorlancd-displayadmin.svg", "644"},
       {"usr/share/doc/vorlancd/copyright", "644"},
       {"usr/share/doc/vorlancd/changelog.gz", "644"},
+      {"usr/share/locale/ru/LC_MESSAGES/displayctl.mo", "644"},
   };
   for (const char* program : {"DisplayAdmin", "displayctl", "display-sim", "converter-sim", "onec-host"}) {
     expected[std::string("usr/lib/vorlancd/") + program] = "755";

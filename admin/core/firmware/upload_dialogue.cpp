@@ -41,6 +41,16 @@ UploadDialogue::UploadDialogue(UploadLink& link, UploadHooks hooks) : link_(link
 void UploadDialogue::Wait(int ms) {
   if (hooks_.wait) hooks_.wait(ms);
   else std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  CheckStop();
+}
+
+bool UploadDialogue::CheckStop() {
+  if (hooks_.stopRequested && hooks_.stopRequested()) stopped_ = true;
+  return stopped_;
+}
+
+void UploadDialogue::Announce(UploadStep step) {
+  if (hooks_.step) hooks_.step(step);
 }
 
 int64_t UploadDialogue::NowMs() const {
@@ -56,7 +66,7 @@ std::string UploadDialogue::ReadComPort(int pTime, size_t countByte) {
   // converter sending a byte every 250 ms would keep the step waiting for ever. The first
   // poll comes at once, so the end is counted from here.
   const int64_t deadline = NowMs() + pTime + kQuietSpellMs;
-  while (t > 10) {
+  while (t > 10 && !stopped_) {
     std::string chunk;
     int32_t received = 0;
     if (link_.ReadString(chunk, kReadChunk, received) == 0) result += chunk;
@@ -75,6 +85,7 @@ void UploadDialogue::Send(std::string_view bytes) {
 }
 
 bool UploadDialogue::Exchange(std::string_view command, int pTime, size_t countByte, std::string_view expected) {
+  if (stopped_) return false;
   Send(command);
   return ReadComPort(pTime, countByte) == expected;
 }
@@ -92,23 +103,32 @@ void UploadDialogue::Open(const UploadConnection& connection, int32_t baudRate) 
 
 UploadResult UploadDialogue::Run(const UploadConnection& connection, std::string_view image) {
   LinkCloser closer(link_);
-  return Steps(connection, image);
+  stopped_ = false;
+  UploadResult result = Steps(connection, image);
+  if (stopped_) result = {false, "", true};
+  return result;
 }
 
 UploadResult UploadDialogue::Steps(const UploadConnection& connection, std::string_view image) {
   link_.ClosePort();
+  Announce(UploadStep::Restart);
   Open(connection, connection.baudRate);
   // The running firmware restarts into its loader; the pause gives it time to do so.
   Send(std::string_view(lp::kRestartRequest.data(), lp::kRestartRequest.size()));
   ReadComPort(2000, 5000);
   link_.ClosePort();
+  if (stopped_) return {};
 
+  Announce(UploadStep::Identify);
   Open(connection, lp::kLoaderBaudRate);
   if (!Exchange(lp::kIdentifyRequest, 2000, lp::kIdentificationReply.size(), lp::kIdentificationReply)) return Failure(kUploadIdentifyFailed);
   if (hooks_.progress) hooks_.progress(1);
   if (hooks_.processEvents) hooks_.processEvents();
 
+  Announce(UploadStep::Erase);
   if (!Exchange(lp::kEraseRequest, 10000, 5, lp::kAcknowledge)) return Failure(kUploadEraseFailed);
+
+  Announce(UploadStep::Write);
 
   // Bytes the image lacks count as erased flash.
   std::string flash(image.substr(0, lp::kFlashSize));
@@ -127,8 +147,10 @@ UploadResult UploadDialogue::Steps(const UploadConnection& connection, std::stri
     }
     if (hooks_.progress) hooks_.progress(n);
     if (hooks_.processEvents) hooks_.processEvents();
+    if (CheckStop()) return {};
   }
 
+  Announce(UploadStep::Leave);
   if (!Exchange(lp::kExitRequest, 2500, 5, lp::kAcknowledge)) return Failure(kUploadExitFailed);
   return {true, kUploadSucceeded};
 }

@@ -36,6 +36,15 @@ struct UploadConnection {
   int32_t baudRate = 9600;  // the display's own speed
 };
 
+// The steps of an upload, in their order.
+enum class UploadStep {
+  Restart,   // the restart-to-loader request at the display's speed, and the pause after it
+  Identify,  // "S" at the loader's speed
+  Erase,     // "eRAeS"
+  Write,     // the 128 blocks
+  Leave,     // "EeX"
+};
+
 // The window's side of an upload.
 struct UploadHooks {
   std::function<void(int position)> progress;  // 1 to 128 as the upload goes on
@@ -43,11 +52,16 @@ struct UploadHooks {
   std::function<bool()> fastProgramming;       // asked anew for every block
   std::function<void(int ms)> wait;            // the pause between two polls; sleeps when empty
   std::function<int64_t()> nowMs;              // the clock of those pauses; steady time when empty
+  std::function<void(UploadStep)> step;        // as each step begins
+  // Asked after every pause; true ends the upload there, sending nothing more (the window
+  // leaves it empty: its upload cannot be interrupted).
+  std::function<bool()> stopRequested;
 };
 
 struct UploadResult {
   bool succeeded = false;
   std::string message;  // UTF-8: the success text, or the failing step's message
+  bool stopped = false;  // ended by stopRequested; no message
 };
 
 // The 24-bit number of a block's address command (0xAA0000 + word address), block n from 1.
@@ -72,10 +86,14 @@ class UploadDialogue {
   bool Exchange(std::string_view command, int pTime, size_t countByte, std::string_view expected);
   void Wait(int ms);
   int64_t NowMs() const;
+  void Announce(UploadStep step);
+  // Asks stopRequested; true once a stop was asked for.
+  bool CheckStop();
   UploadResult Steps(const UploadConnection& connection, std::string_view image);
 
   UploadLink& link_;
   UploadHooks hooks_;
+  bool stopped_ = false;
 };
 
 }  // namespace admin::firmware

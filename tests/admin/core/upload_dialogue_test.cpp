@@ -354,6 +354,58 @@ TEST(UploadDialogue, TheLinkIsClosedWhenTheWindowThrows) {
   EXPECT_EQ(run.link.calls.back(), "close");
 }
 
+// displayctl's Ctrl-C: a stop asked for ends the upload at the next pause or block, sends
+// nothing more, and closes the link; the steps are announced as they begin.
+TEST(UploadDialogue, AStopEndsTheUploadWhereItStandsAndClosesTheLink) {
+  struct Case {
+    const char* when;
+    bool fast;
+    std::function<bool(const Session&)> stopNow;
+    std::vector<std::string> writes;
+    std::vector<fw::UploadStep> steps;
+  } cases[] = {
+      {"in the pause after the restart request", false, [](const Session& s) { return s.link.now >= 1000; },
+       {"restart"}, {fw::UploadStep::Restart}},
+      {"after block 2", false, [](const Session& s) { return s.progress.size() >= 3; },
+       {"restart", "53", "6552416553", "AA0000", "BB004046" + Hex(SparseImage().substr(0, 64)), "AA0020",
+        "BB004046" + std::string(128, 'F')},
+       {fw::UploadStep::Restart, fw::UploadStep::Identify, fw::UploadStep::Erase, fw::UploadStep::Write}},
+      // Erased blocks are skipped without a pause: the stop is still seen between blocks.
+      {"among skipped blocks", true, [](const Session& s) { return s.progress.size() >= 10; },
+       {"restart", "53", "6552416553"},
+       {fw::UploadStep::Restart, fw::UploadStep::Identify, fw::UploadStep::Erase, fw::UploadStep::Write}},
+  };
+  for (const auto& c : cases) {
+    Session run;
+    std::vector<fw::UploadStep> steps;
+    fw::UploadHooks hooks;
+    hooks.wait = [&run](int ms) { run.link.now += ms; };
+    hooks.nowMs = [&run] { return static_cast<int64_t>(run.link.now); };
+    hooks.progress = [&run](int p) { run.progress.push_back(p); };
+    hooks.fastProgramming = [&c] { return c.fast; };
+    hooks.step = [&steps](fw::UploadStep step) { steps.push_back(step); };
+    hooks.stopRequested = [&run, &c] { return c.stopNow(run); };
+    fw::UploadDialogue dialogue(run.link, std::move(hooks));
+    const fw::UploadResult result = dialogue.Run(fw::UploadConnection{}, c.fast ? ErasedImage() : SparseImage());
+    EXPECT_TRUE(result.stopped) << c.when;
+    EXPECT_FALSE(result.succeeded) << c.when;
+    EXPECT_EQ(result.message, "") << c.when;
+    EXPECT_EQ(run.link.Writes(), c.writes) << c.when;
+    EXPECT_EQ(steps, c.steps) << c.when;
+    EXPECT_EQ(run.link.calls.back(), "close") << c.when;
+  }
+  // Without a stop every step is announced once, in order.
+  Session run;
+  std::vector<fw::UploadStep> steps;
+  fw::UploadHooks hooks;
+  hooks.wait = [&run](int ms) { run.link.now += ms; };
+  hooks.step = [&steps](fw::UploadStep step) { steps.push_back(step); };
+  fw::UploadDialogue dialogue(run.link, std::move(hooks));
+  EXPECT_TRUE(dialogue.Run(fw::UploadConnection{}, SparseImage()).succeeded);
+  EXPECT_EQ(steps, (std::vector<fw::UploadStep>{fw::UploadStep::Restart, fw::UploadStep::Identify,
+                                                fw::UploadStep::Erase, fw::UploadStep::Write, fw::UploadStep::Leave}));
+}
+
 TEST(UploadDialogue, AShortImageCountsAsErasedFlash) {
   Session run;
   run.fast = [](int) { return true; };

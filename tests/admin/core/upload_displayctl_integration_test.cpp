@@ -1,7 +1,10 @@
 // displayctl firmware upload: the command line over the same upload core, against
 // display-sim on a pseudo-terminal and behind converter-sim.
+#include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -139,6 +142,112 @@ TEST(DisplayctlFirmwareUpload, FailuresPrintTheSystemsMessage) {
   run = Displayctl({dir.File("bad.hex"), "--port", dir.File("tty")});
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.out, "Ошибка в структуре файла прошивки.\n") << "the file is refused before any link opens";
+}
+
+// displayctl upload running in the background, its standard error read as it comes.
+class RunningUpload {
+ public:
+  explicit RunningUpload(const std::vector<std::string>& args) {
+    int err[2];
+    if (pipe2(err, O_CLOEXEC) != 0) return;
+    std::vector<std::string> all{testing_support::BinDir() + "/displayctl", "firmware", "upload"};
+    all.insert(all.end(), args.begin(), args.end());
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(err[1], 2);
+      std::vector<char*> argv;
+      for (auto& a : all) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    close(err[1]);
+    err_ = err[0];
+  }
+  ~RunningUpload() {
+    if (pid_ > 0 && exitCode_ == -2) {
+      kill(pid_, SIGKILL);
+      Finish();
+    }
+    if (err_ >= 0) close(err_);
+  }
+
+  // Reads standard error until it holds `text`; false after `timeoutMs` or at its end.
+  bool WaitForError(const std::string& text, int timeoutMs) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (err.find(text) == std::string::npos) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+      if (left.count() <= 0 || !ReadSome(static_cast<int>(left.count()))) return false;
+    }
+    return true;
+  }
+  void Signal(int signal) { kill(pid_, signal); }
+  // Reads the rest and waits for the exit status (-1: not a normal exit).
+  int Finish() {
+    while (ReadSome(10000)) {
+    }
+    int status = 0;
+    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+    exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return exitCode_;
+  }
+
+  std::string err;
+
+ private:
+  bool ReadSome(int timeoutMs) {
+    pollfd p{err_, POLLIN, 0};
+    if (poll(&p, 1, timeoutMs) <= 0) return false;
+    char buffer[4096];
+    const ssize_t n = read(err_, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    err.append(buffer, static_cast<size_t>(n));
+    return true;
+  }
+
+  pid_t pid_ = -1;
+  int err_ = -1;
+  int exitCode_ = -2;
+};
+
+// Ctrl-C in the middle of the writing: the upload stops between two replies, says where
+// that leaves the display, and ends with the port closed; a new upload brings the display
+// back. Into a pipe the progress is one plain line per step, and an image with data past
+// the display's 8 KiB is warned about before anything is sent.
+TEST(DisplayctlFirmwareUpload, CtrlCStopsTheUploadAndANewUploadBringsTheDisplayBack) {
+  TempDir dir;
+  // kSmallHex, and one byte at 0x2000, past the display's flash.
+  testing_support::WriteFile(dir.File("big.hex"), ":0400000001020304F2\n:01200000AB34\n:00000001FF\n");
+  testing_support::WriteFile(dir.File("small.hex"), kSmallHex);
+  DisplaySimProcess display({"--pty", dir.File("tty"), "--baud", "9600", "--flash-dump", dir.File("flash.bin")},
+                            dir.Path());
+  ASSERT_TRUE(display.Started());
+  {
+    // Without --fast every block is written, so the upload is still at it when stopped.
+    RunningUpload upload({dir.File("big.hex"), "--port", dir.File("tty"), "--baud", "9600"});
+    ASSERT_TRUE(upload.WaitForError("written: 16/128\n", 20000)) << upload.err;
+    const auto stopped = std::chrono::steady_clock::now();
+    upload.Signal(SIGINT);
+    EXPECT_EQ(upload.Finish(), 130) << upload.err;
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(2)) << "stopped at the next poll";
+    EXPECT_EQ(upload.err,
+              "displayctl: warning: the image holds data up to byte 8193, but the display holds only the first 8192 "
+              "bytes; the rest is not written\n"
+              "restarting the display into its loader (9600 bit/s)\n"
+              "identifying the loader (115200 bit/s)\n"
+              "erasing the memory\n"
+              "writing the blocks\n"
+              "written: 16/128\n"
+              "displayctl: upload stopped; the display stays in its loader (it shows no texts) until a new upload "
+              "brings it back\n");
+  }
+  // The port was given back: the new upload opens it and finds the loader where it was left.
+  const auto again = Displayctl({dir.File("small.hex"), "--port", dir.File("tty"), "--baud", "9600", "--fast"});
+  EXPECT_EQ(again.exitCode, 0) << again.err;
+  EXPECT_EQ(again.out, "Прошивку успешно загружено.\n");
+  ASSERT_TRUE(display.WaitForLog("flash written to"));
+  EXPECT_EQ(testing_support::ReadFile(dir.File("flash.bin")), ExpectedFlash());
 }
 
 TEST(DisplayctlFirmwareUpload, BadUsage) {

@@ -1,0 +1,27 @@
+#pragma once
+// Tables of text for the terminal, aligned by characters rather than bytes, so that a
+// column of Cyrillic text lines up as well as one of Latin text.
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cli {
+
+// The number of characters in UTF-8 text (bytes that start a character).
+std::size_t CharacterCount(std::string_view utf8);
+
+struct ColumnLayout {
+  std::string indent;              // before every row
+  std::size_t gap = 1;             // spaces between two columns
+  std::vector<std::size_t> minWidths = {};  // per column; a column is never narrower
+};
+
+// Each row on a line of its own, every column but the last padded to its widest cell.
+// Rows may have fewer cells than others; no line ends in blanks.
+std::string AlignColumns(const std::vector<std::vector<std::string>>& rows, const ColumnLayout& layout = {});
+
+// `text` padded with spaces to `width` characters.
+std::string PadRight(const std::string& text, std::size_t width);
+
+}  // namespace cli

@@ -1,0 +1,118 @@
+// displayctl's own messages: Russian under a Russian locale, English otherwise, every one of
+// them translated; the display system's own Russian texts stay Russian under any locale.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/program_run.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using testing_support::ProgramResult;
+using testing_support::RunProgram;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+// A shell command run in the source tree; its exit status and output.
+ProgramResult InSources(const std::string& command) {
+  return RunProgram("/bin/sh", {"-c", command}, "", VORLAN_SOURCE_DIR);
+}
+
+TEST(Catalogue, EveryTextOfDisplayctlHasARussianTranslation) {
+  // The list of texts made from today's sources is the one in po/: no text was added or
+  // changed without coming into the catalogue.
+  ProgramResult r = InSources("scripts/translations --check");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  // msgcmp counts an empty or fuzzy translation as missing.
+  r = InSources("msgcmp po/ru.po po/displayctl.pot");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  r = InSources("msgattrib --only-fuzzy --no-obsolete po/ru.po; msgattrib --untranslated --no-obsolete po/ru.po");
+  EXPECT_EQ(r.out, "") << "fuzzy or empty translations";
+  // A translation takes the same values as its English text (the c-format check).
+  r = InSources("msgfmt --check -o /dev/null po/ru.po");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+}
+
+class Language : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    // ru_RU.UTF-8 of our own, in case the system has not generated it.
+    locales_ = new TempDir;
+    const ProgramResult r =
+        RunProgram("/bin/sh", {"-c", "localedef -i ru_RU -f UTF-8 '" + locales_->File("ru_RU.UTF-8") + "'"});
+    ASSERT_LE(r.exitCode, 1) << r.err;  // 1: warnings only
+  }
+  static void TearDownTestSuite() {
+    delete locales_;
+    locales_ = nullptr;
+  }
+
+  // displayctl with nothing of the environment but `env`.
+  ProgramResult Displayctl(const std::vector<std::string>& env, const std::vector<std::string>& args,
+                           const std::string& input = "") {
+    std::vector<std::string> all{"-i", "LOCPATH=" + locales_->Path()};
+    all.insert(all.end(), env.begin(), env.end());
+    all.push_back(testing_support::BinDir() + "/displayctl");
+    all.insert(all.end(), args.begin(), args.end());
+    return RunProgram("/usr/bin/env", all, input);
+  }
+
+  static TempDir* locales_;
+  TempDir dir;
+};
+
+TempDir* Language::locales_ = nullptr;
+
+TEST_F(Language, RussianUnderARussianLocaleEnglishOtherwise) {
+  WriteFile(dir.File("settings.ini"), "[VORLANCD0]\nfNum=3\nfComPortName=" + dir.File("no-such-tty") + "\n");
+  const std::string english = "1: the port or connection could not be opened, or sending failed: No such file or directory\n";
+  // The driver's answer in our words, and the system's reason in the same language.
+  const std::string russian = "1: порт или соединение не открылись, или отправка не удалась: Нет такого файла или каталога\n";
+  struct Case {
+    std::vector<std::string> env;
+    const std::string& out;
+  } cases[] = {
+      {{}, english},
+      {{"LANG=C"}, english},
+      {{"LANG=C.UTF-8"}, english},
+      {{"LANGUAGE=ru", "LC_ALL=C.UTF-8"}, russian},
+      {{"LC_ALL=ru_RU.UTF-8"}, russian},
+      {{"LC_MESSAGES=ru_RU.UTF-8"}, russian},
+      {{"LANG=ru_RU.UTF-8"}, russian},
+      {{"LANG=ru_RU.UTF-8", "LC_ALL=C"}, english},
+      {{"LANG=ru_RU.UTF-8", "LC_MESSAGES=C.UTF-8"}, english},
+  };
+  for (const auto& c : cases) {
+    std::string shown;
+    for (const auto& e : c.env) shown += e + " ";
+    const ProgramResult r = Displayctl(c.env, {"send", "--settings", dir.File("settings.ini"), "3", "x"});
+    EXPECT_EQ(r.exitCode, 1) << shown;
+    EXPECT_EQ(r.out, c.out) << shown;
+  }
+}
+
+TEST_F(Language, RussianTablesStayAligned) {
+  WriteFile(dir.File("settings.ini"),
+            "[VORLANCD0]\nfNum=12345678\nfComPortName=/dev/ttyS0\nfLeaveConnect=1\n"
+            "[VORLANCD1]\nfNum=2\nfIsComPort=0\nfHost=10.0.0.9\n");
+  const ProgramResult r = Displayctl({"LANG=ru_RU.UTF-8"}, {"list", "--settings", dir.File("settings.ini")});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "ИНДЕКС НОМЕР    МОДЕЛЬ ДЕРЖАТЬ ПОДКЛЮЧЕНИЕ\n"
+            "0      12345678 0      да      serial /dev/ttyS0 4800\n"
+            "1      2        0      нет     tcp 10.0.0.9:20108\n");
+}
+
+TEST_F(Language, TheSystemsOwnRussianTextsStayRussianEverywhere) {
+  // The password dialog's texts are the system's: the same under either locale.
+  for (const std::vector<std::string>& env : {std::vector<std::string>{}, {"LANG=ru_RU.UTF-8"}}) {
+    WriteFile(dir.File("settings.ini"), "");
+    const ProgramResult r = Displayctl(env, {"password", "set", "--settings", dir.File("settings.ini")}, "a\nb\n");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "displayctl: Пароли не совпадают!\n") << (env.empty() ? "" : env[0]);
+  }
+}
+
+}  // namespace
