@@ -166,32 +166,34 @@ void Profile::Index() {
   if (bytes_.size() >= std::numeric_limits<uint32_t>::max()) return;
   // Two passes: the first counts, so the index is allocated once and at its size.
   size_t count = 0;
-  for (size_t pos = 0; pos < bytes_.size();) {
-    const LineSpan span = LineAt(bytes_, pos);
-    const LineKind kind = ParseLine(bytes_, span).kind;
-    if (kind == LineKind::Section || kind == LineKind::Key) ++count;
-    pos = span.next;
-  }
+  IndexLines(0, bytes_.size(), nullptr, count);
   entries_.reserve(count);
+  IndexLines(0, bytes_.size(), &entries_, count);
+}
+
+size_t Profile::IndexLines(size_t from, size_t last, std::vector<Entry>* out, size_t& count) const {
   const auto offset = [this](std::string_view part) { return static_cast<uint32_t>(part.data() - bytes_.data()); };
-  for (size_t pos = 0; pos < bytes_.size();) {
+  size_t pos = from;
+  while (pos < bytes_.size() && pos <= last) {
     const LineSpan span = LineAt(bytes_, pos);
-    const ParsedLine line = ParseLine(bytes_, span);
-    if (line.kind == LineKind::Section || line.kind == LineKind::Key) {
-      Entry e;
-      e.begin = static_cast<uint32_t>(span.begin);
-      e.end = static_cast<uint32_t>(span.end);
-      e.next = static_cast<uint32_t>(span.next);
-      e.isSection = line.kind == LineKind::Section;
-      // An empty section name "[]" points at its own place, inside the line.
-      e.nameBegin = line.name.empty() ? e.begin : offset(line.name);
-      e.nameEnd = e.nameBegin + static_cast<uint32_t>(line.name.size());
-      e.valueBegin = static_cast<uint32_t>(line.valueBegin);
-      e.valueEnd = e.valueBegin + static_cast<uint32_t>(line.value.size());
-      entries_.push_back(e);
-    }
     pos = span.next;
+    const ParsedLine line = ParseLine(bytes_, span);
+    if (line.kind != LineKind::Section && line.kind != LineKind::Key) continue;
+    ++count;
+    if (!out) continue;
+    Entry e;
+    e.begin = static_cast<uint32_t>(span.begin);
+    e.end = static_cast<uint32_t>(span.end);
+    e.next = static_cast<uint32_t>(span.next);
+    e.isSection = line.kind == LineKind::Section;
+    // An empty section name "[]" points at its own place, inside the line.
+    e.nameBegin = line.name.empty() ? e.begin : offset(line.name);
+    e.nameEnd = e.nameBegin + static_cast<uint32_t>(line.name.size());
+    e.valueBegin = static_cast<uint32_t>(line.valueBegin);
+    e.valueEnd = e.valueBegin + static_cast<uint32_t>(line.value.size());
+    out->push_back(e);
   }
+  return pos;
 }
 
 std::string_view Profile::Name(const Entry& e) const {
@@ -267,8 +269,38 @@ std::string Profile::LineEnding() const {
 }
 
 void Profile::Replace(size_t begin, size_t end, std::string_view with) {
+  // Entries whose line ending lies wholly before `begin` stay as they are: not even a CR
+  // at its end can join a LF put right after it.
+  size_t kept = 0;
+  while (kept < entries_.size() && entries_[kept].next < begin) ++kept;
+  const size_t from = kept == 0 ? 0 : entries_[kept - 1].next;
   bytes_.replace(begin, end - begin, with);
-  Index();
+  if (bytes_.size() >= std::numeric_limits<uint32_t>::max()) return Index();
+
+  // Read from there to the first line that starts past the new text: from that line on, the
+  // bytes before and at each line start are the old ones, so the old lines hold, moved.
+  const size_t newEnd = begin + with.size();
+  std::vector<Entry> around;
+  size_t count = 0;
+  const size_t resume = IndexLines(from, newEnd, &around, count);
+  const size_t oldResume = resume - newEnd + end;
+  size_t tail = kept;
+  while (tail < entries_.size() && entries_[tail].begin < oldResume) ++tail;
+
+  std::vector<Entry> index;
+  index.reserve(kept + around.size() + (entries_.size() - tail));
+  index.insert(index.end(), entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(kept));
+  index.insert(index.end(), around.begin(), around.end());
+  const uint32_t grown = static_cast<uint32_t>(with.size());
+  const uint32_t removed = static_cast<uint32_t>(end - begin);
+  for (size_t i = tail; i < entries_.size(); ++i) {
+    Entry e = entries_[i];
+    // Unsigned arithmetic wraps the same way for a shrink as for a growth.
+    for (uint32_t* offset : {&e.begin, &e.end, &e.next, &e.nameBegin, &e.nameEnd, &e.valueBegin, &e.valueEnd})
+      *offset = *offset + grown - removed;
+    index.push_back(e);
+  }
+  entries_ = std::move(index);
 }
 
 void Profile::Set(std::string_view section, std::string_view key, std::string_view value) {

@@ -63,12 +63,18 @@ class Profile {
   };
 
   void Index();
+  // Reads the lines from `from` (a line start) through the line that starts at or before
+  // `last`: appends an entry for each header and key to `out`, or only counts them when
+  // `out` is null. Returns where it stopped: the start of the next line, or the end.
+  size_t IndexLines(size_t from, size_t last, std::vector<Entry>* out, size_t& count) const;
   std::string_view Name(const Entry& e) const;
   // The index of the first header of the section, or none.
   std::optional<size_t> FirstCopy(std::string_view section) const;
   // The first key line of that name in the first copy of the section, or none.
   std::optional<size_t> FindKey(std::string_view section, std::string_view key) const;
   std::string LineEnding() const;
+  // Replaces bytes [begin, end) and reads again only the lines around them: a save sets
+  // dozens of keys in a row, and each must not cost a reading of the whole file.
   void Replace(size_t begin, size_t end, std::string_view with);
 
   std::string bytes_;
