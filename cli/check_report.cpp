@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "cli/printable_text.h"
 #include "cli/text_columns.h"
 #include "cli/translate.h"
 #include "platform/ansi.h"
@@ -145,15 +146,18 @@ size_t UntriedConverters(const std::vector<DisplayVerdict>& verdicts) {
 }
 
 void JsonString(std::ostream& out, const std::string& text) {
+  static const char hex[] = "0123456789abcdef";
+  const std::string utf8 = platform::unicode::SanitizeUtf8(text);
   out << '"';
-  for (unsigned char c : platform::unicode::SanitizeUtf8(text)) {
-    if (c == '"' || c == '\\') {
-      out << '\\' << c;
-    } else if (c < 0x20) {
-      static const char hex[] = "0123456789abcdef";
-      out << "\\u00" << hex[c >> 4] << hex[c & 15];
+  for (size_t i = 0; i < utf8.size();) {
+    // DEL and the C1 controls too, which JSON would let through: the output may be read on a terminal.
+    unsigned code = 0;
+    if (const size_t length = ControlCharacterAt(utf8, i, code); length > 0) {
+      out << "\\u00" << hex[code >> 4] << hex[code & 15];
+      i += length;
     } else {
-      out << c;
+      if (utf8[i] == '"' || utf8[i] == '\\') out << '\\';
+      out << utf8[i++];
     }
   }
   out << '"';
@@ -167,8 +171,11 @@ void PrintCheckTable(std::ostream& out, const std::vector<DisplayVerdict>& verdi
     return;
   }
   const std::vector<std::string> heads = {Tr("SECTION"), Tr("NUMBER"), Tr("CONNECTION"), Tr("TEXTS")};
+  // Every cell and every reason may hold text from the file: shown, never obeyed.
   std::vector<std::vector<std::string>> rows;
-  for (const DisplayVerdict& d : verdicts) rows.push_back({d.section, d.number.empty() ? "-" : d.number, Connection(d), Status(d)});
+  for (const DisplayVerdict& d : verdicts)
+    rows.push_back({PrintableText(d.section), d.number.empty() ? "-" : PrintableText(Text(d.number)),
+                    PrintableText(Connection(d)), Status(d)});
   std::vector<size_t> widths;
   for (size_t c = 0; c < heads.size(); ++c) {
     size_t w = CharacterCount(heads[c]);
@@ -183,7 +190,8 @@ void PrintCheckTable(std::ostream& out, const std::vector<DisplayVerdict>& verdi
   line(heads);
   for (size_t i = 0; i < verdicts.size(); ++i) {
     line(rows[i]);
-    for (const Finding& f : verdicts[i].findings) out << std::string(widths[0] + 2, ' ') << "- " << Message(verdicts[i], f) << "\n";
+    for (const Finding& f : verdicts[i].findings)
+      out << std::string(widths[0] + 2, ' ') << "- " << PrintableText(Message(verdicts[i], f)) << "\n";
   }
   const size_t failing = static_cast<size_t>(
       std::count_if(verdicts.begin(), verdicts.end(), [](const DisplayVerdict& d) { return !d.ReceivesTexts(); }));
@@ -210,7 +218,7 @@ void PrintCheckJson(std::ostream& out, const std::string& settingsPath, const st
     out << (i ? "," : "") << "\n{\"section\":";
     JsonString(out, d.section);
     out << ",\"read\":" << (d.read ? "true" : "false") << ",\"number\":";
-    JsonString(out, d.number);
+    JsonString(out, Text(d.number));
     if (d.read) {
       out << ",\"model\":" << s.model << ",\"transport\":\"" << (s.useTcp ? "tcp" : "serial") << "\"";
       if (s.useTcp) {
