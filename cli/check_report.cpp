@@ -47,6 +47,18 @@ std::string DeviceMessage(const platform::SerialProbe& p) {
   return {};
 }
 
+// A reading of an integer key; a flag with what it means.
+std::string Reading(const Readings& r, int32_t value) {
+  const std::string number = std::to_string(value);
+  if (r.key == std::string(settings_ini::kIsComPort.name))
+    return Fill(value != 0 ? Tr("%s (serial)") : Tr("%s (TCP)"), {number});
+  if (r.key == std::string(settings_ini::kLeaveConnect.name))
+    return Fill(value != 0 ? Tr("%s (keeps the connection)") : Tr("%s (closes it after each text)"), {number});
+  if (r.key == std::string(settings_ini::kNum.name) && value == settings_ini::kEndOfList)
+    return Fill(Tr("%s (the end of the driver's list)"), {number});
+  return number;
+}
+
 std::string Message(const DisplayVerdict& d, const Finding& f) {
   const std::string host = Text(d.settings.connectionName) + ":" + std::to_string(d.settings.connectionValue);
   switch (f.issue) {
@@ -89,6 +101,14 @@ std::string Message(const DisplayVerdict& d, const Finding& f) {
       return Fill(Tr("the converter at %s did not answer within 3 s"), {host});
     case Issue::ConnectFailed:
       return Fill(Tr("no connection to %s: %s"), {host, f.reason});
+    case Issue::NotReached:
+      return Fill(Tr("%s not reached within the 3 s a reload gives all its connects together; the driver connects at "
+                     "the first text"),
+                  {host});
+    case Issue::ReadersDisagree:
+      return Fill(Tr("%1$s=\"%2$s\": the driver reads %3$s, DisplayAdmin reads %4$s and writes %5$s at its next save"),
+                  {f.readings.key, Text(f.readings.value), Reading(f.readings, f.readings.driver),
+                   Reading(f.readings, f.readings.tool), Text(f.readings.written)});
   }
   return {};
 }
@@ -110,6 +130,8 @@ const char* Code(const Finding& f) {
     case Issue::ConnectRefused: return "connect-refused";
     case Issue::NoAnswer: return "no-answer";
     case Issue::ConnectFailed: return "connect-failed";
+    case Issue::NotReached: return "not-reached";
+    case Issue::ReadersDisagree: return "readers-disagree";
     case Issue::Device:
       switch (f.device.availability) {
         case SerialAvailability::Missing: return "device-missing";
@@ -261,6 +283,12 @@ void PrintCheckJson(std::ostream& out, const std::string& settingsPath, const st
           }
           out << "]";
         }
+      }
+      if (f.issue == Issue::ReadersDisagree) {
+        out << ",\"key\":\"" << f.readings.key << "\",\"value\":";
+        JsonString(out, Text(f.readings.value));
+        out << ",\"driverReads\":" << f.readings.driver << ",\"toolReads\":" << f.readings.tool << ",\"toolWrites\":";
+        JsonString(out, Text(f.readings.written));
       }
       const std::string reason = f.issue == Issue::Device ? f.device.reason : f.reason;
       if (!reason.empty()) {
