@@ -38,6 +38,18 @@ std::string Section(int i, const std::string& keys) {
   return "[VORLANCD" + std::to_string(i) + "]\r\nfNum=" + std::to_string(i + 1) + "\r\n" + keys;
 }
 
+// Times vr1 of sections whose converters never answer; the last one read must be in the
+// table with its connect failing, so a load that read nothing is caught.
+void TimeUnansweredLoad(benchmark::State& state, const std::string& sections) {
+  testing_support::DriverModule module;
+  testing_support::WriteFile(module.Directory() + "/settings.ini", sections);
+  auto vr1 = reinterpret_cast<testing_support::DriverModule::Vr1>(module.Symbol("vr1"));
+  for (auto _ : state) benchmark::DoNotOptimize(vr1());
+  if (module.gw1(kDisplays, "check") != 1 || module.gw1(kDisplays + 1, "check") != 8)
+    state.SkipWithError("the displays were not loaded");
+  state.counters["displays"] = kDisplays;
+}
+
 void BM_LoadSerialDisplays(benchmark::State& state) {
   std::vector<std::unique_ptr<testing_support::PseudoTerminal>> ptys;
   std::string ini;
@@ -77,14 +89,7 @@ void BM_LoadUnansweredConverters(benchmark::State& state) {
     }
     ini += Section(i, "fIsComPort=0\r\nfHost=127.0.0.1\r\nfTCPPort=" + std::to_string(converters.back()->Port()) + "\r\n");
   }
-  testing_support::DriverModule module;
-  testing_support::WriteFile(module.Directory() + "/settings.ini", ini);
-  auto vr1 = reinterpret_cast<testing_support::DriverModule::Vr1>(module.Symbol("vr1"));
-  for (auto _ : state) benchmark::DoNotOptimize(vr1());
-  // The last section was read: it is in the table and its connect fails.
-  if (module.gw1(kDisplays, "check") != 1 || module.gw1(kDisplays + 1, "check") != 8)
-    state.SkipWithError("the displays were not loaded");
-  state.counters["displays"] = kDisplays;
+  TimeUnansweredLoad(state, ini);
 }
 // One reload takes seconds: once is enough.
 BENCHMARK(BM_LoadUnansweredConverters)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -100,14 +105,7 @@ void BM_LoadDisplaysBehindOneSilentConverter(benchmark::State& state) {
   std::string ini;
   for (int i = 0; i < kDisplays; ++i)
     ini += Section(i, "fIsComPort=0\r\nfHost=127.0.0.1\r\nfTCPPort=" + std::to_string(converter.Port()) + "\r\n");
-  testing_support::DriverModule module;
-  testing_support::WriteFile(module.Directory() + "/settings.ini", ini);
-  auto vr1 = reinterpret_cast<testing_support::DriverModule::Vr1>(module.Symbol("vr1"));
-  for (auto _ : state) benchmark::DoNotOptimize(vr1());
-  // The last section was read: it is in the table and its connect fails.
-  if (module.gw1(kDisplays, "check") != 1 || module.gw1(kDisplays + 1, "check") != 8)
-    state.SkipWithError("the displays were not loaded");
-  state.counters["displays"] = kDisplays;
+  TimeUnansweredLoad(state, ini);
 }
 BENCHMARK(BM_LoadDisplaysBehindOneSilentConverter)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
