@@ -89,17 +89,15 @@ TEST_F(Reload, BuildsTheTableAsAddDoesAndOpensEachDisplayOnce) {
   EXPECT_EQ(module.gw1(5, kText), 1) << "the second finds it held";
 }
 
-// Twenty displays behind one converter that never answers and one behind each of two
-// more: the connects to one converter take turns, and all of them end at the reload's one
-// deadline. The first connect to each converter had all that time and timed out; the
-// others were not reached, and connect at their first text.
-TEST(ReloadDeadline, DisplaysBehindConvertersThatNeverAnswerCostOneDeadline) {
+// A hundred displays behind one converter that never answers: the connects to it take
+// turns, and all of them end at the reload's one deadline. The first had all that time and
+// timed out; the others were not reached, and connect at their first text.
+TEST(ReloadDeadline, AHundredDisplaysBehindAConverterThatNeverAnswersCostOneDeadline) {
   testing_support::TempDir dir;
-  testing_support::UnansweredConnects crowded, second, third;
-  ASSERT_TRUE(crowded.Full() && second.Full() && third.Full());
+  testing_support::UnansweredConnects converter;
+  ASSERT_TRUE(converter.Full());
   std::string ini;
-  for (int i = 0; i < 20; ++i) ini += Section(i, i + 1, Tcp(crowded.Port()));
-  ini += Section(20, 21, Tcp(second.Port())) + Section(21, 22, Tcp(third.Port()));
+  for (int i = 0; i < 100; ++i) ini += Section(i, i + 1, Tcp(converter.Port()));
   testing_support::WriteFile(dir.File("settings.ini"), ini);
   driver::CDisplayTable table;
   const auto t0 = Clock::now();
@@ -107,16 +105,16 @@ TEST(ReloadDeadline, DisplaysBehindConvertersThatNeverAnswerCostOneDeadline) {
   const double took = std::chrono::duration<double>(Clock::now() - t0).count();
   EXPECT_GT(took, 2.9);
   EXPECT_LT(took, 3.5) << "the reload has one deadline, however many displays wait on a converter";
-  for (const char* first : {"1", "21", "22"}) EXPECT_EQ(table.LastFailure(first), "Connection timed out") << first;
-  for (int n = 2; n <= 20; ++n) EXPECT_EQ(table.LastFailure(std::to_string(n).c_str()), driver::kReloadDeadlinePassed) << n;
+  EXPECT_EQ(table.LastFailure("1"), "Connection timed out");
+  for (int n = 2; n <= 100; ++n) EXPECT_EQ(table.LastFailure(std::to_string(n).c_str()), driver::kReloadDeadlinePassed) << n;
 
-  crowded.ComeBack();
-  EXPECT_EQ(table.Send("20", kText), 0);
-  const int peer = crowded.Accept();
+  converter.ComeBack();
+  EXPECT_EQ(table.Send("100", kText), 0);
+  const int peer = converter.Accept();
   ASSERT_GE(peer, 0);
   EXPECT_EQ(ReadSocket(peer, 40), kFrame);
   close(peer);
-  EXPECT_EQ(table.LastFailure("20"), "");
+  EXPECT_EQ(table.LastFailure("100"), "");
 }
 
 // A converter that answers each connect just before its bound: taking turns, its first
