@@ -41,7 +41,7 @@ class WindowsCheck : public ::testing::TestWithParam<WindowsArch> {
 
 }  // namespace
 
-TEST_P(WindowsCheck, AGoodComPortAndAMissingOne) {
+TEST_P(WindowsCheck, AGoodComPortAMissingOneAndASilentConverter) {
   testing_support::DisplaySimProcess sim({"--pty", dir_.File("com5")}, dir_.Path());
   ASSERT_TRUE(sim.Started());
   prefix_->LinkComPort(5, sim.Address());
@@ -70,12 +70,10 @@ TEST_P(WindowsCheck, AGoodComPortAndAMissingOne) {
   // With the missing port gone from the file, every display can receive texts.
   testing_support::WriteFile(app_ + "/settings.ini", "[VORLANCD0]\r\nfNum=5\r\nfComPortName=COM5\r\nfComBaudRate=9600\r\n");
   EXPECT_EQ(prefix_->Run("'C:\\vorlancd\\displayctl.exe' check", out), 0) << out;
-}
 
-// Ten displays behind one converter that never answers: the first connect times out, the
-// others are not reached, and the check ends at the one deadline of a reload. A host with
-// an escape sequence in it is shown, not obeyed.
-TEST_P(WindowsCheck, ConnectsEndAtOneDeadlineAndTheFilesTextIsShownNotObeyed) {
+  // Ten displays behind one converter that never answers: the first connect times out, the
+  // others are not reached, and the check ends at the one deadline of a reload. A host with
+  // an escape sequence in it is shown, not obeyed. (In the same prefix: a new one costs seconds.)
   testing_support::UnansweredConnects converter;
   ASSERT_TRUE(converter.Full());
   std::string file;
@@ -84,12 +82,11 @@ TEST_P(WindowsCheck, ConnectsEndAtOneDeadlineAndTheFilesTextIsShownNotObeyed) {
             "\r\nfIsComPort=0\r\nfHost=127.0.0.1\r\nfTCPPort=" + std::to_string(converter.Port()) + "\r\n";
   file += "[VORLANCD10]\r\nfNum=11\r\nfIsComPort=0\r\nfHost=\x1b]0;owned\x07\r\nfTCPPort=0\r\n";
   testing_support::WriteFile(app_ + "/settings.ini", file);
-  std::string out;
   const auto start = std::chrono::steady_clock::now();
-  const int exitCode = prefix_->Run("'C:\\vorlancd\\displayctl.exe' check --connect", out);
+  const int connectExit = prefix_->Run("'C:\\vorlancd\\displayctl.exe' check --connect", out);
   const auto took = std::chrono::steady_clock::now() - start;
   std::erase(out, '\r');
-  EXPECT_EQ(exitCode, 1) << out;
+  EXPECT_EQ(connectExit, 1) << out;
   EXPECT_LT(took, std::chrono::seconds(8)) << "ten connects in turn would take 30 s";
   const std::string where = "127.0.0.1:" + std::to_string(converter.Port());
   EXPECT_NE(out.find("- the converter at " + where + " did not answer within 3 s"), std::string::npos) << out;
