@@ -2,9 +2,12 @@
 // them translated; the display system's own Russian texts stay Russian under any locale.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/mo_catalogue.h"
+#include "tests/support/language_check.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 
@@ -33,6 +36,19 @@ TEST(Catalogue, EveryTextOfDisplayctlHasARussianTranslation) {
   // A translation takes the same values as its English text (the c-format check).
   r = InSources("msgfmt --check -o /dev/null po/ru.po");
   EXPECT_EQ(r.exitCode, 0) << r.err;
+}
+
+// A Russian line reads as Russian: no English word stands between two Russian ones (names
+// of files, options and systems, quoted commands and CamelCase keys may).
+TEST(Catalogue, NoEnglishWordStandsBetweenRussianOnes) {
+  const auto catalogue = platform::messages::MoCatalogue::Parse(
+      testing_support::ReadFile(testing_support::BinDir() + "/locale/ru/LC_MESSAGES/displayctl.mo"));
+  ASSERT_TRUE(catalogue);
+  for (const auto& [english, russian] : catalogue->Entries()) {
+    std::istringstream lines(russian);
+    for (std::string line; std::getline(lines, line);)
+      EXPECT_EQ(testing_support::EnglishWordsAmidRussian(line), std::vector<std::string>{}) << english << "\n" << line;
+  }
 }
 
 class Language : public ::testing::Test {
@@ -91,6 +107,25 @@ TEST_F(Language, RussianUnderARussianLocaleEnglishOtherwise) {
     EXPECT_EQ(r.exitCode, 1) << shown;
     EXPECT_EQ(r.out, c.out) << shown;
   }
+}
+
+// The help as a whole: forms and meanings put together name their placeholders alike,
+// and no line leaves an English word between Russian ones.
+TEST_F(Language, TheRussianHelpNamesItsPlaceholdersInRussian) {
+  std::vector<std::vector<std::string>> calls = {{"--help"}};
+  for (const char* command : {"check", "configure", "discover", "firmware", "list", "notify", "password", "ports", "send"})
+    calls.push_back({"help", command});
+  for (const auto& args : calls) {
+    const ProgramResult r = Displayctl({"LANG=ru_RU.UTF-8"}, args);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);)
+      EXPECT_EQ(testing_support::EnglishWordsAmidRussian(line), std::vector<std::string>{}) << args.back() << ": " << line;
+  }
+  const ProgramResult send = Displayctl({"LANG=ru_RU.UTF-8"}, {"help", "send"});
+  EXPECT_NE(send.out.find("  displayctl send [--settings ФАЙЛ] НОМЕР ТЕКСТ\n"), std::string::npos) << send.out;
+  EXPECT_NE(send.out.find("отправить ТЕКСТ на дисплей НОМЕР через драйвер"), std::string::npos) << send.out;
+  EXPECT_NE(send.out.find("  --settings ФАЙЛ  читать дисплеи из ФАЙЛА"), std::string::npos) << send.out;
 }
 
 TEST_F(Language, RussianTablesStayAligned) {
