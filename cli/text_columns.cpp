@@ -29,9 +29,7 @@ std::string AlignColumns(const std::vector<std::vector<std::string>>& rows, cons
     if (layout.lineWidth == 0 || column + CharacterCount(last) <= layout.lineWidth) {
       line += last;
     } else {
-      // Keep at least a few words a line when the columns before leave little room.
-      constexpr std::size_t kNarrowest = 20;
-      const std::size_t room = layout.lineWidth > column + kNarrowest ? layout.lineWidth - column : kNarrowest;
+      const std::size_t room = layout.lineWidth > column ? layout.lineWidth - column : 1;
       const std::vector<std::string> parts = WrapWords(last, room);
       for (std::size_t p = 0; p < parts.size(); ++p) {
         if (p > 0) line += "\n" + std::string(column, ' ');
