@@ -128,6 +128,23 @@ TEST(Help, EveryHelpFitsEightyColumnsInEitherLanguage) {
   }
 }
 
+// The Russian help as a whole: forms and meanings put together name their placeholders
+// alike, and no line leaves an English word between Russian ones.
+TEST(Help, TheRussianHelpNamesItsPlaceholdersInRussian) {
+  std::vector<std::vector<std::string>> calls = {{"--help"}};
+  for (const std::string& command : kCommands) calls.push_back({"help", command});
+  for (const auto& args : calls) {
+    const ProgramResult r = DisplayctlWith(kLanguages.back(), args);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    for (const std::string& line : Lines(r.out))
+      EXPECT_EQ(testing_support::EnglishWordsAmidRussian(line), std::vector<std::string>{}) << args.back() << ": " << line;
+  }
+  const ProgramResult send = DisplayctlWith(kLanguages.back(), {"help", "send"});
+  EXPECT_NE(send.out.find("  displayctl send [--settings ФАЙЛ] НОМЕР ТЕКСТ\n"), std::string::npos) << send.out;
+  EXPECT_NE(send.out.find("отправить ТЕКСТ на дисплей НОМЕР через драйвер"), std::string::npos) << send.out;
+  EXPECT_NE(send.out.find("  --settings ФАЙЛ  читать дисплеи из ФАЙЛА"), std::string::npos) << send.out;
+}
+
 // How output reaches a console is a question of Windows only.
 TEST(Help, TheLinuxHelpSpeaksOfNoWindowsConsole) {
   for (const auto& env : kLanguages) {

@@ -109,25 +109,6 @@ TEST_F(Language, RussianUnderARussianLocaleEnglishOtherwise) {
   }
 }
 
-// The help as a whole: forms and meanings put together name their placeholders alike,
-// and no line leaves an English word between Russian ones.
-TEST_F(Language, TheRussianHelpNamesItsPlaceholdersInRussian) {
-  std::vector<std::vector<std::string>> calls = {{"--help"}};
-  for (const char* command : {"check", "configure", "discover", "firmware", "list", "notify", "password", "ports", "send"})
-    calls.push_back({"help", command});
-  for (const auto& args : calls) {
-    const ProgramResult r = Displayctl({"LANG=ru_RU.UTF-8"}, args);
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-    std::istringstream lines(r.out);
-    for (std::string line; std::getline(lines, line);)
-      EXPECT_EQ(testing_support::EnglishWordsAmidRussian(line), std::vector<std::string>{}) << args.back() << ": " << line;
-  }
-  const ProgramResult send = Displayctl({"LANG=ru_RU.UTF-8"}, {"help", "send"});
-  EXPECT_NE(send.out.find("  displayctl send [--settings ФАЙЛ] НОМЕР ТЕКСТ\n"), std::string::npos) << send.out;
-  EXPECT_NE(send.out.find("отправить ТЕКСТ на дисплей НОМЕР через драйвер"), std::string::npos) << send.out;
-  EXPECT_NE(send.out.find("  --settings ФАЙЛ  читать дисплеи из ФАЙЛА"), std::string::npos) << send.out;
-}
-
 TEST_F(Language, RussianTablesStayAligned) {
   WriteFile(dir.File("settings.ini"),
             "[VORLANCD0]\nfNum=12345678\nfComPortName=/dev/ttyS0\nfLeaveConnect=1\n"
