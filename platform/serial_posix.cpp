@@ -14,6 +14,8 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <fstream>
+#include <sstream>
 
 #include "platform/serial_custom_speed_posix.h"
 #include "platform/serial_termios_posix.h"
@@ -293,6 +295,40 @@ bool IsTerminalDevice(int pathFd) {
   return fstatfs(pathFd, &fs) == 0 && fs.f_type == kDevptsMagic;
 }
 
+namespace {
+
+// The device number of this process's controlling terminal, from the kernel's record of the
+// process (field tty_nr, in the kernel's own encoding); none without one.
+bool ControllingTerminal(dev_t& device) {
+  std::ifstream record("/proc/self/stat");
+  std::string text;
+  std::getline(record, text);
+  // The program's name comes in parentheses and may hold anything, so count from the last one.
+  const size_t close = text.rfind(')');
+  if (close == std::string::npos) return false;
+  std::istringstream fields(text.substr(close + 1));
+  std::string state, parent, group, session;
+  unsigned long long tty = 0;
+  if (!(fields >> state >> parent >> group >> session >> tty) || tty == 0) return false;
+  device = makedev(static_cast<unsigned>((tty >> 8) & 0xfff), static_cast<unsigned>((tty & 0xff) | ((tty >> 12) & 0xfff00)));
+  return true;
+}
+
+}  // namespace
+
+std::string OwnTerminalReason(const struct stat& device) {
+  if (!S_ISCHR(device.st_mode)) return {};
+  const unsigned ttyMajor = major(device.st_rdev), ttyMinor = minor(device.st_rdev);
+  // Linux's fixed numbers: 5,0 /dev/tty; 5,1 /dev/console; 4,0 to 4,63 the virtual consoles
+  // (4,64 and up are the serial ports ttyS0...).
+  if (ttyMajor == 5 && ttyMinor == 0) return "the controlling terminal of the program that opens it, not a serial line";
+  if (ttyMajor == 5 && ttyMinor == 1) return "the system console, not a serial line";
+  if (ttyMajor == 4 && ttyMinor < 64) return "a virtual console, not a serial line";
+  dev_t own = 0;
+  if (ControllingTerminal(own) && device.st_rdev == own) return "the controlling terminal of this program, not a serial line";
+  return {};
+}
+
 std::unique_ptr<SerialDevice> SerialDevice::Open(const std::string& name, std::string& error) {
   const std::string path = SerialDevicePath(name);
   auto fail = [&error](int code) -> std::unique_ptr<SerialDevice> {
@@ -311,6 +347,12 @@ std::unique_ptr<SerialDevice> SerialDevice::Open(const std::string& name, std::s
   if (looked.fd < 0) return fail(errno);
   // What a terminal request answers on anything else.
   if (!IsTerminalDevice(looked.fd)) return fail(ENOTTY);
+  struct stat device {};
+  if (fstat(looked.fd, &device) != 0) return fail(errno);
+  if (const std::string own = OwnTerminalReason(device); !own.empty()) {
+    error = own;
+    return nullptr;
+  }
   const std::string self = "/proc/self/fd/" + std::to_string(looked.fd);
   const int fd = ::open(self.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return fail(errno);
