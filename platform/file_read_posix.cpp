@@ -108,7 +108,7 @@ FileReadStatus ReadFileForSave(const std::string& path, std::size_t maxBytes, st
     return status;
   }
   bytes.clear();
-  reason = path + ": " + SystemErrorText(ELOOP);
+  reason = SystemErrorText(ELOOP);
   return FileReadStatus::Failed;
 }
 

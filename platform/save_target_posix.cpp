@@ -35,7 +35,8 @@ bool ResolveSaveTarget(const std::string& path, std::string& target, std::string
     const std::string next(link.data(), static_cast<size_t>(n));
     current = !next.empty() && next.front() == '/' ? next : DirectoryOf(current) + "/" + next;
   }
-  error = path + ": " + SystemErrorText(ELOOP);
+  // The caller names the path.
+  error = SystemErrorText(ELOOP);
   return false;
 }
 

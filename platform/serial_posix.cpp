@@ -14,8 +14,8 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
-#include <fstream>
-#include <sstream>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/serial_custom_speed_posix.h"
 #include "platform/serial_termios_posix.h"
@@ -298,26 +298,42 @@ bool IsTerminalDevice(int pathFd) {
 namespace {
 
 // The device number of this process's controlling terminal, from the kernel's record of the
-// process (field tty_nr, in the kernel's own encoding); none without one.
+// process (field tty_nr, in the kernel's own encoding); none without one. Read without
+// allocating, so that an open in a process short of memory still makes this check.
 bool ControllingTerminal(dev_t& device) {
-  std::ifstream record("/proc/self/stat");
-  std::string text;
-  std::getline(record, text);
-  // The program's name comes in parentheses and may hold anything, so count from the last one.
-  const size_t close = text.rfind(')');
-  if (close == std::string::npos) return false;
-  std::istringstream fields(text.substr(close + 1));
-  std::string state, parent, group, session;
-  unsigned long long tty = 0;
-  if (!(fields >> state >> parent >> group >> session >> tty) || tty == 0) return false;
+  char text[512];
+  const int fd = ::open("/proc/self/stat", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  ssize_t n;
+  do {
+    n = ::read(fd, text, sizeof text - 1);
+  } while (n < 0 && errno == EINTR);
+  ::close(fd);
+  if (n <= 0) return false;
+  text[n] = '\0';
+  // "pid (name) state ppid pgrp session tty_nr ...": the name may hold anything, so the
+  // fields count from its last parenthesis.
+  const char* p = std::strrchr(text, ')');
+  if (p == nullptr) return false;
+  ++p;
+  for (int field = 0; field < 5; ++field) {
+    while (*p == ' ') ++p;
+    if (field < 4) {
+      while (*p != ' ' && *p != '\0') ++p;
+      if (*p == '\0') return false;
+    }
+  }
+  char* end = nullptr;
+  const unsigned long long tty = std::strtoull(p, &end, 10);
+  if (end == p || tty == 0) return false;
   device = makedev(static_cast<unsigned>((tty >> 8) & 0xfff), static_cast<unsigned>((tty & 0xff) | ((tty >> 12) & 0xfff00)));
   return true;
 }
 
 }  // namespace
 
-std::string OwnTerminalReason(const struct stat& device) {
-  if (!S_ISCHR(device.st_mode)) return {};
+const char* OwnTerminalReason(const struct stat& device) {
+  if (!S_ISCHR(device.st_mode)) return nullptr;
   const unsigned ttyMajor = major(device.st_rdev), ttyMinor = minor(device.st_rdev);
   // Linux's fixed numbers: 5,0 /dev/tty; 5,1 /dev/console; 4,0 to 4,63 the virtual consoles
   // (4,64 and up are the serial ports ttyS0...).
@@ -326,7 +342,7 @@ std::string OwnTerminalReason(const struct stat& device) {
   if (ttyMajor == 4 && ttyMinor < 64) return "a virtual console, not a serial line";
   dev_t own = 0;
   if (ControllingTerminal(own) && device.st_rdev == own) return "the controlling terminal of this program, not a serial line";
-  return {};
+  return nullptr;
 }
 
 std::unique_ptr<SerialDevice> SerialDevice::Open(const std::string& name, std::string& error) {
@@ -349,7 +365,7 @@ std::unique_ptr<SerialDevice> SerialDevice::Open(const std::string& name, std::s
   if (!IsTerminalDevice(looked.fd)) return fail(ENOTTY);
   struct stat device {};
   if (fstat(looked.fd, &device) != 0) return fail(errno);
-  if (const std::string own = OwnTerminalReason(device); !own.empty()) {
+  if (const char* own = OwnTerminalReason(device)) {
     error = own;
     return nullptr;
   }

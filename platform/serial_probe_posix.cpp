@@ -93,9 +93,9 @@ SerialProbe ProbeSerialDevice(const std::string& name) {
   if (!IsTerminalDevice(looked.Get())) return result(SerialAvailability::NotTerminal, ENOTTY);
   struct stat st {};
   if (fstat(looked.Get(), &st) != 0) return result(SerialAvailability::Failed, errno);
-  if (std::string own = OwnTerminalReason(st); !own.empty()) {
+  if (const char* own = OwnTerminalReason(st)) {
     probe.availability = SerialAvailability::NotTerminal;
-    probe.reason = std::move(own);
+    probe.reason = own;
     return probe;
   }
 

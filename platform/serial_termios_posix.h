@@ -3,8 +3,6 @@
 #include <sys/stat.h>
 #include <termios.h>
 
-#include <string>
-
 #include "platform/serial.h"
 
 namespace platform {
@@ -19,7 +17,7 @@ bool IsTerminalDevice(int pathFd);
 // Terminals that belong to the system or to the caller and never to a display: the
 // controlling terminal (/dev/tty), the console, the virtual consoles (tty0 to tty63) and
 // the caller's own controlling terminal, known by their device numbers whatever the name.
-// The reason for the user, or empty for any other terminal (a pseudo-terminal of another
+// The reason for the user, or null for any other terminal (a pseudo-terminal of another
 // session is one).
-std::string OwnTerminalReason(const struct stat& device);
+const char* OwnTerminalReason(const struct stat& device);
 }  // namespace platform
