@@ -1,5 +1,4 @@
 // displayctl password set / check against a settings file of the test.
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -206,15 +205,7 @@ TEST_F(PasswordCli, AMemberSwappingTheFileWhileRootTypesGetsNothingOfRoots) {
       seen += terminal.Drain(50);
       ended = waitpid(pid, &status, WNOHANG) == pid;
     }
-    ASSERT_EQ(member.RunAs([&] {
-      const std::string mine = shared + "/mine";
-      const int fd = open(mine.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-      const bool ok = fd >= 0 && fchmod(fd, 0666) == 0 &&
-                      write(fd, membersText.data(), membersText.size()) == static_cast<ssize_t>(membersText.size());
-      if (fd >= 0) close(fd);
-      return ok && rename(mine.c_str(), path.c_str()) == 0 ? 0 : 1;
-    }),
-              0);
+    ASSERT_EQ(member.PutOwnFile(path, membersText, 0666), 0);
     if (!ended) {
       terminal.Write("x\n");
       // The second prompt, then the confirmation.

@@ -6,7 +6,6 @@
 #include "platform/atomic_file.h"
 #include "platform/file_read.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -186,16 +185,7 @@ TEST_F(TwoUsers, ASaveRefusesWhenTheFileAtThePathIsNoLongerTheOneRead) {
   const std::string path = userDir + "/settings.ini";
   const std::string usersText = "[GLOBALP]\r\nActivSeen=1\r\n";
   // The user's own file, mode 0666, renamed over the name; or the name removed.
-  const auto putUsersFile = [&] {
-    return user.RunAs([&] {
-      const std::string mine = userDir + "/mine";
-      const int fd = open(mine.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-      const bool ok = fd >= 0 && fchmod(fd, 0666) == 0 &&
-                      write(fd, usersText.data(), usersText.size()) == static_cast<ssize_t>(usersText.size());
-      if (fd >= 0) close(fd);
-      return ok && rename(mine.c_str(), path.c_str()) == 0 ? 0 : 1;
-    });
-  };
+  const auto putUsersFile = [&] { return user.PutOwnFile(path, usersText, 0666); };
   const auto removeIt = [&] { return user.RunAs([&] { return unlink(path.c_str()) == 0 ? 0 : 1; }); };
   const struct {
     const char* name;

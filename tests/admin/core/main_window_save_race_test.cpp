@@ -3,7 +3,6 @@
 // (between its reading and its writing) gets nothing of root's. Neither a file only root may
 // read, reached through the member's link, nor root's own settings end up in a file of his;
 // the save is refused instead, and his file stays as he wrote it.
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,18 +53,7 @@ class SaveRaceModelTest : public MainWindowModelTest {
   }
 
   // The member renames a file of his own, mode 0666, over settings.ini.
-  void MemberSwaps() {
-    ASSERT_EQ(member_.RunAs([&] {
-      const std::string mine = shared_ + "/mine";
-      const int fd = open(mine.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-      const std::string text = kMembersFile;
-      const bool ok = fd >= 0 && fchmod(fd, 0666) == 0 &&
-                      write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-      if (fd >= 0) close(fd);
-      return ok && rename(mine.c_str(), path_.c_str()) == 0 ? 0 : 1;
-    }),
-              0);
-  }
+  void MemberSwaps() { ASSERT_EQ(member_.PutOwnFile(path_, kMembersFile, 0666), 0); }
 
   // The swap happens as soon as the model's save begins, after the save's own reading; a
   // save that never began gets the swap afterwards, so every case ends the same way.
