@@ -10,6 +10,10 @@ SaveStepObserver& Observer() {
 }
 }  // namespace
 
+std::string NoLongerTheFileReadText() {
+  return "no longer the file that was read: another program replaced or removed it meanwhile; nothing was saved";
+}
+
 void SetSaveStepObserver(SaveStepObserver observer) { Observer() = std::move(observer); }
 
 namespace detail {

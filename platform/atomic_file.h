@@ -19,13 +19,17 @@ constexpr unsigned kNewFileMode = 0666;
 // False on failure, with the system's text in `error`.
 bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& error);
 
-// The save of content read with ReadFileForSave (`read`): refused, naming the file, when
-// the file at the path is no longer that one (replaced, removed, or put there when there
-// was none), checked before the write and again just before the new file takes its place.
+// The save of content read with ReadFileForSave (`read`): refused when the file at the path
+// is no longer that one (replaced, removed, or put there when there was none), checked
+// before the write and again just before the new file takes its place. The reason names
+// the file where links lead to another than the path (which the caller names).
 // The new file takes its owner, group and mode from the file read, not from whatever the
 // path holds meanwhile. `saved` tells the new file, for the next save.
 bool SaveOverFileRead(const std::string& path, const FileIdentity& read, const std::string& bytes,
                       FileIdentity& saved, std::string& error);
+
+// The reason SaveOverFileRead gives when the file at the path is no longer the one read.
+std::string NoLongerTheFileReadText();
 
 // Test hook: told as a SaveOverFileRead begins, and again once the new content is written
 // and about to take the file's place, so that a test can change the file at the path at

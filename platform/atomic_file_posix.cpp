@@ -71,16 +71,17 @@ bool IdentityAt(const std::string& target, FileIdentity& identity, std::string& 
   return false;
 }
 
-std::string NoLongerReadText(const std::string& target) {
-  return target + " is no longer the file that was read: another program replaced or removed it meanwhile; "
-                  "nothing was saved";
+// The caller names the path; a file that links lead to is named here.
+std::string NoLongerReadText(const std::string& path, const std::string& target) {
+  return (target == path ? std::string() : target + " is ") + NoLongerTheFileReadText();
 }
 
-// Writes `bytes` into a new file beside `target` that has the owner, group and mode of
-// `keep` (a new file's mode when nothing was there), and renames it over `target`; with
-// `expected`, only while `target` is still that file. `written` tells the new file.
-bool ReplaceWith(const std::string& target, const FileIdentity& keep, const FileIdentity* expected,
-                 const std::string& bytes, FileIdentity& written, std::string& error) {
+// Writes `bytes` into a new file beside `target` (the file `path` leads to) that has the
+// owner, group and mode of `keep` (a new file's mode when nothing was there), and renames it
+// over `target`; with `expected`, only while `target` is still that file. `written` tells
+// the new file.
+bool ReplaceWith(const std::string& path, const std::string& target, const FileIdentity& keep,
+                 const FileIdentity* expected, const std::string& bytes, FileIdentity& written, std::string& error) {
   const std::string dir = DirectoryOf(target);
   const auto slash = target.rfind('/');
   const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
@@ -111,7 +112,7 @@ bool ReplaceWith(const std::string& target, const FileIdentity& keep, const File
     detail::SaveStepReached(SaveStep::Written, target);
     FileIdentity now;
     if (!IdentityAt(target, now, error)) return fail(error);
-    if (!now.SameFileAs(*expected)) return fail(NoLongerReadText(target));
+    if (!now.SameFileAs(*expected)) return fail(NoLongerReadText(path, target));
   }
   close(fd);
   if (rename(tmp.c_str(), target.c_str()) != 0) {
@@ -130,7 +131,7 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
   std::string target;
   FileIdentity now, written;
   return ResolveSaveTarget(path, target, error) && IdentityAt(target, now, error) &&
-         ReplaceWith(target, now, nullptr, bytes, written, error);
+         ReplaceWith(path, target, now, nullptr, bytes, written, error);
 }
 
 bool SaveOverFileRead(const std::string& path, const FileIdentity& read, const std::string& bytes,
@@ -140,12 +141,12 @@ bool SaveOverFileRead(const std::string& path, const FileIdentity& read, const s
   FileIdentity now;
   if (!ResolveSaveTarget(path, target, error) || !IdentityAt(target, now, error)) return false;
   if (!now.SameFileAs(read)) {
-    error = NoLongerReadText(target);
+    error = NoLongerReadText(path, target);
     return false;
   }
   // Owner, group and mode are those of the file read: whatever has since been put at the
   // name is never where they come from.
-  return ReplaceWith(target, read, &read, bytes, saved, error);
+  return ReplaceWith(path, target, read, &read, bytes, saved, error);
 }
 
 }  // namespace platform

@@ -36,11 +36,6 @@ bool IdentityAt(const std::wstring& target, FileIdentity& identity, DWORD& err) 
   return true;
 }
 
-std::string NoLongerReadText(const std::string& path) {
-  return path + " is no longer the file that was read: another program replaced or removed it meanwhile; "
-                "nothing was saved";
-}
-
 // Puts the written temporary file in the place of the target. An existing file is replaced
 // with ReplaceFileW, which gives the new content the old file's security descriptor,
 // attributes and owner; a new file is simply renamed into place.
@@ -93,7 +88,7 @@ bool Replace(const std::string& path, const FileIdentity* expected, const std::s
       if (!IdentityAt(target, now, err)) break;
       if (!now.SameFileAs(*expected)) {
         DeleteFileW(temp.c_str());
-        error = NoLongerReadText(path);
+        error = NoLongerTheFileReadText();
         return false;
       }
     }
@@ -125,7 +120,7 @@ bool SaveOverFileRead(const std::string& path, const FileIdentity& read, const s
     return false;
   }
   if (!now.SameFileAs(read)) {
-    error = NoLongerReadText(path);
+    error = NoLongerTheFileReadText();
     return false;
   }
   if (!Replace(path, &read, bytes, error)) return false;

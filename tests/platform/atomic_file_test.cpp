@@ -187,16 +187,21 @@ TEST_F(TwoUsers, ASaveRefusesWhenTheFileAtThePathIsNoLongerTheOneRead) {
   // The user's own file, mode 0666, renamed over the name; or the name removed.
   const auto putUsersFile = [&] { return user.PutOwnFile(path, usersText, 0666); };
   const auto removeIt = [&] { return user.RunAs([&] { return unlink(path.c_str()) == 0 ? 0 : 1; }); };
+  // Root's link to it, as the package links settings.ini from beside the programs.
+  const std::string rootsLink = dir.File("installed.ini");
+  std::filesystem::create_symlink(path, rootsLink);
   const struct {
     const char* name;
     bool fileRead;  // else nothing was there when it was read
     platform::SaveStep step;
     bool removes;   // else the user's file takes the name
+    bool throughRootsLink;
   } cases[] = {
-      {"ReplacedAsTheSaveBegins", true, platform::SaveStep::Begun, false},
-      {"ReplacedOnceTheNewContentIsWritten", true, platform::SaveStep::Written, false},
-      {"RemovedOnceTheNewContentIsWritten", true, platform::SaveStep::Written, true},
-      {"PutWhereNoneWasAsTheSaveBegins", false, platform::SaveStep::Begun, false},
+      {"ReplacedAsTheSaveBegins", true, platform::SaveStep::Begun, false, false},
+      {"ReplacedOnceTheNewContentIsWritten", true, platform::SaveStep::Written, false, false},
+      {"RemovedOnceTheNewContentIsWritten", true, platform::SaveStep::Written, true, false},
+      {"PutWhereNoneWasAsTheSaveBegins", false, platform::SaveStep::Begun, false, false},
+      {"ReplacedBehindRootsLink", true, platform::SaveStep::Written, false, true},
   };
   for (const auto& c : cases) {
     std::filesystem::remove(path);
@@ -204,20 +209,23 @@ TEST_F(TwoUsers, ASaveRefusesWhenTheFileAtThePathIsNoLongerTheOneRead) {
       testing_support::WriteFile(path, "[VORLANCD0]\r\nfNum=1\r\n");
       ASSERT_EQ(chmod(path.c_str(), 0640), 0);
     }
+    const std::string name = c.throughRootsLink ? rootsLink : path;
     std::string bytes, error;
     platform::FileIdentity read, saved;
-    ASSERT_EQ(platform::ReadFileForSave(path, 1000, bytes, read, error),
+    ASSERT_EQ(platform::ReadFileForSave(name, 1000, bytes, read, error),
               c.fileRead ? platform::FileReadStatus::Read : platform::FileReadStatus::Missing)
         << c.name << ": " << error;
     int changed = -1;
     platform::SetSaveStepObserver([&](platform::SaveStep step, const std::string&) {
       if (step == c.step && changed < 0) changed = c.removes ? removeIt() : putUsersFile();
     });
-    const bool ok = platform::SaveOverFileRead(path, read, "[GLOBALP]\r\nPN1=root's\r\n", saved, error);
+    const bool ok = platform::SaveOverFileRead(name, read, "[GLOBALP]\r\nPN1=root's\r\n", saved, error);
     platform::SetSaveStepObserver(nullptr);
     ASSERT_EQ(changed, 0) << c.name;
     EXPECT_FALSE(ok) << c.name;
-    EXPECT_NE(error.find(path + " is no longer the file that was read"), std::string::npos) << c.name << ": " << error;
+    // The caller names the path it gave; the file behind a link is named in the reason.
+    EXPECT_EQ(error, (c.throughRootsLink ? path + " is " : std::string()) + platform::NoLongerTheFileReadText())
+        << c.name;
     if (c.removes) {
       EXPECT_FALSE(std::filesystem::exists(path)) << c.name;
       EXPECT_EQ(std::distance(std::filesystem::directory_iterator(userDir), {}), 0) << c.name << ": a file was left";

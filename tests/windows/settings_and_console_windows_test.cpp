@@ -189,8 +189,8 @@ TEST_P(WindowsFiles, ASaveGoesOverTheFileItReadOrNowhere) {
   std::string out;
   ASSERT_EQ(Wine("'C:\\vorlancd\\settings-save-race.exe' 'C:\\vorlancd\\settings.ini'", out), 0) << out;
   std::erase(out, '\r');
-  const std::string refused = " C:\\vorlancd\\settings.ini is no longer the file that was read: another program "
-                              "replaced or removed it meanwhile; nothing was saved|";
+  const std::string refused =
+      " no longer the file that was read: another program replaced or removed it meanwhile; nothing was saved|";
   EXPECT_EQ(out, "unchanged saved|unchanged\nsaved-again saved|saved-again\nreplaced-before" + refused +
                      "theirs\nreplaced-while-writing" + refused + "theirs\nremoved" + refused + "<missing>\n");
   EXPECT_FALSE(fs::exists(app_ + "/settings.ini")) << "the removed file came back";

@@ -4,7 +4,7 @@
 // FILE must hold a key x in section A. Prints one line per case: its name, "saved" or the
 // reason the save was refused, and "|" with the x that the file at the name then holds:
 //   unchanged saved|unchanged
-//   replaced-before C:\vorlancd\settings.ini is no longer the file that was read: ...|theirs
+//   replaced-before no longer the file that was read: ...|theirs
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
