@@ -2,8 +2,8 @@
 // the system's profile functions gives the values our reader gives; displayctl.exe
 // writes Russian text to a console as characters and to files as UTF-8, reads a password
 // typed on the console and speaks the user's interface language; the programs carry the
-// manifest that keeps their saves out of the virtual store and answer --version; the zip's
-// README lists the commands displayctl.exe has.
+// manifest that keeps their saves out of the virtual store and answer --version; a save goes
+// over the file it read or nowhere; the zip's README lists the commands displayctl.exe has.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -68,7 +68,8 @@ class WindowsFiles : public ::testing::TestWithParam<WindowsArch> {
     const std::string bin = testing_support::WindowsBinDir(GetParam());
     const std::string programs = bin + "/../tests";
     for (const std::string& file : {bin + "/displayctl.exe", bin + "/zetlc.dll", bin + "/VorlanCDComServer.dll",
-                                    programs + "/profile-read.exe", programs + "/manifest-read.exe"})
+                                    programs + "/profile-read.exe", programs + "/manifest-read.exe",
+                                    programs + "/settings-save-race.exe"})
       ASSERT_TRUE(fs::exists(file)) << file << " of the Windows build is missing";
     prefix_ = std::make_unique<testing_support::WinePrefix>(GetParam());
     ASSERT_TRUE(prefix_->Ok()) << "the Wine prefix could not be made";
@@ -76,7 +77,7 @@ class WindowsFiles : public ::testing::TestWithParam<WindowsArch> {
     fs::create_directories(app_);
     for (const char* file : {"displayctl.exe", "zetlc.dll", "VorlanCDComServer.dll", "DisplayAdmin.conf", "onec-host.exe"})
       fs::copy_file(bin + "/" + file, app_ + "/" + file, fs::copy_options::overwrite_existing);
-    for (const char* file : {"profile-read.exe", "manifest-read.exe"})
+    for (const char* file : {"profile-read.exe", "manifest-read.exe", "settings-save-race.exe"})
       fs::copy_file(programs + "/" + file, app_ + "/" + file, fs::copy_options::overwrite_existing);
   }
   void TearDown() override {
@@ -178,6 +179,23 @@ TEST_P(WindowsFiles, ASaveOverAnExistingSettingsFileKeepsEverythingElse) {
   const std::string after = testing_support::ReadFile(app_ + "/settings.ini");
   EXPECT_EQ(after.rfind("; the till\r\n[VORLANCD0]\r\nfNum=5\r\n[GLOBALP]\r\nActivSeen=1\r\nPN1=$pbkdf2-sha256$", 0), 0u)
       << after;
+  for (const auto& entry : fs::directory_iterator(app_))
+    EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << "left behind: " << entry.path();
+}
+
+// A save goes over the file that was read (ReplaceFileW) or nowhere: another program's file
+// put in its place before the save or while the new content is written, or the file
+// removed, makes the save refuse, naming the file, and leaves the other program's file.
+TEST_P(WindowsFiles, ASaveGoesOverTheFileItReadOrNowhere) {
+  testing_support::WriteFile(app_ + "/settings.ini", "[A]\r\nx=1\r\n");
+  std::string out;
+  ASSERT_EQ(Wine("'C:\\vorlancd\\settings-save-race.exe' 'C:\\vorlancd\\settings.ini'", out), 0) << out;
+  std::erase(out, '\r');
+  const std::string refused =
+      " no longer the file that was read: another program replaced or removed it meanwhile; nothing was saved|";
+  EXPECT_EQ(out, "unchanged saved|unchanged\nsaved-again saved|saved-again\nreplaced-before" + refused +
+                     "theirs\nreplaced-while-writing" + refused + "theirs\nremoved" + refused + "<missing>\n");
+  EXPECT_FALSE(fs::exists(app_ + "/settings.ini")) << "the removed file came back";
   for (const auto& entry : fs::directory_iterator(app_))
     EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << "left behind: " << entry.path();
 }
