@@ -6,10 +6,13 @@
 // build runs every suite; the 64-bit build the start, the tray structure and a send through COM5.
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <thread>
+#include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -77,21 +80,44 @@ class ShellUnderWine : public ::testing::TestWithParam<WindowsArch> {
     if (prefix_) prefix_->StopServer();
   }
 
+  // The virtual screen: its size and the window manager that runs on it (none: Wine places
+  // the windows itself).
+  struct Desktop {
+    int width = 1280;
+    int height = 1024;
+    std::string windowManager;
+  };
+  // The desktop of the pictures: VORLAN_SCREEN_SIZE=WxH and VORLAN_WINDOW_MANAGER=program
+  // (scripts/windows-screenshots), else the default one.
+  static Desktop PictureDesktop() {
+    Desktop desktop;
+    if (const char* size = std::getenv("VORLAN_SCREEN_SIZE"); size && *size) {
+      EXPECT_EQ(std::sscanf(size, "%dx%d", &desktop.width, &desktop.height), 2) << "VORLAN_SCREEN_SIZE=" << size;
+    }
+    if (const char* manager = std::getenv("VORLAN_WINDOW_MANAGER")) desktop.windowManager = manager;
+    return desktop;
+  }
+
   // A prefix whose programs draw on a virtual screen, with the program, its libraries and the
   // shell's test program in C:\vorlancd (less the files named in `leaveOut`).
-  bool MakePrefix(std::initializer_list<const char*> leaveOut = {}) {
+  bool MakePrefix(std::initializer_list<const char*> leaveOut = {}, const Desktop& desktop = PictureDesktop()) {
     const std::string bin = testing_support::WindowsBinDir(GetParam());
     const std::string tests = bin + "/../tests/" + kShellTests;
     for (const std::string& file : {bin + "/DisplayAdmin.exe", tests}) {
       EXPECT_TRUE(fs::exists(file)) << file << " of the Windows build is missing";
       if (!fs::exists(file)) return false;
     }
-    screen_ = std::make_unique<testing_support::VirtualScreen>();
+    screen_ = std::make_unique<testing_support::VirtualScreen>(desktop.width, desktop.height);
     EXPECT_TRUE(screen_->Ok()) << "Xvfb did not start";
+    managed_ = !desktop.windowManager.empty();
+    if (managed_ && screen_->Ok()) {
+      EXPECT_TRUE(screen_->StartWindowManager(desktop.windowManager))
+          << desktop.windowManager << " did not start (scripts/setup --windows installs it)";
+    }
     prefix_ = std::make_unique<testing_support::WinePrefix>(GetParam());
     EXPECT_TRUE(prefix_->Ok()) << "the Wine prefix could not be made";
     if (!screen_->Ok() || !prefix_->Ok()) return false;
-    EXPECT_TRUE(prefix_->UseDisplay(screen_->Display())) << "the prefix's server did not start again";
+    EXPECT_TRUE(prefix_->UseDisplay(screen_->Display(), managed_)) << "the prefix's server did not start again";
     app_ = prefix_->Path() + "/drive_c/vorlancd";
     fs::create_directories(app_);
     for (const char* file : kProgramFiles) {
@@ -130,7 +156,8 @@ class ShellUnderWine : public ::testing::TestWithParam<WindowsArch> {
             if (area.empty()) continue;  // still being written
             fs::path png = request.path();
             png.replace_extension(".png");
-            EXPECT_TRUE(screen_->Capture(png.string(), area));
+            // Under a window manager the whole screen: its frames and its task bar belong to the picture.
+            EXPECT_TRUE(screen_->Capture(png.string(), managed_ ? "" : area));
             fs::remove(request.path(), ec);
           }
           std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -143,6 +170,8 @@ class ShellUnderWine : public ::testing::TestWithParam<WindowsArch> {
                              output);
     running = false;
     if (photographer.joinable()) photographer.join();
+    // A filter that matches nothing passes without testing anything.
+    EXPECT_EQ(output.find("Running 0 tests"), std::string::npos) << "no test of the shell matches " << filter;
     return status;
   }
 
@@ -165,6 +194,7 @@ class ShellUnderWine : public ::testing::TestWithParam<WindowsArch> {
   std::unique_ptr<testing_support::VirtualScreen> screen_;
   std::unique_ptr<testing_support::WinePrefix> prefix_;
   std::string app_;
+  bool managed_ = false;  // a window manager runs on the screen
   testing_support::TempDir dir_;
 };
 

@@ -169,6 +169,7 @@ TEST_F(Startup, LayoutTextsAndTheDriverVersion) {
   EXPECT_FALSE(Visible(h, kPages));
   EXPECT_FALSE(Visible(h, kNumberEdit));
   EXPECT_EQ(Text(h, kSelectionHint), L"Добавьте Индикатор в список слева");
+  Snapshot(h, "main-window-empty");
   EXPECT_EQ(Text(h, kTestTextEdit), L"Товар тест\r\n1х2.34\r\n567.89");
   EXPECT_FALSE(Enabled(h, kSourceCodeButton));
   EXPECT_FALSE(Enabled(h, kWrapByLinesRadio));
@@ -229,6 +230,7 @@ TEST_F(Startup, HiddenStartShowsTheWindowOnlyOnALeftPressOfTheIcon) {
   });
   SendMessageW(h, kTrayIconMessage, kTrayIconId, WM_LBUTTONDOWN);
   EXPECT_TRUE(IsWindowVisible(h));
+  Snapshot(h, "main-window-from-tray");
   ASSERT_EQ(dialogs_.shown.size(), 1u);
   EXPECT_EQ(ListRows(GetDlgItem(h, kDisplayList)).size(), 1u);
   EXPECT_EQ(quitCalls_, 0);

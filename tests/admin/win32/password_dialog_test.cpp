@@ -55,6 +55,7 @@ TEST_F(Password, SetTwiceThenAskedAtTheNextStart) {
   EXPECT_EQ(dialogs_.shown.size(), 3u);
   EXPECT_EQ(entries_, (std::vector<std::wstring>{L"", L"", L""}));
   EXPECT_TRUE(IsWindowVisible(w->Handle()));
+  Snapshot(w->Handle(), "main-window-after-password");
   EXPECT_EQ(quitCalls_, 0);
   // Asked once per run: showing the window again asks nothing.
   ShowWindow(w->Handle(), SW_HIDE);
