@@ -70,13 +70,22 @@ void MainWindow::ReadUpdateMessages() {
 }
 
 void MainWindow::ShowAndActivate() {
+  // A press on the tray icon while the password is being asked: the dialog stays in front,
+  // and the window comes up once, when the entry was right.
+  if (showingSteps_) return;
   // The showing steps belong to hidden -> shown only: a window restored from minimised is
-  // still visible and must not reload the records over unsaved edits.
-  const bool showing = !IsWindowVisible(Handle());
-  if (showing) ShowWindow(Handle(), SW_SHOWMAXIMIZED);
-  else if (IsIconic(Handle())) ShowWindow(Handle(), SW_RESTORE);
+  // still visible and must not reload the records over unsaved edits. They run before the
+  // window is mapped, so that nothing of the settings is on the screen before the password.
+  if (!IsWindowVisible(Handle())) {
+    showingSteps_ = true;
+    model_.Shown();
+    showingSteps_ = false;
+    if (model_.EndRequested()) return;
+    ShowWindow(Handle(), SW_SHOWMAXIMIZED);
+  } else if (IsIconic(Handle())) {
+    ShowWindow(Handle(), SW_RESTORE);
+  }
   SetForegroundWindow(Handle());
-  if (showing) model_.Shown();
 }
 
 LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "admin/core/password_store.h"
 #include "tests/discovery/converter_sim_process.h"
 #include "tests/discovery/namespace_pair.h"
 #include "tests/support/display_sim_process.h"
@@ -179,11 +180,19 @@ class ShellUnderWine : public ::testing::TestWithParam<WindowsArch> {
   int X(const std::string& command, std::string& output, int seconds = 10) {
     return Shell("timeout " + std::to_string(seconds) + " env DISPLAY=" + screen_->Display() + " " + command, output);
   }
-  // Waits for a window whose title matches `pattern`; its X id.
-  std::string WaitForWindow(const std::string& pattern, int seconds = 20) {
+  // Waits for a window whose title matches `pattern` (a mapped one if `mapped`); its X id.
+  std::string WaitForWindow(const std::string& pattern, int seconds = 20, bool mapped = false) {
     std::string out;
-    X("sh -c 'until xdotool search --name \"" + pattern + "\"; do sleep 0.2; done'", out, seconds);
+    const std::string search = std::string("xdotool search ") + (mapped ? "--onlyvisible " : "") + "--name \"" + pattern + "\"";
+    X("sh -c 'until " + search + "; do sleep 0.2; done'", out, seconds);
     return out.substr(0, out.find('\n'));
+  }
+  // With VORLAN_SCREENSHOTS naming a folder, the whole screen as `name`.png there.
+  void Snapshot(const std::string& name) {
+    const char* folder = std::getenv("VORLAN_SCREENSHOTS");
+    if (folder == nullptr || *folder == '\0' || GetParam() != WindowsArch::X86) return;
+    fs::create_directories(folder);
+    EXPECT_TRUE(screen_->Capture((fs::absolute(folder) / (name + ".png")).string()));
   }
   // Starts DisplayAdmin.exe of the prefix without waiting for it.
   void StartProgram() {
@@ -243,6 +252,35 @@ TEST_P(ShellUnderWine32, ASecondStartShowsTheBoxAndEnds) {
   EXPECT_NE(second.find("answered"), std::string::npos) << "the second start ended without the box";
   // The first one's window is still there.
   EXPECT_EQ(WaitForWindow("Версия драйвера", 3), first);
+}
+
+// With a password set, the program's first window on the screen is the password dialog: the
+// main window is not mapped (so it has no task bar button either) until the entry was right.
+TEST_P(ShellUnderWine32, ThePasswordComesBeforeTheMainWindowOnTheScreen) {
+  ASSERT_TRUE(MakePrefix());
+  testing_support::WriteFile(app_ + "/settings.ini", "[GLOBALP]\r\nPN1=" + *admin::MakePasswordHash("secret") +
+                                                         "\r\n[VORLANCD0]\r\nfNum=1\r\nfComPortName=COM7\r\n");
+  StartProgram();
+  const std::string dialog = WaitForWindow("^Драйвер весов: Пароль$", 20, true);
+  ASSERT_FALSE(dialog.empty()) << "no password dialog came up";
+  std::string out;
+  // A while on the screen: nothing of the main window gets mapped meanwhile.
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_NE(X("xdotool search --onlyvisible --name 'Версия драйвера|Адиминистирование'", out), 0)
+        << "the main window is on the screen behind the dialog: " << out;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  Snapshot("startup-password");
+  EXPECT_EQ(X("sh -c 'xdotool windowactivate --sync " + dialog + " 2>/dev/null; xdotool windowfocus --sync " + dialog +
+                  " && xdotool type --delay 20 secret && xdotool key Return'",
+              out),
+            0)
+      << out;
+  EXPECT_FALSE(WaitForWindow("Версия драйвера", 20, true).empty()) << "the main window did not come up";
+  if (std::getenv("VORLAN_SCREENSHOTS")) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // drawn
+    Snapshot("startup-after-password");
+  }
 }
 
 TEST_P(ShellUnderWine32, NoStartWithoutTheDriverOrTheLinkLibrary) {
