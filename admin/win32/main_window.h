@@ -74,6 +74,8 @@ class MainWindow : public Window, private MainWindowView {
   void ListSerialPorts();
   int DisplayListSelection() const;
   LRESULT ControlColour(HDC dc, HWND control);
+  // The smallest the window may be.
+  static SIZE MinimumSize();
 
   // MainWindowView.
   void ShowRows() override;

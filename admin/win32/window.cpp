@@ -136,12 +136,18 @@ SIZE OuterSize(HWND window, int width, int height) {
   return {r.right - r.left, r.bottom - r.top};
 }
 
+RECT WorkArea() {
+  RECT area{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+  return area;
+}
+
 void CenterOver(HWND window, HWND over) {
   RECT area{};
   if (over != nullptr && IsWindowVisible(over) && !IsIconic(over)) {
     GetWindowRect(over, &area);
   } else {
-    SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+    area = WorkArea();
   }
   RECT own{};
   GetWindowRect(window, &own);

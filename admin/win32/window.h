@@ -45,6 +45,8 @@ std::wstring ComboItemText(HWND combo, int index);
 void SelectListRow(HWND list, int row);
 // Outer size of a window whose client area is width x height.
 SIZE OuterSize(HWND window, int width, int height);
+// The desktop less the task bar.
+RECT WorkArea();
 // Moves `window` so that it is centred over `over` (the desktop's work area when null).
 void CenterOver(HWND window, HWND over);
 
