@@ -231,6 +231,21 @@ TEST_P(ShellUnderWine32, SendsAndTheFirmwareWindow) {
   EXPECT_EQ(RunShellTests("Connection.*:Firmware.*", displays->Environment(dir_.Path()), out), 0) << out;
 }
 
+// The windows on the small screens a till has, with a desktop's task bar (a window manager
+// of Debian's, icewm, so that the work area is less than the screen as on Windows): every
+// text fits its control, the main window the work area, a resize leaves nothing stale.
+TEST_P(ShellUnderWine32, EveryTextFitsItsControlAt1024x768And800x600) {
+  for (const auto& [width, height] : {std::pair{1024, 768}, std::pair{800, 600}}) {
+    SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+    ASSERT_TRUE(MakePrefix({}, {width, height, "icewm"}));
+    std::string out;
+    EXPECT_EQ(RunShellTests("Fit.*", "", out), 0) << out;
+    prefix_->StopServer();
+    prefix_.reset();
+    screen_.reset();
+  }
+}
+
 // Both kinds of a second start: the box, then the end; the first instance is not touched.
 TEST_P(ShellUnderWine32, ASecondStartShowsTheBoxAndEnds) {
   ASSERT_TRUE(MakePrefix());
