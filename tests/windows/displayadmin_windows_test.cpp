@@ -88,20 +88,24 @@ class ShellUnderWine : public ::testing::TestWithParam<WindowsArch> {
     int height = 1024;
     std::string windowManager;
   };
-  // The desktop of the pictures: VORLAN_SCREEN_SIZE=WxH and VORLAN_WINDOW_MANAGER=program
-  // (scripts/windows-screenshots), else the default one.
-  static Desktop PictureDesktop() {
+  // The default desktop with `manager` on it (none when empty), unless the pictures ask for
+  // another (scripts/windows-screenshots): VORLAN_SCREEN_SIZE=WxH, VORLAN_WINDOW_MANAGER=program.
+  static Desktop DesktopWith(const std::string& manager) {
     Desktop desktop;
+    desktop.windowManager = manager;
     if (const char* size = std::getenv("VORLAN_SCREEN_SIZE"); size && *size) {
       EXPECT_EQ(std::sscanf(size, "%dx%d", &desktop.width, &desktop.height), 2) << "VORLAN_SCREEN_SIZE=" << size;
     }
-    if (const char* manager = std::getenv("VORLAN_WINDOW_MANAGER")) desktop.windowManager = manager;
+    if (const char* asked = std::getenv("VORLAN_WINDOW_MANAGER")) desktop.windowManager = asked;
     return desktop;
   }
+  // The shell's own tests run on a desktop with a task bar and a tray, as a till's Windows has
+  // (and as quick: without a tray to dock to, every tray icon costs Wine two seconds).
+  static Desktop ShellDesktop() { return DesktopWith("icewm"); }
 
   // A prefix whose programs draw on a virtual screen, with the program, its libraries and the
   // shell's test program in C:\vorlancd (less the files named in `leaveOut`).
-  bool MakePrefix(std::initializer_list<const char*> leaveOut = {}, const Desktop& desktop = PictureDesktop()) {
+  bool MakePrefix(std::initializer_list<const char*> leaveOut = {}, const Desktop& desktop = DesktopWith("")) {
     const std::string bin = testing_support::WindowsBinDir(GetParam());
     const std::string tests = bin + "/../tests/" + kShellTests;
     for (const std::string& file : {bin + "/DisplayAdmin.exe", tests}) {
@@ -212,19 +216,19 @@ class ShellUnderWine32 : public ShellUnderWine {};
 }  // namespace
 
 TEST_P(ShellUnderWine32, MainWindowAndEditor) {
-  ASSERT_TRUE(MakePrefix());
+  ASSERT_TRUE(MakePrefix({}, ShellDesktop()));
   std::string out;
   EXPECT_EQ(RunShellTests("Startup.*:Editor.*", "", out), 0) << out;
 }
 
 TEST_P(ShellUnderWine32, PasswordDialog) {
-  ASSERT_TRUE(MakePrefix());
+  ASSERT_TRUE(MakePrefix({}, ShellDesktop()));
   std::string out;
   EXPECT_EQ(RunShellTests("Password.*", "", out), 0) << out;
 }
 
 TEST_P(ShellUnderWine32, SendsAndTheFirmwareWindow) {
-  ASSERT_TRUE(MakePrefix());
+  ASSERT_TRUE(MakePrefix({}, ShellDesktop()));
   const auto displays = StartDisplays();
   ASSERT_TRUE(displays) << "a display-sim did not start";
   std::string out;
