@@ -1,8 +1,8 @@
 // The shell's windows at the size of the screen they run on (the Linux side runs these on
 // screens of 1024 x 768 and 800 x 600): every text of a label, a button, a check box or a
 // group frame fits its control, measured in the control's own font; every control lies
-// inside its window, the main window inside the work area, and the message log shows more
-// than a few lines.
+// inside its window, the main window inside the work area, the message log shows more than
+// a few lines, and a resize leaves nothing stale on the screen.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -235,7 +235,9 @@ TEST_F(Fit, TheFirmwareWindowWithItsLongestFaults) {
     ASSERT_TRUE(Visible(f, kUploadErrorLabel)) << what;
     const std::wstring shown = Text(f, kUploadErrorLabel);
     const std::wstring whole = Wide(window.Model().ErrorText());
-    // What shows is the fault's beginning; the whole is in the path field.
+    // What shows is the fault's beginning and an ellipsis; the whole is in the path field.
+    ASSERT_FALSE(shown.empty()) << what;
+    EXPECT_EQ(shown.back(), L'…') << what << ": " << Utf8(shown);
     EXPECT_EQ(whole.compare(0, shown.size() - 1, shown, 0, shown.size() - 1), 0) << what << ": " << Utf8(shown);
     EXPECT_EQ(Text(f, kFirmwarePathEdit), whole) << what;
     ExpectFits(f, what);
