@@ -11,9 +11,10 @@
 namespace driver {
 
 constexpr size_t kMaxFieldLength = 253;  // connection name and logical number
-// How long a text on a kept TCP connection waits for a reset from a converter that
-// restarted: a few round trips of a shop's network, and little beside the serial line's
-// 40 ms or more for the text itself.
+// How long a text on a kept TCP connection waits for the reset of a converter that
+// restarted. The reset comes one round trip after the text, well under a millisecond on a
+// shop's network; 5 ms leave room for a loaded one, and are little beside the 42 ms or more
+// that the 40 bytes take on the serial line (docs/benchmarks.md).
 constexpr int kResetWaitMs = 5;
 
 class Display {
