@@ -233,10 +233,11 @@ TEST_P(WindowsDriver, AKeptConnectionLosesNoTextWhenTheConverterEndsIt) {
       for (int i = 0; i < 500 && !fs::exists(sent); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     };
     if (converter.Accept(10000)) {
-      const std::string port = std::to_string(converter.Port());
-      testing_support::Shell("ss -tnoH state established '( dport = :" + port + " )'", timer);
       go();
       text();
+      // By now aso1 has long set the connection up.
+      const std::string port = std::to_string(converter.Port());
+      testing_support::Shell("ss -tnoH state established '( dport = :" + port + " )'", timer);
       converter.End(ConnectionEnd::Close);
       go();
       if (converter.Accept(5000)) {
