@@ -83,7 +83,7 @@ TEST(KeptTcpLinkBytes, BytesFromTheConverterKeepTheConnectionAndAnEndBehindThemI
     ASSERT_EQ(module.gw1(5, c.text), 0) << c.text;
     EXPECT_EQ(converter.ReadText(), OneLineFrame(c.text)) << c.text;
   }
-  EXPECT_FALSE(converter.Reconnected(100)) << "bytes from the converter are no end of the connection";
+  EXPECT_FALSE(converter.Accept(100)) << "bytes from the converter are no end of the connection";
 
   ASSERT_TRUE(converter.Send("bytes before the end"));
   ASSERT_TRUE(converter.End(ConnectionEnd::Close));

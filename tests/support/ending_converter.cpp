@@ -90,7 +90,7 @@ void ExpectNoTextLost(EndingConverter& converter, ConnectionEnd end, const std::
   EXPECT_EQ(converter.ReadText(), OneLineFrame("second"));
   EXPECT_EQ(send("third"), 0);
   EXPECT_EQ(converter.ReadText(), OneLineFrame("third")) << "the third text goes on the new connection";
-  EXPECT_FALSE(converter.Reconnected(100)) << "a connection more than needed";
+  EXPECT_FALSE(converter.Accept(100)) << "a connection more than needed";
 }
 
 }  // namespace testing_support

@@ -36,8 +36,6 @@ class EndingConverter {
   uint16_t Port() const { return listener_.Port(); }
   // Takes the next connection in place of the one it holds; false when none came in time.
   bool Accept(int timeoutMs = 2000);
-  // Whether a display connected again within the time (the connection is taken).
-  bool Reconnected(int timeoutMs) { return Accept(timeoutMs); }
   // The next 40 bytes on the connection it holds.
   std::string ReadText(int timeoutMs = 2000);
   // Sends bytes to the display, as a converter passes on what the display's line carries.
