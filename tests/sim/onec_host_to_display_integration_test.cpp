@@ -41,7 +41,7 @@ class OnecHostToDisplay : public ::testing::Test {
 };
 
 TEST_F(OnecHostToDisplay, TextsReachBothDisplays) {
-  DisplaySimProcess serial({"--pty", dir.File("display5")}, dir.Path());
+  DisplaySimProcess serial({"--pty", dir.File("display5"), "--baud", "4800"}, dir.Path());
   TempDir tcpDir;  // a log of its own
   DisplaySimProcess network({"--tcp", "0"}, tcpDir.Path());
   ASSERT_TRUE(serial.Started());

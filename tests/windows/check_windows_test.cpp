@@ -39,7 +39,7 @@ class WindowsCheck : public ::testing::TestWithParam<WindowsArch> {
 }  // namespace
 
 TEST_P(WindowsCheck, AGoodComPortAndAMissingOne) {
-  testing_support::DisplaySimProcess sim({"--pty", dir_.File("com5")}, dir_.Path());
+  testing_support::DisplaySimProcess sim({"--pty", dir_.File("com5"), "--baud", "9600"}, dir_.Path());
   ASSERT_TRUE(sim.Started());
   prefix_->LinkComPort(5, sim.Address());
   std::error_code ec;

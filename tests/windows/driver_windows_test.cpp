@@ -63,7 +63,8 @@ class WindowsDisplays : public WindowsDriver {
     if (IsSkipped() || HasFatalFailure()) return;
     fs::create_directories(dir_.File("serial"));
     fs::create_directories(dir_.File("tcp"));
-    serial_ = std::make_unique<DisplaySimProcess>(std::vector<std::string>{"--pty", dir_.File("com5")}, dir_.File("serial"));
+    serial_ = std::make_unique<DisplaySimProcess>(std::vector<std::string>{"--pty", dir_.File("com5"), "--baud", "4800"},
+                                                   dir_.File("serial"));
     tcp_ = std::make_unique<DisplaySimProcess>(std::vector<std::string>{"--tcp", "0"}, dir_.File("tcp"));
     ASSERT_TRUE(serial_->Started() && tcp_->Started());
     prefix_->LinkComPort(5, serial_->Address());

@@ -60,6 +60,25 @@ TEST_F(ConnectionModelTest, TheTypedTextGoesToDisplaySimAndIsLoggedInGreen) {
   EXPECT_EQ(m.Log(), (Log{{kStamp, LogColor::Grey}, {" Строка отправлена на Индикатор.", LogColor::Green}}));
 }
 
+// The technician's first test: a display just added, as it comes from its box. The new
+// entry's speed and the display's own agree, so the glass shows the text.
+TEST_F(ConnectionModelTest, ADisplayJustAddedShowsTheTextOfAFirstTest) {
+  if (!std::filesystem::exists(testing_support::BinDir() + "/display-sim")) GTEST_SKIP() << "display-sim not built";
+  testing_support::TempDir simDir;
+  testing_support::DisplaySimProcess asDelivered({"--pty", simDir.File("display")}, simDir.Path());
+  ASSERT_TRUE(asDelivered.Started());
+  auto& m = Shown();
+  m.AddDisplay();
+  m.EditSerialPort(asDelivered.Address());
+
+  m.SendTypedText("Проверка");
+  const auto frames = asDelivered.WaitForFrames(1);
+  ASSERT_EQ(frames.size(), 1u) << asDelivered.LogText();
+  EXPECT_EQ(frames[0].row1, "      Проверка      ");
+  EXPECT_EQ(frames[0].note, "") << "the speeds agree";
+  EXPECT_EQ(m.Log(), (Log{{kStamp, LogColor::Grey}, {" Строка отправлена на Индикатор.", LogColor::Green}}));
+}
+
 TEST_F(ConnectionModelTest, FailedSendsLogTheExactRedText) {
   testing_support::LoopbackListener unused;
   const int refused = testing_support::RefusedPort();
