@@ -44,7 +44,7 @@ std::string FirmwareUploadUsage() {
 std::string FirmwareUploadDetails() {
   return std::string("--port DEV\t") + Tr("upload: the display's serial port") + "\n" +
          "--host HOST, --tcp-port N\t" + Tr("upload: the converter before the display (TCP port 20108 by default)") +
-         "\n" + "--baud N\t" + Tr("upload: the display's own speed in bit/s (4800 by default)") + "\n" +
+         "\n" + "--baud N\t" + Tr("upload: the display's own speed in bit/s (9600 by default, as a display is delivered)") + "\n" +
          "--fast\t" + Tr("upload: leave out the blocks that hold nothing (all 0xFF)") + "\n" +
          Tr("Ctrl-C stops an upload; the display then stays in its loader until a new upload brings it back.");
 }
@@ -53,8 +53,7 @@ int FirmwareUpload(const std::vector<std::string>& args) {
   std::string file;
   std::string port;
   std::string host;
-  fw::UploadConnection connection;
-  connection.baudRate = 4800;  // the display's speed when settings.ini says nothing else
+  fw::UploadConnection connection;  // at the speed of a display as delivered unless told
   bool tcpPortGiven = false;
   bool fast = false;
   for (size_t i = 0; i < args.size(); ++i) {

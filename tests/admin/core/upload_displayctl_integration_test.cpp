@@ -59,7 +59,8 @@ TEST(DisplayctlFirmwareUpload, UploadsOnASerialPortAndThroughAConverter) {
     DisplaySimProcess display({"--pty", dir.File("tty"), "--baud", "9600", "--flash-dump", dir.File("flash.bin")},
                               dir.Path());
     ASSERT_TRUE(display.Started());
-    const auto run = Displayctl({dir.File("small.hex"), "--port", dir.File("tty"), "--baud", "9600", "--fast"});
+    // Without --baud the upload speaks at the speed of a display as delivered.
+    const auto run = Displayctl({dir.File("small.hex"), "--port", dir.File("tty"), "--fast"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, "Прошивку успешно загружено.\n");
     EXPECT_NE(run.err.find("128/128"), std::string::npos) << "the progress bar reaches its end";
@@ -135,7 +136,7 @@ TEST(DisplayctlFirmwareUpload, FailuresPrintTheSystemsMessage) {
   DisplaySimProcess display({"--pty", dir.File("tty"), "--baud", "4800", "--fault", "identify:silent"}, dir.Path());
   ASSERT_TRUE(display.Started());
 
-  auto run = Displayctl({dir.File("small.hex"), "--port", dir.File("tty"), "--fast"});
+  auto run = Displayctl({dir.File("small.hex"), "--port", dir.File("tty"), "--baud", "4800", "--fast"});
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.out, std::string(admin::firmware::kUploadIdentifyFailed) + "\n");
 
