@@ -112,8 +112,8 @@ TEST_P(WindowsDriver, ExportsTheirEntryPointsUndecorated) {
     std::set<std::string> names;
   } cases[] = {
       {"VorlanCDComServer.dll",
-       {"DllCanUnloadNow", "DllGetClassObject", "DllRegisterServer", "DllUnregisterServer", "GetVersionScalesDLL",
-        "aso1", "gw1", "vr1"}},
+       {"DllCanUnloadNow", "DllGetClassObject", "DllRegisterServer", "DllUnregisterServer",
+        "GetFailureReasonScalesDLL", "GetVersionScalesDLL", "aso1", "gw1", "vr1"}},
       {"zetlc.dll", {"cr1", "dl1", "ocp1", "olp1", "r1", "s1", "sbr1", "spa1"}},
   };
   for (const auto& c : cases) {
