@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "admin/core/file_write_error.h"
 #include "admin/core/update_message.h"
 #include "driver/result_codes.h"
 #include "platform/ansi.h"
@@ -216,7 +217,7 @@ bool MainWindowModel::SaveSettings() {
 }
 
 void MainWindowModel::ShowFileWriteError(const std::string& error) {
-  boxes_.ShowError("Ошибка записи в файл \"" + settings_.Path() + "\": " + error);
+  boxes_.ShowError(FileWriteErrorText(settings_.Path(), error));
 }
 
 std::optional<std::vector<std::string>> MainWindowModel::SerialPortItems() const { return setup_.serialPorts(); }
