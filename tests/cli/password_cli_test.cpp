@@ -69,6 +69,7 @@ TEST_F(PasswordCli, EmptyEntriesRemoveThePassword) {
   ASSERT_EQ(Run("set", "x\nx\n").exitCode, 0);
   const auto result = Run("set", "\n\n");
   EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.out, "The password was removed: the settings open without one.\n") << "not \"set\"";
   EXPECT_EQ(ReadFile(settings_), "[GLOBALP]\r\nPN1=\r\n");
   // With no password there is nothing to ask: the window opens, and so does the check.
   const auto check = Run("check", "");
@@ -159,6 +160,38 @@ TEST_F(PasswordCli, ASettingsLinkOfAnotherUserIsNotFollowed) {
   EXPECT_EQ(result.exitCode, 1) << result.out;
   EXPECT_NE(result.err.find(link), std::string::npos) << result.err;
   EXPECT_EQ(ReadFile(rootsFile), "root:secret\n");
+}
+
+// As the Debian package installs it: a link beside displayctl into a directory whose group
+// may save. A user outside the group is told the file, the reason and the group to join.
+TEST_F(PasswordCli, AFailedSaveNamesTheRealFileAndTheGroupThatMaySave) {
+  testing_support::TestUser user;
+  if (!user.Ok()) GTEST_SKIP() << user.Why();
+  ASSERT_EQ(chmod(dir_.Path().c_str(), 0755), 0);
+  const std::string data = dir_.File("data");
+  std::filesystem::create_directory(data);
+  ASSERT_EQ(chmod(data.c_str(), 02775), 0);
+  WriteFile(data + "/settings.ini", "[GLOBALP]\r\n");
+  ASSERT_EQ(chmod((data + "/settings.ini").c_str(), 0664), 0);
+  std::filesystem::create_symlink(data + "/settings.ini", settings_);
+
+  int err[2];
+  ASSERT_EQ(pipe(err), 0);
+  const int status = user.RunAs([&] {
+    const auto r = Run("set", "x\nx\n");
+    (void)!write(err[1], r.err.data(), r.err.size());
+    return r.exitCode;
+  });
+  close(err[1]);
+  std::string text(4096, '\0');
+  const ssize_t n = read(err[0], text.data(), text.size());
+  close(err[0]);
+  text.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(text, "displayctl: " + data +
+                      "/settings.ini: Permission denied: add the user to the group root (usermod -aG root USER, then log "
+                      "in again)\n");
+  EXPECT_EQ(ReadFile(settings_), "[GLOBALP]\r\n");
 }
 
 TEST_F(PasswordCli, BadUsage) {
