@@ -24,6 +24,8 @@ std::string Holders(const platform::SerialProbe& p) {
   return Fill(Tr("held by %s"), {list});
 }
 
+}  // namespace
+
 std::string DeviceMessage(const platform::SerialProbe& p) {
   const std::string path = Text(p.path);
   switch (p.availability) {
@@ -45,6 +47,8 @@ std::string DeviceMessage(const platform::SerialProbe& p) {
   }
   return {};
 }
+
+namespace {
 
 std::string Message(const DisplayVerdict& d, const Finding& f) {
   const std::string host = Text(d.settings.connectionName) + ":" + std::to_string(d.settings.connectionValue);

@@ -10,6 +10,7 @@
 #include "admin/core/firmware/upload_dialogue.h"
 #include "admin/core/firmware/zetlc_link.h"
 #include "admin/core/tool_config.h"
+#include "cli/check_report.h"
 #include "cli/command.h"
 #include "cli/firmware_upload.h"
 #include "cli/translate.h"
@@ -17,6 +18,7 @@
 #include "platform/ansi.h"
 #include "platform/console.h"
 #include "platform/interrupt.h"
+#include "platform/serial_probe.h"
 
 namespace cli {
 namespace {
@@ -89,6 +91,14 @@ int FirmwareUpload(const std::vector<std::string>& args) {
   connection.overTcp = !host.empty();
   connection.comPortName = platform::ansi::FromUtf8(port);
   connection.host = platform::ansi::FromUtf8(host);
+
+  // The upload itself never looks at its openings: a port that does not open would only show
+  // as a display that does not answer. Asked first, it is named with the reason.
+  if (!connection.overTcp) {
+    const platform::SerialProbe port = platform::ProbeSerialDevice(connection.comPortName);
+    if (port.availability != platform::SerialAvailability::Free)
+      return Failed(Fill(Tr("%s; nothing was sent"), {DeviceMessage(port)}));
+  }
 
   const std::string fullPath = std::filesystem::absolute(file).lexically_normal().string();
   std::string key;
