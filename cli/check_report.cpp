@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "cli/display_code_page.h"
 #include "cli/text_columns.h"
 #include "cli/translate.h"
 #include "platform/ansi.h"
@@ -198,6 +199,7 @@ void PrintCheckTable(std::ostream& out, const std::vector<DisplayVerdict>& verdi
     out << Fill(Tr("Converters not tried: %s. Add --connect to try them (a till that keeps its connection to one loses it meanwhile)."),
                 {std::to_string(untried)})
         << "\n";
+  if (const std::string warning = CodePageWarning(); !warning.empty()) out << warning << "\n";
 }
 
 void PrintCheckJson(std::ostream& out, const std::string& settingsPath, const std::vector<DisplayVerdict>& verdicts,
@@ -207,7 +209,13 @@ void PrintCheckJson(std::ostream& out, const std::string& settingsPath, const st
   out << "{\"settings\":";
   JsonString(out, settingsPath);
   out << ",\"connect\":" << (connected ? "true" : "false") << ",\"allReceiveTexts\":" << (all ? "true" : "false")
-      << ",\"displays\":[";
+      << ",\"codePage\":";
+  JsonString(out, platform::ansi::CodePageName());
+  if (const std::string warning = CodePageWarning(); !warning.empty()) {
+    out << ",\"codePageWarning\":";
+    JsonString(out, warning);
+  }
+  out << ",\"displays\":[";
   for (size_t i = 0; i < verdicts.size(); ++i) {
     const DisplayVerdict& d = verdicts[i];
     const driver::DisplaySection& s = d.settings;
