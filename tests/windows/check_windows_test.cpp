@@ -69,5 +69,25 @@ TEST_P(WindowsCheck, AGoodComPortAndAMissingOne) {
   EXPECT_EQ(prefix_->Run("'C:\\vorlancd\\displayctl.exe' check", out), 0) << out;
 }
 
+// The driver converts with the system's ANSI code page: under a prefix that speaks another
+// language than Russian, Cyrillic would not reach the display, and the check says so.
+TEST_P(WindowsCheck, WarnsWhenTheSystemsCodePageIsNotTheDisplays) {
+  testing_support::DisplaySimProcess sim({"--pty", dir_.File("com5"), "--baud", "9600"}, dir_.Path());
+  ASSERT_TRUE(sim.Started());
+  prefix_->LinkComPort(5, sim.Address());
+  testing_support::WriteFile(app_ + "/settings.ini", "[VORLANCD0]\r\nfNum=5\r\nfComPortName=COM5\r\nfComBaudRate=9600\r\n");
+  std::string out;
+  ASSERT_EQ(prefix_->Run("'C:\\vorlancd\\displayctl.exe' check", out), 0) << out;
+  EXPECT_EQ(out.find("warning:"), std::string::npos) << "code page 1251 is the display's own:\n" << out;
+
+  const int exitCode = testing_support::Shell(
+      prefix_->Environment() + " LC_CTYPE=C.UTF-8 wine 'C:\\vorlancd\\displayctl.exe' check --json", out);
+  EXPECT_EQ(exitCode, 0) << out;
+  EXPECT_NE(out.find("\"codePage\":\"CP1252\",\"codePageWarning\":\"warning: the driver converts texts to the code "
+                     "page CP1252, not to windows-1251, the display's own: Cyrillic would show as \\\"?\\\"\""),
+            std::string::npos)
+      << out;
+}
+
 INSTANTIATE_TEST_SUITE_P(Windows, WindowsCheck, ::testing::Values(WindowsArch::X86, WindowsArch::X64),
                          testing_support::ArchParamName);
