@@ -83,10 +83,11 @@ TEST_P(WindowsCheck, WarnsWhenTheSystemsCodePageIsNotTheDisplays) {
   const int exitCode = testing_support::Shell(
       prefix_->Environment() + " LC_CTYPE=C.UTF-8 wine 'C:\\vorlancd\\displayctl.exe' check --json", out);
   EXPECT_EQ(exitCode, 0) << out;
-  EXPECT_NE(out.find("\"codePage\":\"CP1252\",\"codePageWarning\":\"warning: the driver converts texts to the code "
-                     "page CP1252, not to windows-1251, the display's own: Cyrillic would show as \\\"?\\\"\""),
-            std::string::npos)
-      << out;
+  // displayctl's own words may be in either language; the page is named in both.
+  const size_t warning = out.find("\"codePage\":\"CP1252\",\"codePageWarning\":\"");
+  ASSERT_NE(warning, std::string::npos) << out;
+  EXPECT_NE(out.find("CP1252", warning + 40), std::string::npos) << out;
+  EXPECT_NE(out.find("windows-1251", warning), std::string::npos) << out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, WindowsCheck, ::testing::Values(WindowsArch::X86, WindowsArch::X64),

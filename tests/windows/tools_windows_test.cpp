@@ -98,6 +98,19 @@ TEST_P(WindowsTools, FastUploadThroughAConverterOverTcpFillsTheFlash) {
   EXPECT_EQ(testing_support::ReadFile(dir_.File("c.bin")), ExpectedFlash());
 }
 
+// A COM port that is not there is named with Windows' own reason, and nothing is sent.
+TEST_P(WindowsTools, AnUploadToAComPortThatIsNotThereSaysWhy) {
+  std::error_code ec;
+  fs::remove(prefix_->Path() + "/dosdevices/com9", ec);
+  testing_support::WriteFile(app_ + "/small.hex", kSmallHex);
+  std::string out;
+  EXPECT_EQ(Displayctl("firmware upload 'C:\\vorlancd\\small.hex' --port COM9 --fast", out), 1) << out;
+  // The port and the system's words; displayctl's own words may be in either language.
+  EXPECT_NE(out.find("\\\\.\\COM9"), std::string::npos) << out;
+  EXPECT_NE(out.find("(Файл не найден.)"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Ошибка перехода в режим программирования."), std::string::npos) << "no loader was asked:\n" << out;
+}
+
 TEST_P(WindowsTools, FirmwareCheckAcceptsAndRefuses) {
   testing_support::WriteFile(app_ + "/good.hex", kSmallHex);
   testing_support::WriteFile(app_ + "/bad.hex", ":0400000001020304F2 \r\n:00000001FF\r\n");
