@@ -175,18 +175,14 @@ TEST_F(PasswordCli, AFailedSaveNamesTheRealFileAndTheGroupThatMaySave) {
   ASSERT_EQ(chmod((data + "/settings.ini").c_str(), 0664), 0);
   std::filesystem::create_symlink(data + "/settings.ini", settings_);
 
-  int err[2];
-  ASSERT_EQ(pipe(err), 0);
-  const int status = user.RunAs([&] {
-    const auto r = Run("set", "x\nx\n");
-    (void)!write(err[1], r.err.data(), r.err.size());
-    return r.exitCode;
-  });
-  close(err[1]);
-  std::string text(4096, '\0');
-  const ssize_t n = read(err[0], text.data(), text.size());
-  close(err[0]);
-  text.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  std::string text;
+  const int status = user.RunAs(
+      [&](std::string& err) {
+        const auto r = Run("set", "x\nx\n");
+        err = r.err;
+        return r.exitCode;
+      },
+      text);
   EXPECT_EQ(status, 1);
   EXPECT_EQ(text, "displayctl: " + data +
                       "/settings.ini: Permission denied: add the user to the group root (usermod -aG root USER, then log "

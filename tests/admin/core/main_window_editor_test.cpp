@@ -242,19 +242,14 @@ TEST_F(EditorModelTest, AFailedSaveNamesTheRealFileAndTheGroupThatMaySave) {
   auto& m = Shown();
   m.EditNumber("6");
 
-  int out[2];
-  ASSERT_EQ(pipe(out), 0);
-  const int saved = user.RunAs([&] {
-    const bool ok = m.SaveSettings();
-    const std::string text = boxes_.shown.empty() ? "" : boxes_.shown.back().text;
-    (void)!write(out[1], text.data(), text.size());
-    return ok ? 0 : 1;
-  });
-  close(out[1]);
-  std::string text(4096, '\0');
-  const ssize_t n = read(out[0], text.data(), text.size());
-  close(out[0]);
-  text.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  std::string text;
+  const int saved = user.RunAs(
+      [&](std::string& shown) {
+        const bool ok = m.SaveSettings();
+        if (!boxes_.shown.empty()) shown = boxes_.shown.back().text;
+        return ok ? 0 : 1;
+      },
+      text);
   EXPECT_EQ(saved, 1);
   EXPECT_EQ(text, "Ошибка записи в файл \"" + real +
                       "\": Permission denied: добавьте пользователя в группу root (usermod -aG root USER, затем войдите "
