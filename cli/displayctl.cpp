@@ -6,6 +6,7 @@
 #include "cli/command.h"
 #include "cli/text_columns.h"
 #include "cli/translate.h"
+#include "platform/closed_pipe.h"
 #include "platform/console.h"
 #include "platform/program_args.h"
 
@@ -180,5 +181,7 @@ int Main(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
   platform::console::UseUnicodeConsoleOutput();
+  // A reader that goes away (| head) must not end an upload half-way: its lines are dropped.
+  platform::IgnoreClosedPipes();
   return cli::Main(platform::ProgramArguments(argc, argv));
 }

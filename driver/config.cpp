@@ -89,6 +89,8 @@ void CDisplayTable::Fill(const platform::Profile& settings) {
     if (s.useTcp) slots_[slot]->SetTcpTarget(s.connectionName.c_str(), s.connectionValue);
     else slots_[slot]->SetSerialTarget(s.connectionName.c_str(), s.connectionValue);
   }
+  // A table that holds no ports opens none here: each is opened by the send that needs it.
+  if (!holdsPorts_) return;
   // Then each display is opened once, as Add would open it: serial devices one after the
   // other in file order, the TCP connects all together.
   std::vector<Display*> tcp;

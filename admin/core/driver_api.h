@@ -11,6 +11,7 @@ struct DriverApi {
   int32_t (*GetVersionScalesDLL)(char* buffer, int32_t size) = nullptr;
   // Why the last send to that number failed, in the system's words (ANSI code page).
   int32_t (*GetFailureReasonScalesDLL)(int32_t number, char* buffer, int32_t size) = nullptr;
+  int32_t (*HoldPortsBetweenCalls)(int32_t hold) = nullptr;     // 0: no port held between calls
 };
 
 }  // namespace admin

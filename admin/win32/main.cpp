@@ -15,5 +15,6 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   options.driver.GetFailureReasonScalesDLL = [](int32_t number, char* buffer, int32_t size) {
     return GetFailureReasonScalesDLL(number, buffer, size);
   };
+  options.driver.HoldPortsBetweenCalls = [](int32_t hold) { return HoldPortsBetweenCalls(hold); };
   return admin::win32::RunProgram(options);
 }

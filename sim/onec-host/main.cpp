@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "driver/addin_identity.h"
+#include "platform/closed_pipe.h"
 #include "platform/file_read.h"
 #include "platform/com/activation.h"
 #include "platform/module_path.h"
@@ -128,6 +129,8 @@ int RunNative(const std::string& module, const std::vector<std::string>& words, 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Its report comes last: a reader that went away must not turn the exit status into a signal.
+  platform::IgnoreClosedPipes();
   const std::vector<std::string> args = platform::ProgramArguments(argc, argv);
   std::string progId = driver::kVersionIndependentProgId;
   bool trace = false, english = false, skipDone = false;

@@ -105,6 +105,38 @@ TEST_F(Language, RussianTablesStayAligned) {
             "1      2        0      нет     tcp 10.0.0.9:20108\n");
 }
 
+// Values of the file with control characters in them (an escape sequence that sets the
+// window title, BEL, NUL, DEL, CSI as a C1 control) reach the terminal as escapes, in either
+// language, from list and from check; the rest of the text, Cyrillic included, as it is.
+TEST_F(Language, ControlCharactersOfTheFileReachTheTerminalAsEscapes) {
+  using namespace std::string_literals;
+  // In ISO 8859-5 the bytes 80 to 9F are the C1 controls, and BA D0 E1 E1 D0 is "Касса".
+  WriteFile(dir.File("settings.ini"), "[VORLANCD0]\nfNum=1\nfIsComPort=0\nfHost=\x1b]0;owned\x07\xba\xd0\xe1\xe1\xd0\x7f\\x\x9b"
+                                      "2J\0.\n"
+                                      "[VORLANCD1]\nfNum=2\nfComPortName=/nonexistent/tty\x1b[2J\n"
+                                      "[VORLANCD2]\nfComBaudRate=9600\n"  // no fNum: the driver's list ends here
+                                      "[VORLANCD3]\nfNum=\x1b[31m3\n"s);
+  const std::string host = "\\x1b]0;owned\\x07Касса\\x7f\\x5cx\\x9b2J\\x00.";
+  for (const std::string language : {"LANG=C.UTF-8", "LANG=ru_RU.UTF-8"}) {
+    for (const std::string command : {"list", "check"}) {
+      SCOPED_TRACE(language + " " + command);
+      const ProgramResult r =
+          Displayctl({language, "VORLANCD_CODEPAGE=ISO-8859-5"}, {command, "--settings", dir.File("settings.ini")});
+      const std::string text = r.out + r.err;
+      for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const bool c1 = c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xA0;
+        ASSERT_FALSE((c < 0x20 && c != '\n') || c == 0x7F || c1) << "a control character at " << i << " of " << text;
+      }
+      EXPECT_NE(r.out.find("tcp " + host + ":20108"), std::string::npos) << r.out;
+      if (command == "check") {
+        EXPECT_NE(r.out.find("/nonexistent/tty\\x1b[2J"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("VORLANCD3  \\x1b[31m3"), std::string::npos) << r.out;
+      }
+    }
+  }
+}
+
 TEST_F(Language, TheSystemsOwnRussianTextsStayRussianEverywhere) {
   // The password dialog's texts are the system's: the same under either locale.
   for (const std::vector<std::string>& env : {std::vector<std::string>{}, {"LANG=ru_RU.UTF-8"}}) {

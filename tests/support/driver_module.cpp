@@ -23,6 +23,7 @@ void DriverModule::Load() {
   aso1 = reinterpret_cast<Aso1>(Symbol("aso1"));
   GetVersionScalesDLL = reinterpret_cast<Version>(Symbol("GetVersionScalesDLL"));
   GetFailureReasonScalesDLL = reinterpret_cast<FailureReason>(Symbol("GetFailureReasonScalesDLL"));
+  HoldPortsBetweenCalls = reinterpret_cast<HoldPorts>(Symbol("HoldPortsBetweenCalls"));
 }
 
 void* DriverModule::Symbol(const char* name) const { return handle_ ? dlsym(handle_, name) : nullptr; }
@@ -34,6 +35,7 @@ void DriverModule::Unload() {
   aso1 = nullptr;
   GetVersionScalesDLL = nullptr;
   GetFailureReasonScalesDLL = nullptr;
+  HoldPortsBetweenCalls = nullptr;
 }
 
 }  // namespace testing_support

@@ -15,6 +15,7 @@ class DriverModule {
   using Version = int32_t (*)(char*, int32_t);
   using Vr1 = int32_t (*)();
   using FailureReason = int32_t (*)(int32_t, char*, int32_t);
+  using HoldPorts = int32_t (*)(int32_t);
 
   // Copies BinDir()/VorlanCDComServer.so into a fresh directory (or into `dir`) and loads it.
   DriverModule();
@@ -33,6 +34,7 @@ class DriverModule {
   Aso1 aso1 = nullptr;
   Version GetVersionScalesDLL = nullptr;
   FailureReason GetFailureReasonScalesDLL = nullptr;
+  HoldPorts HoldPortsBetweenCalls = nullptr;
 
  private:
   void Load();

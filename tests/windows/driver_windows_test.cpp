@@ -113,7 +113,7 @@ TEST_P(WindowsDriver, ExportsTheirEntryPointsUndecorated) {
   } cases[] = {
       {"VorlanCDComServer.dll",
        {"DllCanUnloadNow", "DllGetClassObject", "DllRegisterServer", "DllUnregisterServer",
-        "GetFailureReasonScalesDLL", "GetVersionScalesDLL", "aso1", "gw1", "vr1"}},
+        "GetFailureReasonScalesDLL", "GetVersionScalesDLL", "HoldPortsBetweenCalls", "aso1", "gw1", "vr1"}},
       {"zetlc.dll", {"cr1", "dl1", "ocp1", "olp1", "r1", "s1", "sbr1", "spa1"}},
   };
   for (const auto& c : cases) {

@@ -28,6 +28,7 @@ inline admin::DriverApi CountedDriverApi(const testing_support::DriverModule& dr
   api.gw1 = driver.gw1;
   api.GetVersionScalesDLL = driver.GetVersionScalesDLL;
   api.GetFailureReasonScalesDLL = driver.GetFailureReasonScalesDLL;
+  api.HoldPortsBetweenCalls = driver.HoldPortsBetweenCalls;
   return api;
 }
 

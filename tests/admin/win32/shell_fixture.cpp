@@ -269,6 +269,7 @@ std::unique_ptr<MainWindow> ShellTest::MakeWindow() {
   options.driver.GetFailureReasonScalesDLL = [](int32_t number, char* buffer, int32_t size) {
     return GetFailureReasonScalesDLL(number, buffer, size);
   };
+  options.driver.HoldPortsBetweenCalls = [](int32_t hold) { return HoldPortsBetweenCalls(hold); };
   options.quit = [this] { ++quitCalls_; };
   return std::make_unique<MainWindow>(options);
 }
