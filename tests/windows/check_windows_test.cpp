@@ -96,6 +96,7 @@ TEST_P(WindowsCheck, AGoodComPortAMissingOneAndASilentConverter) {
             "\r\nfIsComPort=0\r\nfHost=127.0.0.1\r\nfTCPPort=" + std::to_string(converter.Port()) + "\r\n";
   file += "[VORLANCD10]\r\nfNum=11\r\nfIsComPort=0\r\nfHost=\x1b]0;owned\x07\r\nfTCPPort=0\r\n";
   testing_support::WriteFile(app_ + "/settings.ini", file);
+  prefix_->UseInterfaceLanguage("en_US.UTF-8");  // the lines below are displayctl's English texts
   const auto start = std::chrono::steady_clock::now();
   const int connectExit = prefix_->Run("'C:\\vorlancd\\displayctl.exe' check --connect", out);
   const auto took = std::chrono::steady_clock::now() - start;
