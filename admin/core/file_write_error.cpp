@@ -8,8 +8,8 @@ std::string FileWriteErrorText(const std::string& path, const std::string& reaso
   const platform::SaveLocation location = platform::InspectSaveLocation(path);
   std::string text = "Ошибка записи в файл \"" + location.file + "\": " + reason;
   if (location.notPermitted && !location.group.empty())
-    text += ": добавьте пользователя в группу " + location.group + " (usermod -aG " + location.group +
-            " USER, затем войдите заново)";
+    text += ": добавьте пользователя в группу " + location.group + " («usermod -aG " + location.group +
+            " ПОЛЬЗОВАТЕЛЬ», затем войдите заново)";
   return text;
 }
 

@@ -252,8 +252,8 @@ TEST_F(EditorModelTest, AFailedSaveNamesTheRealFileAndTheGroupThatMaySave) {
       text);
   EXPECT_EQ(saved, 1);
   EXPECT_EQ(text, "Ошибка записи в файл \"" + real +
-                      "\": Permission denied: добавьте пользователя в группу root (usermod -aG root USER, затем войдите "
-                      "заново)");
+                      "\": Permission denied: добавьте пользователя в группу root («usermod -aG root ПОЛЬЗОВАТЕЛЬ», затем "
+                      "войдите заново)");
   EXPECT_EQ(ReadSettings(), Section(0, 5)) << "the old file stays whole";
 }
 
