@@ -30,20 +30,20 @@ class ThrowawayRoot {
       why_ = "a throwaway root needs root";
       return;
     }
-    if (unshare(CLONE_NEWNS) != 0) return Fail("unshare");
-    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return Fail("making / private");
+    if (unshare(CLONE_NEWNS) != 0) { Fail("unshare"); return; }
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) { Fail("making / private"); return; }
     char pattern[] = "/tmp/vorlan-root-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) return Fail("mkdtemp");
+    if (mkdtemp(pattern) == nullptr) { Fail("mkdtemp"); return; }
     base_ = pattern;
-    if (mount("tmpfs", base_.c_str(), "tmpfs", 0, "mode=0755") != 0) return Fail("the tmpfs");
+    if (mount("tmpfs", base_.c_str(), "tmpfs", 0, "mode=0755") != 0) { Fail("the tmpfs"); return; }
     mounted_ = true;
     for (const char* dir : {"/upper", "/work", "/root"})
-      if (mkdir((base_ + dir).c_str(), 0755) != 0) return Fail("mkdir");
+      if (mkdir((base_ + dir).c_str(), 0755) != 0) { Fail("mkdir"); return; }
     const std::string options = "lowerdir=/,upperdir=" + base_ + "/upper,workdir=" + base_ + "/work";
     const std::string root = base_ + "/root";
-    if (mount("overlay", root.c_str(), "overlay", 0, options.c_str()) != 0) return Fail("the overlay");
-    if (mount("/dev", (root + "/dev").c_str(), nullptr, MS_BIND | MS_REC, nullptr) != 0) return Fail("/dev");
-    if (mount("proc", (root + "/proc").c_str(), "proc", 0, nullptr) != 0) return Fail("/proc");
+    if (mount("overlay", root.c_str(), "overlay", 0, options.c_str()) != 0) { Fail("the overlay"); return; }
+    if (mount("/dev", (root + "/dev").c_str(), nullptr, MS_BIND | MS_REC, nullptr) != 0) { Fail("/dev"); return; }
+    if (mount("proc", (root + "/proc").c_str(), "proc", 0, nullptr) != 0) { Fail("/proc"); return; }
     usable_ = true;
   }
   ~ThrowawayRoot() {
