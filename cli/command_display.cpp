@@ -12,6 +12,7 @@
 #include "admin/core/main_window_model.h"
 #include "admin/core/password_store.h"
 #include "cli/command.h"
+#include "cli/entered_password.h"
 #include "cli/option_parser.h"
 #include "cli/printable_text.h"
 #include "cli/running_display_admin.h"
@@ -117,14 +118,7 @@ bool PasswordEntered(const Request& request, platform::ProfileFile& settings, in
     status = Failed(Tr("the password does not match; nothing changed"));
     return false;
   }
-  if (stored.kind == admin::PasswordKind::Legacy) {
-    // Kept in the hash form from now on, as the window and «password check» do.
-    admin::StoredPassword rewritten = stored;
-    std::string error;
-    if (!admin::RewriteLegacyPassword(settings, entered, rewritten, error))
-      std::cerr << "displayctl: " << Fill(Tr("%s: the password stays in its old form: %s"), {settings.Path(), error})
-                << "\n";
-  }
+  KeepInHashForm(settings, stored, entered);
   return true;
 }
 
