@@ -42,23 +42,32 @@ std::string OnPath(const std::string& program) {
 
 class DebianPackage : public ::testing::Test {
  protected:
+  // The packages are made once for the suite; what went wrong there fails every test (a
+  // failure of the suite's set-up alone would show as tests skipped).
   static void SetUpTestSuite() {
     dir_ = new TempDir;
+    setupError_ = MakePackages();
+  }
+  void SetUp() override { ASSERT_EQ(setupError_, "") << "the packages were not made"; }
+
+  static std::string MakePackages() {
     const std::string build = fs::canonical(testing_support::BinDir() + "/..").string();
     const std::string cpack = OnPath("cpack");
-    ASSERT_FALSE(cpack.empty()) << "no cpack";
+    if (cpack.empty()) return "no cpack";
     const ProgramResult made =
         RunProgram(cpack, {"-G", "DEB", "--config", build + "/CPackConfig.cmake", "-B", dir_->File("out")});
-    ASSERT_EQ(made.exitCode, 0) << made.out << made.err;
+    if (made.exitCode != 0) return made.out + made.err;
     for (const char* name : {"vorlancd", "vorlancd-admin", "vorlancd-tools"}) {
       const std::string deb = dir_->File(std::string("out/") + name + "_1.0.1-1_amd64.deb");
-      ASSERT_TRUE(fs::exists(deb)) << made.out;
+      if (!fs::exists(deb)) return "no " + deb + ": " + made.out;
       packages_[name] = deb;
-      const ProgramResult unpacked = RunProgram(OnPath("dpkg"), {"-x", deb, dir_->File("root")});
-      ASSERT_EQ(unpacked.exitCode, 0) << unpacked.err;
-      const ProgramResult own = RunProgram(OnPath("dpkg"), {"-x", deb, dir_->File(std::string("each/") + name)});
-      ASSERT_EQ(own.exitCode, 0) << own.err;
+      for (const std::string& into : {dir_->File("root"), dir_->File(std::string("each/") + name)}) {
+        fs::create_directories(into);
+        const ProgramResult unpacked = RunProgram(OnPath("dpkg"), {"-x", deb, into});
+        if (unpacked.exitCode != 0) return "dpkg -x " + deb + ": " + unpacked.err;
+      }
     }
+    return "";
   }
   static void TearDownTestSuite() {
     delete dir_;
@@ -72,10 +81,12 @@ class DebianPackage : public ::testing::Test {
   }
 
   static TempDir* dir_;
+  static std::string setupError_;
   static std::map<std::string, std::string> packages_;  // name -> .deb
 };
 
 TempDir* DebianPackage::dir_ = nullptr;
+std::string DebianPackage::setupError_;
 std::map<std::string, std::string> DebianPackage::packages_;
 
 TEST_F(DebianPackage, EachFileLiesWhereDebianPutsItInThePackageOfItsKindOfTill) {
@@ -206,7 +217,7 @@ std::string ManualPage(const std::string& gz, const std::string& extraEnv = "") 
 TEST_F(DebianPackage, DisplayctlsManualPagesShowEveryCommandOptionAndExitStatus) {
   const std::string english = ManualPage(dir_->File("root/usr/share/man/man1/displayctl.1.gz"));
   const std::string russian = ManualPage(dir_->File("root/usr/share/man/ru/man1/displayctl.1.gz"), "LC_ALL=C.UTF-8");
-  EXPECT_EQ(english.find("warning"), std::string::npos) << english;
+  EXPECT_EQ(english.find("troff:"), std::string::npos) << english;  // no warning of groff
   // What the help says, whichever way it is laid out: every command with its options, every
   // exit status.
   const auto words = [](const std::string& text) {
@@ -240,7 +251,7 @@ TEST_F(DebianPackage, DisplayctlsManualPagesShowEveryCommandOptionAndExitStatus)
   for (const char* page : {"DisplayAdmin", "display-sim", "converter-sim", "onec-host"}) {
     const std::string text = ManualPage(dir_->File(std::string("root/usr/share/man/man1/") + page + ".1.gz"));
     EXPECT_NE(text.find("NAME"), std::string::npos) << page << text;
-    EXPECT_EQ(text.find("warning"), std::string::npos) << page << text;
+    EXPECT_EQ(text.find("troff:"), std::string::npos) << page << text;
   }
   EXPECT_NE(words(ManualPage(dir_->File("root/usr/share/man/man1/DisplayAdmin.1.gz"))).find("It takes no arguments."),
             std::string::npos);
