@@ -7,6 +7,7 @@
 #include "admin/core/password_store.h"
 #include "platform/unicode_text.h"
 #include "cli/command.h"
+#include "cli/entered_password.h"
 #include "cli/translate.h"
 #include "platform/console.h"
 #include "platform/crypto.h"
@@ -92,14 +93,7 @@ int Check(const std::vector<std::string>& args) {
   const platform::crypto::WipeOnExit wipeEntered(entered);
   if (!platform::console::ReadSecretLine(kPromptEnter, entered)) return Failed(Tr("no password entered"));
   if (!admin::PasswordMatches(stored, entered)) return Failed(Tr("the password does not match"));
-  if (stored.kind == admin::PasswordKind::Legacy) {
-    // Kept in the hash form from now on, as the window does; a failure here is only told.
-    admin::StoredPassword rewritten = stored;
-    std::string error;
-    if (!admin::RewriteLegacyPassword(settings, entered, rewritten, error))
-      std::cerr << "displayctl: " << Fill(Tr("%s: the password stays in its old form: %s"), {settings.Path(), error})
-                << "\n";
-  }
+  KeepInHashForm(settings, stored, entered);
   return kExitOk;
 }
 

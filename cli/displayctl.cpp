@@ -179,7 +179,7 @@ std::string ExitStatusText() {
                        {"1", Tr("the job failed (send: the text was not sent, the reason follows the result code; check: a "
                                 "display cannot receive texts)")},
                        {"2", Tr("wrong usage")},
-                       {"8", Tr("send: no display has that number")},
+                       {"8", Tr("send, display set, display remove: no display has that number")},
                        {"130", Tr("firmware upload: stopped by Ctrl-C")}},
                       {"  ", 2, {}, kLineWidth});
 }
