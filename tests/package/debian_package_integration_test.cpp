@@ -208,15 +208,17 @@ TEST_F(DebianPackage, LintianFindsNoErrorAndNoWarning) {
   }
 }
 
-// A manual page as man shows it, without its fonts, on lines too long to break or hyphenate.
-std::string ManualPage(const std::string& gz, const std::string& extraEnv = "") {
-  const ProgramResult r = RunProgram("/bin/sh", {"-c", extraEnv + " gzip -dc '" + gz + "' | groff -k -man -Tutf8 -P-cbou -rLL=2000n -rHY=0 -ww 2>&1"});
+// A manual page as man shows it, without its fonts, on lines too long to break or hyphenate;
+// groff reads and writes UTF-8 whatever locale the caller has (or has not).
+std::string ManualPage(const std::string& gz) {
+  const ProgramResult r = RunProgram(
+      "/bin/sh", {"-c", "gzip -dc '" + gz + "' | LC_ALL=C.UTF-8 groff -k -man -Tutf8 -P-cbou -rLL=2000n -rHY=0 -ww 2>&1"});
   return r.out;
 }
 
 TEST_F(DebianPackage, DisplayctlsManualPagesShowEveryCommandOptionAndExitStatus) {
   const std::string english = ManualPage(dir_->File("root/usr/share/man/man1/displayctl.1.gz"));
-  const std::string russian = ManualPage(dir_->File("root/usr/share/man/ru/man1/displayctl.1.gz"), "LC_ALL=C.UTF-8");
+  const std::string russian = ManualPage(dir_->File("root/usr/share/man/ru/man1/displayctl.1.gz"));
   EXPECT_EQ(english.find("troff:"), std::string::npos) << english;  // no warning of groff
   // What the help says, whichever way it is laid out: every command with its options, every
   // exit status.
