@@ -1,4 +1,5 @@
-// scripts/package: the Debian package and the zip of the Windows builds, from builds that
+// scripts/package: the Debian package, the zip of the Windows builds and the Windows Installer
+// packages, from builds that
 // are already made. The Windows builds are stood in for by files of the same names.
 #include <unistd.h>
 
@@ -55,6 +56,9 @@ TEST(PackageScript, MakesTheDebianPackageAndTheWindowsZip) {
   EXPECT_TRUE(fs::exists(out.File("vorlancd_1.0.1_amd64.deb"))) << r.out;
   const std::string zip = out.File("vorlancd-1.0.1-windows.zip");
   ASSERT_TRUE(fs::exists(zip)) << r.out;
+  // The Windows Installer packages beside it (their tables: windows_installer_tables_test).
+  EXPECT_TRUE(fs::exists(out.File("vorlancd-1.0.1-x64.msi"))) << r.out << r.err;
+  EXPECT_TRUE(fs::exists(out.File("vorlancd-1.0.1-x86.msi"))) << r.out << r.err;
 
   const ProgramResult x = RunProgram("/usr/bin/env", {"cmake", "-E", "tar", "xf", zip}, "", unpacked.Path());
   ASSERT_EQ(x.exitCode, 0) << x.err;
@@ -113,6 +117,7 @@ TEST(PackageScript, WithoutBothWindowsBuildsOnlyTheDebianPackageIsMade) {
   ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
   EXPECT_TRUE(fs::exists(out.File("vorlancd_1.0.1_amd64.deb")));
   EXPECT_FALSE(fs::exists(out.File("vorlancd-1.0.1-windows.zip")));
+  EXPECT_FALSE(fs::exists(out.File("vorlancd-1.0.1-x64.msi")));
   EXPECT_NE(r.err.find("no Windows zip: x64/zetlc.dll x64/DisplayAdmin.exe x64/displayctl.exe x64/onec-host.exe x64/DisplayAdmin.conf not in"),
             std::string::npos)
       << r.err;

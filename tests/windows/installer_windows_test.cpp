@@ -35,7 +35,8 @@ const char* const kClassKeys[] = {"HKCR\\AddIn.VorlanDCComSrv", "HKCR\\AddIn.Vor
 constexpr char kPackageKey[] = "HKLM\\SOFTWARE\\VorlanCD";
 constexpr char kFileKey[] = "00112233445566778899AABBCCDDEEFF0011223344";  // 44 hexadecimal digits
 constexpr char kAccessCode[] = "246802";
-// msiexec's exit code as a Linux process status shows it: the low eight bits.
+// msiexec's exit codes as a Linux process status shows them: the low eight bits.
+constexpr int kFatalError = 1603 & 0xFF;
 constexpr int kPlatformUnsupported = 1633 & 0xFF;
 
 std::string BuildDir() { return fs::canonical(testing_support::BinDir() + "/..").string(); }
@@ -320,6 +321,9 @@ TEST_F(Installer, TheX64PackageTakesOverAZipTillAndIsRepairedUpgradedAndRemoved)
   EXPECT_EQ(Value(kPackageKey, "FormerDriver", "/reg:64"), former) << "the record outlives the upgrade";
   EXPECT_EQ(ClassRegistry(), installed);
   ExpectSent(WindowsArch::X64, "upgraded");
+  // An older package is refused over a newer one.
+  EXPECT_EQ(Msiexec("/i '" + WindowsPath(packages.Path(packages.version, "x64")) + "'", out), kFatalError) << out;
+  EXPECT_EQ(ProductEntries(), (std::multiset<std::string>{packages.higher}));
 
   // Removal leaves the technician's two files and nothing else of ours.
   ASSERT_EQ(Msiexec("/x '" + WindowsPath(packages.Path(packages.higher, "x64")) + "'", out), 0) << out;
