@@ -1,6 +1,6 @@
 // scripts/package: the Debian package, the zip of the Windows builds and the Windows Installer
-// packages, from builds that
-// are already made. The Windows builds are stood in for by files of the same names.
+// packages, from builds that are already made. The Windows builds are stood in for by files of
+// the same names.
 #include <unistd.h>
 
 #include <cstdlib>
