@@ -151,9 +151,9 @@ class Installer : public ::testing::Test {
     return prefix_->Run("'C:\\hosts\\" + std::string(ArchName(arch)) + "\\onec-host.exe' " + args, out);
   }
 
-  void ExpectSent(WindowsArch arch, const std::string& row1) {
+  void ExpectSent(WindowsArch arch, const std::string& row1, const std::string& module = "") {
     std::string out;
-    ASSERT_EQ(Host(arch, "send 5 '" + row1 + "'", out), 0) << out;
+    ASSERT_EQ(Host(arch, module + "send 5 '" + row1 + "'", out), 0) << out;
     EXPECT_EQ(out.substr(0, 1), "0") << ArchName(arch) << " host:\n" << out;
     const auto frames = display_->WaitForFrames(++sent_);
     ASSERT_EQ(frames.size(), sent_) << display_->LogText();
@@ -292,6 +292,9 @@ TEST_F(Installer, TheX64PackageTakesOverAZipTillAndIsRepairedUpgradedAndRemoved)
   // Hosts of both bitnesses create their driver by ProgID; both read the one settings.ini.
   ExpectSent(WindowsArch::X86, "x86 host");
   ExpectSent(WindowsArch::X64, "x64 host");
+  // So does the Native API component, wherever 1C unpacked it.
+  fs::copy_file(testing_support::WindowsBinDir(WindowsArch::X64) + "/VorlanCDNative.dll", C("hosts/x64/VorlanCDNative.dll"));
+  ExpectSent(WindowsArch::X64, "native", "--native 'C:\\hosts\\x64\\VorlanCDNative.dll' ");
   prefix_->Run("'C:\\Program Files\\VorlanCD\\displayctl.exe' check", out);
   EXPECT_NE(out.find("Settings file: C:\\ProgramData\\VorlanCD\\settings.ini (the settings folder of the installed package)"),
             std::string::npos)
