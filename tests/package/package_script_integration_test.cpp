@@ -14,25 +14,17 @@
 #include "driver/config.h"
 #include "platform/profile.h"
 #include "tests/support/program_run.h"
+#include "tests/support/source_tree.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::BuildDir;
+using testing_support::SourceDir;
 using testing_support::ProgramResult;
 using testing_support::RunProgram;
 using testing_support::TempDir;
-
-std::string BuildDir() { return fs::canonical(testing_support::BinDir() + "/..").string(); }
-
-// The source tree this build was configured from.
-std::string SourceDir() {
-  std::ifstream cache(BuildDir() + "/CMakeCache.txt");
-  const std::string key = "VorlanCD_SOURCE_DIR:STATIC=";
-  for (std::string line; std::getline(cache, line);)
-    if (line.rfind(key, 0) == 0) return line.substr(key.size());
-  return {};
-}
 
 ProgramResult Package(const std::string& out, const std::string& win32, const std::string& win64) {
   return RunProgram("/usr/bin/env", {"VORLAN_WIN32_BIN=" + win32, "VORLAN_WIN64_BIN=" + win64,

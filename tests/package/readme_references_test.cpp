@@ -8,19 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/source_tree.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string SourceDir() {
-  std::ifstream cache(fs::canonical(testing_support::BinDir() + "/..").string() + "/CMakeCache.txt");
-  const std::string key = "VorlanCD_SOURCE_DIR:STATIC=";
-  for (std::string line; std::getline(cache, line);)
-    if (line.rfind(key, 0) == 0) return line.substr(key.size());
-  return {};
-}
+using testing_support::BuildDir;
+using testing_support::SourceDir;
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;

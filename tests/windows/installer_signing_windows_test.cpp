@@ -6,25 +6,18 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/program_run.h"
+#include "tests/support/source_tree.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wine_prefix.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::BuildDir;
+using testing_support::SourceDir;
 using testing_support::ProgramResult;
 using testing_support::RunProgram;
 using testing_support::WindowsArch;
-
-std::string BuildDir() { return fs::canonical(testing_support::BinDir() + "/..").string(); }
-
-std::string SourceDir() {
-  std::ifstream cache(BuildDir() + "/CMakeCache.txt");
-  const std::string key = "VorlanCD_SOURCE_DIR:STATIC=";
-  for (std::string line; std::getline(cache, line);)
-    if (line.rfind(key, 0) == 0) return line.substr(key.size());
-  return {};
-}
 
 ProgramResult Sh(const std::string& script, const std::string& dir) {
   return RunProgram("/bin/sh", {"-c", script}, "", dir);

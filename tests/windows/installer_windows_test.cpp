@@ -12,11 +12,14 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/display_sim_process.h"
+#include "tests/support/source_tree.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/virtual_screen.h"
 #include "tests/support/wine_prefix.h"
 
 namespace fs = std::filesystem;
+using testing_support::BuildDir;
+using testing_support::SourceDir;
 using testing_support::ArchName;
 using testing_support::DisplaySimProcess;
 using testing_support::ReadFile;
@@ -38,16 +41,6 @@ constexpr char kAccessCode[] = "246802";
 // msiexec's exit codes as a Linux process status shows them: the low eight bits.
 constexpr int kFatalError = 1603 & 0xFF;
 constexpr int kPlatformUnsupported = 1633 & 0xFF;
-
-std::string BuildDir() { return fs::canonical(testing_support::BinDir() + "/..").string(); }
-
-std::string SourceDir() {
-  std::ifstream cache(BuildDir() + "/CMakeCache.txt");
-  const std::string key = "VorlanCD_SOURCE_DIR:STATIC=";
-  for (std::string line; std::getline(cache, line);)
-    if (line.rfind(key, 0) == 0) return line.substr(key.size());
-  return {};
-}
 
 // A test program of the Windows build of that bitness.
 std::string TestProgram(WindowsArch arch, const std::string& name) {
