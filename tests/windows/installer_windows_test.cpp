@@ -379,7 +379,13 @@ TEST_F(Installer, TheX86PackageInstallsOn32BitWindowsWhereTheX64OneIsRefused) {
   }
   EXPECT_EQ(versioned, 12) << out;
 
-  ASSERT_EQ(Msiexec("/x '" + WindowsPath(packages.Path(packages.version, "x86")) + "'", out), 0) << out;
+  // An upgrade records no former driver: the class it finds is the older package's own.
+  EXPECT_EQ(Value(kPackageKey, "FormerDriver", "/reg:32"), "");
+  ASSERT_EQ(Msiexec("/i '" + WindowsPath(packages.Path(packages.higher, "x86")) + "'", out), 0) << out;
+  EXPECT_EQ(Value(kPackageKey, "FormerDriver", "/reg:32"), "");
+  EXPECT_NE(ReadFile(C("ProgramData/VorlanCD/settings.ini")).find("PN1="), std::string::npos);
+
+  ASSERT_EQ(Msiexec("/x '" + WindowsPath(packages.Path(packages.higher, "x86")) + "'", out), 0) << out;
   EXPECT_FALSE(fs::exists(C("Program Files/VorlanCD")));
   EXPECT_EQ(FilesIn("ProgramData/VorlanCD"), (std::set<std::string>{"settings.ini"}));
   for (const auto& [view, lines] : ClassRegistry()) EXPECT_TRUE(lines.empty()) << view << ": " << *lines.begin();
