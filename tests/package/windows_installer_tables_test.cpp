@@ -268,6 +268,13 @@ TEST_F(WindowsInstallerTables, EachDriverIsRegisteredInItsOwnViewFromThePrintedT
       EXPECT_EQ(rows.count("0|CLSID\\{7C2A9E14-5B3D-4F81-9A06-D3E5B1C47F28}\\InprocServer32||[#VorlanCDComServer_" + arch + "]"), 1u);
       EXPECT_EQ(rows.count("0|CLSID\\{7C2A9E14-5B3D-4F81-9A06-D3E5B1C47F28}\\InprocServer32|ThreadingModel|both"), 1u);
     }
+    // Before the registration replaces the zip's, the search reads where the class pointed:
+    // the default value of its server key, in each view (type 2 raw, +16 the 64-bit view).
+    std::set<std::string> searches;
+    for (const Row& r : Table(msi, "RegLocator"))
+      if (r.at("Name").empty()) searches.insert(r.at("Root") + "|" + r.at("Key") + "|" + r.at("Type"));
+    const std::string server = "0|CLSID\\{7C2A9E14-5B3D-4F81-9A06-D3E5B1C47F28}\\InprocServer32|";
+    EXPECT_EQ(searches, x64 ? (std::set<std::string>{server + "2", server + "18"}) : std::set<std::string>{server + "2"});
     // The settings folder is recorded in both views of a 64-bit Windows.
     std::set<int> views;
     for (const Row& r : Where(registry, "Name", "SettingsDir")) {
