@@ -3,6 +3,7 @@
 #include <iostream>
 #include <map>
 
+#include "admin/core/technician_files.h"
 #include "cli/command.h"
 #include "cli/text_columns.h"
 #include "cli/translate.h"
@@ -180,5 +181,7 @@ int Main(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
   platform::console::UseUnicodeConsoleOutput();
+  // On a till the Windows package set up, as DisplayAdmin does at its first start.
+  admin::MakeMissingTechnicianFiles(admin::InstalledTechnicianFilePlaces());
   return cli::Main(platform::ProgramArguments(argc, argv));
 }

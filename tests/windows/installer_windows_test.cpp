@@ -358,6 +358,8 @@ TEST_F(Installer, TheX86PackageInstallsOn32BitWindowsWhereTheX64OneIsRefused) {
   ExpectSent(WindowsArch::X86, "x86 till");
   ASSERT_EQ(prefix_->Run("'C:\\Program Files\\VorlanCD\\displayctl.exe' password set", "secret\nsecret\n", out), 0) << out;
   EXPECT_NE(ReadFile(C("ProgramData/VorlanCD/settings.ini")).find("PN1="), std::string::npos);
+  // displayctl made the missing DisplayAdmin.conf from the sample beside it.
+  EXPECT_EQ(ReadFile(C("ProgramData/VorlanCD/DisplayAdmin.conf")), ReadFile(C("Program Files/VorlanCD/DisplayAdmin.sample.conf")));
 
   // Every program and DLL of both builds carries its version information.
   std::string files;
@@ -387,6 +389,6 @@ TEST_F(Installer, TheX86PackageInstallsOn32BitWindowsWhereTheX64OneIsRefused) {
 
   ASSERT_EQ(Msiexec("/x '" + WindowsPath(packages.Path(packages.higher, "x86")) + "'", out), 0) << out;
   EXPECT_FALSE(fs::exists(C("Program Files/VorlanCD")));
-  EXPECT_EQ(FilesIn("ProgramData/VorlanCD"), (std::set<std::string>{"settings.ini"}));
+  EXPECT_EQ(FilesIn("ProgramData/VorlanCD"), (std::set<std::string>{"settings.ini", "DisplayAdmin.conf"}));
   for (const auto& [view, lines] : ClassRegistry()) EXPECT_TRUE(lines.empty()) << view << ": " << *lines.begin();
 }
