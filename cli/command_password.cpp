@@ -11,7 +11,6 @@
 #include "cli/translate.h"
 #include "platform/console.h"
 #include "platform/crypto.h"
-#include "platform/module_path.h"
 #include "platform/profile.h"
 #include "platform/save_location.h"
 
@@ -39,7 +38,7 @@ std::string SaveFailure(const std::string& path, const std::string& reason) {
 // Reads the settings file named by [--settings FILE] (default: settings.ini beside
 // displayctl); false with the exit status in `status` after a usage error or a failed read.
 bool OpenSettings(const std::vector<std::string>& args, platform::ProfileFile& settings, int& status) {
-  std::string path = platform::JoinPath(ProgramDir(), "settings.ini");
+  std::string path = DefaultSettingsPath();
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--settings" && i + 1 < args.size()) {
       path = args[++i];
@@ -110,7 +109,7 @@ const CommandRegistrar registrar({
     std::string("password set [--settings FILE]\t") + Tr("set the settings password (empty entries remove it)") +
         "\npassword check [--settings FILE]\t" + Tr("exit 0 when the entered password matches"),
     Run,
-    std::string("--settings FILE\t") + Tr("the settings file (default: settings.ini beside displayctl)") + "\n" +
+    std::string("--settings FILE\t") + Tr("the settings file (default: settings.ini beside displayctl, or in the settings folder of the installed package)") + "\n" +
         Tr("The password is read without echo on a terminal, else line by line from standard input."),
 });
 

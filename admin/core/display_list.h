@@ -33,7 +33,8 @@ struct TVesInfo {
 };
 
 
-// settings.ini in the directory of the running program.
+// settings.ini in the directory of the running program, or in the settings folder the Windows
+// package recorded (platform::TechnicianFilePath).
 std::string SettingsFilePath();
 
 // The global values of the tool that a save writes back.
