@@ -174,7 +174,7 @@ TEST(PackageScript, TheComponentZipTakesTheLinuxModuleOnlyFromTheOldGlibcBuild) 
   EXPECT_NE(r.err.find("no libVorlanCDNative.so in " + oldGlibc.Path() + " (scripts/old-glibc-build makes it)"),
             std::string::npos)
       << r.err;
-  EXPECT_FALSE(fs::exists(out.File("vorlancd-1c-component-1.0.1.zip")));
+  EXPECT_TRUE(fs::is_empty(out.Path())) << "nothing is made without it";
 }
 
 TEST(PackageScript, WithoutAWindowsModuleTheComponentZipHoldsTheLinuxOne) {
