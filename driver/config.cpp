@@ -55,10 +55,9 @@ int32_t CDisplayTable::Load() {
   // could read someone else's file, so the table stays empty.
   const std::string path = SettingsFilePath();
   if (path.empty()) return 0;
-  platform::ProfileFile file(path);
-  std::string error;
-  if (!file.Reload(error)) return 0;
-  Fill(file.Content());
+  std::string bytes, reason;
+  if (platform::ReadRegularFile(path, platform::kMaxProfileFileSize, bytes, reason) == platform::FileReadStatus::Read)
+    Fill(platform::Profile::Parse(std::move(bytes)));
   return 0;
 }
 

@@ -26,10 +26,9 @@ FileReadStatus SystemFailure(DWORD err, std::string& reason) {
   return err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND ? FileReadStatus::Missing : FileReadStatus::Failed;
 }
 
-}  // namespace
-
-FileReadStatus ReadRegularFile(const std::string& path, std::size_t maxBytes, std::string& bytes,
-                               std::string& reason) {
+// Reads the file into `bytes`, and which file it was into `identity` when asked for.
+FileReadStatus ReadOpened(const std::string& path, std::size_t maxBytes, std::string& bytes, std::string& reason,
+                          FileIdentity* identity) {
   bytes.clear();
   reason.clear();
   const std::u16string wide16 = unicode::Utf8ToUtf16(path);
@@ -53,6 +52,11 @@ FileReadStatus ReadRegularFile(const std::string& path, std::size_t maxBytes, st
       (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     reason = NotRegularFileText();
     return FileReadStatus::NotRegular;
+  }
+  if (identity) {
+    identity->exists = true;
+    identity->device = info.dwVolumeSerialNumber;
+    identity->file = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
   }
   const unsigned long long size = (static_cast<unsigned long long>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
   if (size > maxBytes) {
@@ -80,6 +84,37 @@ FileReadStatus ReadRegularFile(const std::string& path, std::size_t maxBytes, st
     }
     bytes.append(buffer, n);
   }
+}
+
+}  // namespace
+
+FileReadStatus ReadRegularFile(const std::string& path, std::size_t maxBytes, std::string& bytes,
+                               std::string& reason) {
+  return ReadOpened(path, maxBytes, bytes, reason, nullptr);
+}
+
+// The rule for links is the POSIX systems': on Windows making a symbolic link takes a
+// privilege that the users of a shop's computer do not have.
+FileReadStatus ReadFileForSave(const std::string& path, std::size_t maxBytes, std::string& bytes,
+                               FileIdentity& identity, std::string& reason) {
+  identity = FileIdentity{};
+  const FileReadStatus status = ReadOpened(path, maxBytes, bytes, reason, &identity);
+  if (status != FileReadStatus::Read) identity = FileIdentity{};
+  return status;
+}
+
+bool SameExistingFile(const std::string& a, const std::string& b) {
+  // Asking for no access opens the file for its attributes only, whoever holds it.
+  const auto identify = [](const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
+    const std::u16string wide = unicode::Utf8ToUtf16(path);
+    const Handle file(CreateFileW(reinterpret_cast<const wchar_t*>(wide.c_str()), 0,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    return file.Get() != INVALID_HANDLE_VALUE && GetFileInformationByHandle(file.Get(), &info) != 0;
+  };
+  BY_HANDLE_FILE_INFORMATION first{}, second{};
+  return identify(a, first) && identify(b, second) && first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+         first.nFileIndexHigh == second.nFileIndexHigh && first.nFileIndexLow == second.nFileIndexLow;
 }
 
 }  // namespace platform

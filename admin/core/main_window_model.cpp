@@ -2,7 +2,9 @@
 
 #include <utility>
 
+#include "admin/core/file_write_error.h"
 #include "admin/core/update_message.h"
+#include "driver/result_codes.h"
 #include "platform/ansi.h"
 #include "platform/crypto.h"
 #include "platform/serial_ports.h"
@@ -21,6 +23,21 @@ class MainWindowModel::LoadingScope {
   MainWindowModel& model_;
 };
 
+EditorFields EditorFieldsOf(const TVesInfo& r) {
+  EditorFields fields;
+  fields.numText = std::to_string(r.fNum);
+  // A model outside the list shows no selection.
+  fields.modelIndex = r.fType < std::size(kDisplayModels) ? r.fType : -1;
+  fields.isComPort = r.fIsComPort != 0;
+  fields.comPortName = r.fComPortName;
+  fields.host = r.fHost;
+  fields.baudRateText = std::to_string(r.fComBaudRate);
+  fields.tcpPortText = std::to_string(r.fTCPPort);
+  fields.leaveConnect = r.fLeaveConnect != 0;
+  fields.wrapByLines = r.fTypeWork == 1;
+  return fields;
+}
+
 MainWindowModel::MainWindowModel(MainWindowSetup setup, MainWindowView& view, MessageBoxes& boxes,
                                  const LocalClock& clock, PasswordDialogView& passwordDialog)
     : setup_(std::move(setup)),
@@ -28,7 +45,8 @@ MainWindowModel::MainWindowModel(MainWindowSetup setup, MainWindowView& view, Me
       boxes_(boxes),
       clock_(clock),
       password_(passwordDialog),
-      settings_(setup_.settingsPath) {
+      settings_(setup_.settingsPath),
+      list_(setup_.firstSerialPort) {
   if (!setup_.serialPorts) setup_.serialPorts = platform::SerialPortNames;
   // Before the first reload: the tool opens a display's port only for its own test send, so
   // that 1C, displayctl and the firmware upload find every display free while it runs.
@@ -115,17 +133,7 @@ void MainWindowModel::SelectRow(int row) {
 
 void MainWindowModel::ShowSelectedRecord() {
   LoadingScope loading(*this);
-  const TVesInfo& r = list_.Record(selected_);
-  fields_.numText = std::to_string(r.fNum);
-  // A model outside the list shows no selection.
-  fields_.modelIndex = r.fType < std::size(kDisplayModels) ? r.fType : -1;
-  fields_.isComPort = r.fIsComPort != 0;
-  fields_.comPortName = r.fComPortName;
-  fields_.host = r.fHost;
-  fields_.baudRateText = std::to_string(r.fComBaudRate);
-  fields_.tcpPortText = std::to_string(r.fTCPPort);
-  fields_.leaveConnect = r.fLeaveConnect != 0;
-  fields_.wrapByLines = r.fTypeWork == 1;
+  fields_ = EditorFieldsOf(list_.Record(selected_));
   view_.ShowEditor();
   view_.ShowConnectionKind();
 }
@@ -218,7 +226,7 @@ bool MainWindowModel::SaveSettings() {
 }
 
 void MainWindowModel::ShowFileWriteError(const std::string& error) {
-  boxes_.ShowError("Ошибка записи в файл \"" + settings_.Path() + "\": " + error);
+  boxes_.ShowError(FileWriteErrorText(settings_.Path(), error));
 }
 
 std::optional<std::vector<std::string>> MainWindowModel::SerialPortItems() const { return setup_.serialPorts(); }
@@ -251,7 +259,9 @@ void MainWindowModel::SendTestText(const std::string& text) {
   if (selected_ < 0) return;
   const TVesInfo& r = list_.Record(selected_);
   const int32_t res = admin::SendTestText(setup_.driver, r.fNum, text);
-  for (const LogEntry& e : SendOutcomeEntries(TimeStampText(clock_.Now()), res, r.fNum, r.fIsComPort != 0))
+  const bool serial = r.fIsComPort != 0;
+  const std::string reason = res == driver::kDone ? "" : SendFailureReason(setup_.driver, r.fNum, serial, r.fComPortName);
+  for (const LogEntry& e : SendOutcomeEntries(TimeStampText(clock_.Now()), res, r.fNum, serial, reason))
     AddText(e.text, e.color);
 }
 

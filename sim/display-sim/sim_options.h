@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/settings_ini.h"
 #include "sim/display-sim/fault_plan.h"
 
 namespace display_sim {
@@ -12,13 +13,14 @@ namespace display_sim {
 struct SimOptions {
   std::string ptyLink;  // --pty LINK
   int tcpPort = -1;     // --tcp PORT (0: any free port, printed)
-  int32_t baudRate = 4800;
+  int32_t baudRate = settings_ini::kDeliveredBaudRate;  // as a display is delivered
   std::string logPath;
   bool quiet = false;
   std::string flashDump;
   std::string flashLoad;
   std::vector<Fault> faults;
   bool help = false;
+  bool version = false;
 };
 
 // Parses the arguments after the program name; an error text when they make no sense.

@@ -1,6 +1,7 @@
 // displayctl list and send, run as a technician runs them: displayctl and the driver
 // copied into a directory of the test's own, with settings.ini beside them.
 #include <stdlib.h>
+#include <termios.h>
 
 #include <filesystem>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/device_holder.h"
 #include "tests/support/loopback_listener.h"
 #include "tests/support/program_run.h"
 #include "tests/support/pseudo_terminal.h"
@@ -141,8 +143,12 @@ TEST_F(DisplaysCli, SendConvertsTheTextAndReportsDone) {
 // status tells a script which of the answers it was.
 TEST_F(DisplaysCli, SendFailuresGiveTheReasonAndTheirOwnStatus) {
   const uint16_t refused = testing_support::RefusedPort();
+  PseudoTerminal held;
+  testing_support::DeviceHolder holder(held.SlavePath(), "till-holder");
+  ASSERT_TRUE(holder.Holds());
   WriteFile(settings, "[VORLANCD0]\nfNum=7\nfIsComPort=0\nfTCPPort=" + std::to_string(refused) +
-                          "\n[VORLANCD1]\nfNum=9\nfComPortName=" + dir.File("no-such-tty") + "\n");
+                          "\n[VORLANCD1]\nfNum=9\nfComPortName=" + dir.File("no-such-tty") +
+                          "\n[VORLANCD2]\nfNum=3\nfComPortName=" + held.SlavePath() + "\n");
   const std::string notSent = "1: the port or connection could not be opened, or sending failed: ";
   struct Case {
     const char* number;
@@ -151,6 +157,8 @@ TEST_F(DisplaysCli, SendFailuresGiveTheReasonAndTheirOwnStatus) {
   } cases[] = {
       {"7", 1, notSent + "Connection refused\n"},
       {"9", 1, notSent + "No such file or directory\n"},
+      // Held by another program, as DisplayAdmin logs it.
+      {"3", 1, notSent + "Device or resource busy: held by till-holder (" + std::to_string(holder.Pid()) + ")\n"},
       {"8", 8, "8: no display with this number in settings.ini\n"},
       {"-7", 8, "8: no display with this number in settings.ini\n"},
   };
@@ -158,6 +166,35 @@ TEST_F(DisplaysCli, SendFailuresGiveTheReasonAndTheirOwnStatus) {
     auto r = Displayctl({"send", c.number, "text"});
     EXPECT_EQ(r.exitCode, c.exitCode) << c.number;
     EXPECT_EQ(r.out, c.out) << c.number;
+  }
+}
+
+// fComPortName naming the user's own terminal: /dev/tty, or the terminal by its own name or
+// a link. displayctl send in the till user's session refuses it with the reason, and the
+// terminal gets neither the text nor another mode or speed.
+TEST_F(DisplaysCli, SendNeverTakesTheUsersOwnTerminal) {
+  PseudoTerminal terminal;
+  // As a shell leaves it: line editing, echo, 38400 bit/s.
+  termios cooked = terminal.LineSettings();
+  cooked.c_lflag |= ICANON | ECHO | ISIG;
+  cfsetospeed(&cooked, B38400);
+  cfsetispeed(&cooked, B38400);
+  ASSERT_EQ(tcsetattr(terminal.MasterFd(), TCSANOW, &cooked), 0);
+  std::filesystem::create_symlink(terminal.SlavePath(), dir.File("till-terminal"));
+  for (const std::string& name : {std::string("/dev/tty"), terminal.SlavePath(), dir.File("till-terminal")}) {
+    WriteFile(settings, "[VORLANCD0]\nfNum=5\nfComBaudRate=1200\nfComPortName=" + name + "\n");
+    const pid_t pid = testing_support::StartProgramOnTerminal(bin + "/displayctl", {"send", "5", "Till secret"},
+                                                              terminal.SlavePath(), true);
+    const int status = testing_support::FinishProgram(pid);
+    const std::string seen = terminal.Drain(200);
+    EXPECT_EQ(status, 1) << name << ": " << seen;
+    EXPECT_EQ(seen.find("Till secret"), std::string::npos) << name << ": " << seen;
+    EXPECT_NE(seen.find("1: the port or connection could not be opened, or sending failed: the controlling terminal"),
+              std::string::npos)
+        << name << ": " << seen;
+    const termios after = terminal.LineSettings();
+    EXPECT_EQ(after.c_lflag & (ICANON | ECHO), static_cast<tcflag_t>(ICANON | ECHO)) << name;
+    EXPECT_EQ(cfgetospeed(&after), static_cast<speed_t>(B38400)) << name;
   }
 }
 

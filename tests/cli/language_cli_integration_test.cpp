@@ -2,9 +2,12 @@
 // them translated; the display system's own Russian texts stay Russian under any locale.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/mo_catalogue.h"
+#include "tests/support/language_check.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 
@@ -33,6 +36,19 @@ TEST(Catalogue, EveryTextOfDisplayctlHasARussianTranslation) {
   // A translation takes the same values as its English text (the c-format check).
   r = InSources("msgfmt --check -o /dev/null po/ru.po");
   EXPECT_EQ(r.exitCode, 0) << r.err;
+}
+
+// A Russian line reads as Russian: no English word stands between two Russian ones (names
+// of files, options and systems, quoted commands and CamelCase keys may).
+TEST(Catalogue, NoEnglishWordStandsBetweenRussianOnes) {
+  const auto catalogue = platform::messages::MoCatalogue::Parse(
+      testing_support::ReadFile(testing_support::BinDir() + "/locale/ru/LC_MESSAGES/displayctl.mo"));
+  ASSERT_TRUE(catalogue);
+  for (const auto& [english, russian] : catalogue->Entries()) {
+    std::istringstream lines(russian);
+    for (std::string line; std::getline(lines, line);)
+      EXPECT_EQ(testing_support::EnglishWordsAmidRussian(line), std::vector<std::string>{}) << english << "\n" << line;
+  }
 }
 
 class Language : public ::testing::Test {

@@ -12,6 +12,7 @@
 #include "platform/ansi.h"
 #include "sim/onec-host/native_session.h"
 #include "tests/native/native_members.h"
+#include "tests/support/ending_converter.h"
 #include "tests/support/pseudo_terminal.h"
 #include "tests/support/temp_dir.h"
 
@@ -154,6 +155,34 @@ TEST_F(NativeComponent, SendsWithEitherNameAndANumberOrTextKey) {
   }
 }
 
+// 1C's language ignores letter case in names, so a script may write the member in any case;
+// a name that differs in more than case, or in a look-alike letter of the other alphabet,
+// is no member.
+TEST_F(NativeComponent, FindsMembersByEitherNameInAnyLetterCase) {
+  struct Case {
+    std::u16string name;
+    long method, property;
+  };
+  const Case cases[] = {
+      {u"senttext", 0, -1},        {u"SENTTEXT", 0, -1},         {u"отправитьтекст", 0, -1},
+      {u"ОТПРАВИТЬТЕКСТ", 0, -1},  {u"оТПРАВИТЬтЕКСТ", 0, -1},   {u"getversion", -1, 0},
+      {u"ПОЛУЧИТЬВЕРСИЮ", -1, 0},  {u"settingsfile", -1, 1},     {u"файлнастроек", -1, 1},
+      {u"ФАЙЛНАСТРОЕК", -1, 1},    {u"senttext ", -1, -1},       {u"sendtext", -1, -1},
+      {u"Oтправитьтекст", -1, -1},  // a Latin O
+      {u"отправитьтекс", -1, -1},  {u"", -1, -1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Extender<long>(kFindMethod, c.name.c_str()), c.method) << platform::ansi::ToUtf8(platform::ansi::FromUtf16(c.name));
+    EXPECT_EQ(Extender<long>(kFindProp, c.name.c_str()), c.property) << platform::ansi::ToUtf8(platform::ansi::FromUtf16(c.name));
+  }
+  // The number found by a name in small letters is the member itself.
+  const std::u16string text = u"Итого";
+  Variant result;
+  ASSERT_TRUE(SentText({Value(kI4, int32_t{5}), Text(text)}, result));
+  EXPECT_EQ(I4(result), 0);
+  EXPECT_EQ(platform::ansi::ToUtf8(pty_.Read(40)), "       Итого                            ");
+}
+
 TEST_F(NativeComponent, RefusesWhatCannotGiveAKeyAndATextAndSendsNothing) {
   const std::u16string text = u"x", bytes = u"5";
   struct Case {
@@ -263,5 +292,29 @@ TEST_F(NativeComponent, DoneClosesAKeptPortAndTheObjectCanBeDestroyedWithoutDone
   ASSERT_TRUE(second.Finish(true, error)) << error;
   EXPECT_EQ(second.Memory().Outstanding(), 0u);
 }
+
+// A display that keeps its TCP connection loses no text when the converter closed, reset
+// or forgot that connection.
+class NativeKeptConnection : public NativeComponent,
+                             public ::testing::WithParamInterface<testing_support::ConnectionEnd> {};
+
+TEST_P(NativeKeptConnection, NoTextIsLostWhenTheConverterEndsIt) {
+  if (GetParam() == testing_support::ConnectionEnd::Forget && !testing_support::CanForgetConnections())
+    GTEST_SKIP() << "forgetting a connection needs CAP_NET_ADMIN";
+  testing_support::EndingConverter converter;
+  testing_support::WriteFile(dir_.File("tcp.ini"), "[VORLANCD0]\nfNum=5\nfIsComPort=0\nfHost=127.0.0.1\nfTCPPort=" +
+                                                       std::to_string(converter.Port()) + "\nfLeaveConnect=1\n");
+  ASSERT_TRUE(SetSettingsFile(dir_.File("tcp.ini")));
+  testing_support::ExpectNoTextLost(converter, GetParam(), [&](const char* text) {
+    const std::u16string utf16(text, text + std::strlen(text));
+    Variant result;
+    return SentText({Value(kI4, int32_t{5}), Text(utf16)}, result) ? I4(result) : -1;
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, NativeKeptConnection,
+                         ::testing::Values(testing_support::ConnectionEnd::Close, testing_support::ConnectionEnd::Reset,
+                                           testing_support::ConnectionEnd::Forget),
+                         testing_support::ConnectionEndName);
 
 }  // namespace

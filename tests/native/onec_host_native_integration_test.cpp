@@ -38,7 +38,7 @@ class OnecHostNative : public ::testing::Test {
     module_ = dir_.File("libVorlanCDNative.so");
     fs::copy_file(testing_support::BinDir() + "/libVorlanCDNative.so", module_);
     fs::create_directories(dir_.File("sim"));
-    display_ = std::make_unique<DisplaySimProcess>(std::vector<std::string>{"--pty", dir_.File("display")},
+    display_ = std::make_unique<DisplaySimProcess>(std::vector<std::string>{"--pty", dir_.File("display"), "--baud", "4800"},
                                                    dir_.File("sim"));
     ASSERT_TRUE(display_->Started());
     testing_support::WriteFile(dir_.File("settings.ini"), SerialDisplay("5", display_->Address()));
@@ -74,11 +74,12 @@ TEST_F(OnecHostNative, SendsCyrillicTextsByEitherNameWithNumberOrTextKeys) {
       {{"send", display_->Address(), kGoods}, "0"},  // the serial device's name as text
       {{"send", "7", kGoods}, "8"},
       {{"send", "5a", kGoods}, "8"},
+      {{"send", "5", "Товар тест\\n1х2.34\\n567.89"}, "0"},  // line breaks written as \n
   };
   size_t frames = 0;
   for (const Case& c : cases) {
     ProgramResult r = Host(c.args);
-    ASSERT_EQ(r.exitCode, 0) << c.args[c.args.size() - 2] << ": " << r.err;
+    ASSERT_EQ(r.exitCode, std::stoi(c.answer)) << c.args[c.args.size() - 2] << ": " << r.err;  // as the answer
     EXPECT_EQ(r.out, c.answer + "\n") << c.args[c.args.size() - 2];
     if (c.answer == "0") ExpectRows(++frames, "     Товар тест     ", "1х2.34        567.89");
   }

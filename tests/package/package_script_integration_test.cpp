@@ -56,7 +56,8 @@ TEST(PackageScript, MakesTheDebianPackageAndTheWindowsZip) {
   }
   const ProgramResult r = Package(out.Path(), win32.Path(), win64.Path());
   ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
-  EXPECT_TRUE(fs::exists(out.File("vorlancd_1.0.1_amd64.deb"))) << r.out;
+  for (const char* deb : {"vorlancd_1.0.1-1_amd64.deb", "vorlancd-admin_1.0.1-1_amd64.deb", "vorlancd-tools_1.0.1-1_amd64.deb"})
+    EXPECT_TRUE(fs::exists(out.File(deb))) << deb << r.out;
   const std::string zip = out.File("vorlancd-1.0.1-windows.zip");
   ASSERT_TRUE(fs::exists(zip)) << r.out;
 
@@ -115,7 +116,7 @@ TEST(PackageScript, WithoutBothWindowsBuildsOnlyTheDebianPackageIsMade) {
   testing_support::WriteFile(win64.File("VorlanCDComServer.dll"), "only this one");
   const ProgramResult r = Package(out.Path(), win32.Path(), win64.Path());
   ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
-  EXPECT_TRUE(fs::exists(out.File("vorlancd_1.0.1_amd64.deb")));
+  EXPECT_TRUE(fs::exists(out.File("vorlancd_1.0.1-1_amd64.deb")));
   EXPECT_FALSE(fs::exists(out.File("vorlancd-1.0.1-windows.zip")));
   EXPECT_NE(r.err.find("no Windows zip: x64/zetlc.dll x64/DisplayAdmin.exe x64/displayctl.exe x64/onec-host.exe x64/DisplayAdmin.conf not in"),
             std::string::npos)

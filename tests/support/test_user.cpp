@@ -1,7 +1,9 @@
 #include "tests/support/test_user.h"
 
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -61,6 +63,40 @@ int TestUser::RunAs(const std::function<int()>& body) const {
   while (waitpid(pid, &status, 0) < 0) {
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int TestUser::RunAs(const std::function<int(std::string& told)>& body, std::string& told) const {
+  told.clear();
+  // Read once the child has ended: what it tells must fit the pipe (64 KiB), which a
+  // message does.
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) return -1;
+  const int status = RunAs([&] {
+    std::string text;
+    const int result = body(text);
+    for (size_t done = 0; done < text.size();) {
+      const ssize_t n = write(ends[1], text.data() + done, text.size() - done);
+      if (n <= 0) return 126;
+      done += static_cast<size_t>(n);
+    }
+    return result;
+  });
+  close(ends[1]);
+  char buffer[4096];
+  for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;) told.append(buffer, static_cast<size_t>(n));
+  close(ends[0]);
+  return status;
+}
+
+int TestUser::PutOwnFile(const std::string& path, const std::string& content, mode_t mode) const {
+  return RunAs([&] {
+    const std::string made = path + ".new";
+    const int fd = open(made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const bool ok = fd >= 0 && fchmod(fd, mode) == 0 &&
+                    write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
+    if (fd >= 0) close(fd);
+    return ok && rename(made.c_str(), path.c_str()) == 0 ? 0 : 1;
+  });
 }
 
 }  // namespace testing_support

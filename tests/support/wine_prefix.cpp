@@ -136,7 +136,7 @@ WinePrefix::~WinePrefix() {
   std::filesystem::remove_all(root_, ec);
 }
 
-bool WinePrefix::UseDisplay(const std::string& display) {
+bool WinePrefix::UseDisplay(const std::string& display, bool managed) {
   namespace fs = std::filesystem;
   StopServer();
   display_ = display;
@@ -149,14 +149,16 @@ bool WinePrefix::UseDisplay(const std::string& display) {
   }
   std::string out;
   ok_ = StartServer() &&
-        Run("reg add 'HKCU\\Software\\Wine\\X11 Driver' /v Managed /d N /f", out) == 0;
+        Run(std::string("reg add 'HKCU\\Software\\Wine\\X11 Driver' /v Managed /d ") + (managed ? "Y" : "N") + " /f",
+            out) == 0;
   return ok_;
 }
 
 std::string WinePrefix::Environment() const {
   const std::string display = display_.empty() ? "" : " DISPLAY=" + display_;
-  return "env -u LC_ALL -u LANGUAGE -u DISPLAY -u WAYLAND_DISPLAY" + display + " WINEPREFIX=" + prefix_ + " LOCPATH=" + locales_ +
-         " LANG=ru_RU.UTF-8 LC_CTYPE=ru_RU.UTF-8 WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' WINEARCH=" +
+  return "env -u LC_ALL -u LANGUAGE -u DISPLAY -u WAYLAND_DISPLAY" + display + " WINEPREFIX=" + prefix_ +
+         " LOCPATH=" + locales_ + " LANG=ru_RU.UTF-8 LC_CTYPE=ru_RU.UTF-8 LC_MESSAGES=" + messages_ +
+         " WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' WINEARCH=" +
          (arch_ == WindowsArch::X64 ? "win64" : "win32");
 }
 

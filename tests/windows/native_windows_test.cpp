@@ -47,7 +47,8 @@ class WindowsNative : public ::testing::TestWithParam<testing_support::WindowsAr
     fs::create_directories(app_ + "/native");
     for (const char* file : kFiles) fs::copy_file(bin + "/" + file, app_ + "/" + file);
     fs::copy_file(bin + "/VorlanCDNative.dll", app_ + "/native/VorlanCDNative.dll");
-    display_ = std::make_unique<DisplaySimProcess>(std::vector<std::string>{"--pty", dir_.File("com5")}, dir_.Path());
+    display_ = std::make_unique<DisplaySimProcess>(std::vector<std::string>{"--pty", dir_.File("com5"), "--baud", "4800"},
+                                                   dir_.Path());
     ASSERT_TRUE(display_->Started());
     prefix_->LinkComPort(5, display_->Address());
     testing_support::WriteFile(app_ + "/settings.ini",
@@ -106,7 +107,7 @@ TEST_P(WindowsNative, SendsToTheInstalledDriversDisplaysInCodePage1251) {
   frames = display_->WaitForFrames(2);
   ASSERT_EQ(frames.size(), 2u) << display_->LogText();
   EXPECT_EQ(frames[1].row1, "  ВРЕМЯ: 12:34:56   ");
-  ASSERT_EQ(Host("send 7 x", out), 0) << out;
+  ASSERT_EQ(Host("send 7 x", out), 8) << out;
   EXPECT_EQ(Lines(out), std::vector<std::string>{"8"});
   ASSERT_EQ(Host("--english version", out), 0) << out;
   EXPECT_EQ(Lines(out), std::vector<std::string>{"1.0.1 (20.11.2017)"});
@@ -114,7 +115,7 @@ TEST_P(WindowsNative, SendsToTheInstalledDriversDisplaysInCodePage1251) {
   // A settings.ini beside the module comes first; without any and without a registered
   // driver, the path is beside the module and nothing is found.
   testing_support::WriteFile(app_ + "/native/settings.ini", "");
-  ASSERT_EQ(Host("send 5 x", out), 0) << out;
+  ASSERT_EQ(Host("send 5 x", out), 8) << out;
   EXPECT_EQ(Lines(out), std::vector<std::string>{"8"});
   fs::remove(app_ + "/native/settings.ini");
   ASSERT_EQ(prefix_->Run("regsvr32 /u /s 'C:\\vorlancd\\VorlanCDComServer.dll'", out), 0) << out;

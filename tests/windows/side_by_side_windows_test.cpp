@@ -39,7 +39,7 @@ class SideBySide : public ::testing::Test {
     ASSERT_TRUE(prefix_->Ok()) << "the Wine prefix could not be made";
 
     fs::create_directories(dir_.File("display"));
-    display_ = std::make_unique<DisplaySimProcess>(std::vector<std::string>{"--pty", dir_.File("com5")},
+    display_ = std::make_unique<DisplaySimProcess>(std::vector<std::string>{"--pty", dir_.File("com5"), "--baud", "4800"},
                                                    dir_.File("display"));
     ASSERT_TRUE(display_->Started());
     prefix_->LinkComPort(5, display_->Address());
@@ -117,9 +117,9 @@ TEST_F(SideBySide, BothRegisteredEachHostCreatesItsOwnDriverAndSendsToCom5) {
     EXPECT_TRUE(frame.note.empty()) << frame.note;
   }
 
-  ASSERT_EQ(Host(WindowsArch::X86, "send 64 x", out), 0) << out;
+  ASSERT_EQ(Host(WindowsArch::X86, "send 64 x", out), 8) << out;
   EXPECT_EQ(out.substr(0, 1), "8") << "the x86 driver reads x86\\settings.ini:\n" << out;
-  ASSERT_EQ(Host(WindowsArch::X64, "send 32 x", out), 0) << out;
+  ASSERT_EQ(Host(WindowsArch::X64, "send 32 x", out), 8) << out;
   EXPECT_EQ(out.substr(0, 1), "8") << "the x64 driver reads x64\\settings.ini:\n" << out;
 }
 
