@@ -70,7 +70,7 @@ TEST_F(OldGlibcModuleLoading, OnecHostBuiltThereSendsATextThroughEachModule) {
     ASSERT_NE(arguments, kHostArguments.end()) << "this test does not know how onec-host drives " << name;
     const std::string dir = files.File(name);
     fs::create_directories(dir);
-    testing_support::DisplaySimProcess display({"--pty", dir + "/display"}, dir);
+    testing_support::DisplaySimProcess display({"--pty", dir + "/display", "--baud", "4800"}, dir);
     ASSERT_TRUE(display.Started());
     const std::string device = fs::canonical(display.Address()).string();  // /dev/pts/N on both sides
     const std::string settings = dir + "/settings.ini";
