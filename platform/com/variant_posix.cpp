@@ -1,5 +1,8 @@
 #include <charconv>
 #include <cmath>
+#include <iomanip>
+#include <locale>
+#include <sstream>
 #include <string>
 
 #include "platform/com/dispatch.h"
@@ -20,18 +23,21 @@ std::u16string IntegerText(Integer value) {
 
 // As the automation library writes reals: at most `digits` significant digits, no trailing
 // zeros ("5" for 5.0), exponent form for very large or small values. The separator is
-// always "." (the Windows library would take the user's locale); to_chars ignores locales.
+// always "." (the Windows library would take the user's locale): a stream in the classic
+// locale writes "%.*g" whatever locale the host set, and every compiler we build with has it.
 HRESULT RealText(double value, int digits, std::u16string& out) {
   if (!std::isfinite(value)) return DISP_E_OVERFLOW;
   if (value == 0) {  // also -0
     out = u"0";
     return S_OK;
   }
-  char buf[40];
-  auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, digits);
-  for (char* p = buf; p != r.ptr; ++p)
-    if (*p == 'e') *p = 'E';
-  out = Widen(buf, r.ptr);
+  std::ostringstream text;
+  text.imbue(std::locale::classic());
+  text << std::setprecision(digits) << value;
+  std::string written = text.str();
+  for (char& c : written)
+    if (c == 'e') c = 'E';
+  out = Widen(written.data(), written.data() + written.size());
   return S_OK;
 }
 
