@@ -58,6 +58,21 @@ int32_t Display::Connect() {
   return r;
 }
 
+int32_t Display::WriteFrame(const Frame& frame) {
+  lastFailure_.clear();
+  const int32_t e = EnsureConnected();
+  if (e != 0) return e;
+  // A frame that did not go out whole is lost and said so; the link closes, so that the
+  // next frame starts whole on a reopened link.
+  if (link_.Write(frame.data(), static_cast<int32_t>(frame.size())) != static_cast<int32_t>(frame.size())) {
+    lastFailure_ = link_.LastFailure();
+    Disconnect();
+    return kPortFailed;
+  }
+  ReleaseConnection();
+  return kDone;
+}
+
 int32_t Display::Disconnect() {
   link_.Close();
   return 0;
