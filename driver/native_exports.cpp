@@ -1,21 +1,13 @@
-// The functions a 1C Native API module exports, and nothing else: the class list, object
-// creation and destruction, and the platform's capability and attachment questions.
-// Plain C functions with the C calling convention on every system.
+// The Native component's module exports (native_exports.h) for its one class.
 #include <new>
 #include <string>
 #include <string_view>
 
 #include "driver/config.h"
-#include "driver/exports.h"
 #include "driver/native_addin.h"
+#include "driver/native_exports.h"
 #include "driver/native_settings.h"
 #include "platform/module_path.h"
-
-VORLAN_EXPORT const native::WCHAR_T* GetClassNames();
-VORLAN_EXPORT long GetClassObject(const native::WCHAR_T* name, native::IComponentBase** object);
-VORLAN_EXPORT long DestroyObject(native::IComponentBase** object);
-VORLAN_EXPORT native::AppCapabilities SetPlatformCapabilities(const native::AppCapabilities capabilities);
-VORLAN_EXPORT native::AttachType GetAttachType();
 
 namespace {
 // settings.ini beside this module: the address of one of its own functions names it.
