@@ -1,0 +1,48 @@
+// The equipment driver's module exports (native_exports.h) for its one class.
+#include <new>
+#include <string>
+#include <string_view>
+
+#include "driver/config.h"
+#include "driver/equipment/equipment_addin.h"
+#include "driver/native_exports.h"
+#include "driver/native_settings.h"
+#include "platform/module_path.h"
+
+namespace {
+// settings.ini beside this module: the address of one of its own functions names it.
+std::string SettingsBesideModule() {
+  const std::string dir = platform::ModuleDirectory(reinterpret_cast<const void*>(&GetClassObject));
+  return dir.empty() ? std::string() : platform::JoinPath(dir, driver::kSettingsFileName);
+}
+}  // namespace
+
+// The platform calls this before any object (and so any memory manager) exists: the text is
+// the module's own, never freed.
+const native::WCHAR_T* GetClassNames() { return driver::equipment::kEquipmentClassName; }
+
+long GetClassObject(const native::WCHAR_T* name, native::IComponentBase** object) {
+  try {
+    if (object == nullptr) return 0;
+    *object = nullptr;
+    if (name == nullptr || std::u16string_view(name) != driver::equipment::kEquipmentClassName) return 0;
+    // The INI way finds settings.ini as the Native component finds its own.
+    const std::string settings = driver::StartSettingsPath(SettingsBesideModule(), driver::InstalledSettingsPaths());
+    *object = new (std::nothrow) driver::equipment::CEquipmentAddIn(settings);
+    return *object != nullptr ? 1 : 0;
+  } catch (...) {
+    return 0;
+  }
+}
+
+long DestroyObject(native::IComponentBase** object) {
+  if (object == nullptr || *object == nullptr) return -1;
+  delete static_cast<driver::equipment::CEquipmentAddIn*>(*object);
+  *object = nullptr;
+  return 0;
+}
+
+// The driver answers through its methods only: the first set of platform services suffices.
+native::AppCapabilities SetPlatformCapabilities(const native::AppCapabilities) { return native::eAppCapabilities1; }
+
+native::AttachType GetAttachType() { return native::eCanAttachAny; }
