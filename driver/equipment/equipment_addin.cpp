@@ -267,8 +267,9 @@ bool CEquipmentAddIn::Run(long method, tVariant* result, tVariant* parameters, l
   if (method < 0 || method >= kMethodCount) return false;
   // The platform checks the count against GetNParams; a host that does not is refused.
   if (count != kMethods[method].parameters || (count > 0 && parameters == nullptr)) {
-    driver_.Fail(ErrorCode::kParametersUnreadable, "Метод " + Utf16ToUtf8(kMethods[method].russian) + " ожидает " +
-                                                      std::to_string(kMethods[method].parameters) + " параметров, передано " +
+    driver_.Fail(ErrorCode::kParametersUnreadable, "Метод " + Utf16ToUtf8(kMethods[method].russian) +
+                                                      ": ожидается параметров: " +
+                                                      std::to_string(kMethods[method].parameters) + ", передано: " +
                                                       std::to_string(count));
     return false;
   }
