@@ -4,12 +4,13 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <mutex>
 
 #include "platform/xml.h"
 
 namespace platform::xml {
-namespace {
+// The interfaces stand outside an anonymous namespace: inside one, the compiler would take
+// their pure methods as the only overriders there are, and call those instead of XmlLite's.
+namespace xmllite {
 
 // {7279FC81-709D-4095-B63D-69FE4B0D9030} and {7279FC88-...}
 constexpr GUID kIidXmlReader = {0x7279fc81, 0x709d, 0x4095, {0xb6, 0x3d, 0x69, 0xfe, 0x4b, 0x0d, 0x90, 0x30}};
@@ -82,6 +83,12 @@ class XmlWriter : public IUnknown {
   virtual HRESULT STDMETHODCALLTYPE Flush() = 0;
 };
 
+}  // namespace xmllite
+
+namespace {
+
+using namespace xmllite;
+
 using CreateReaderFunction = HRESULT(WINAPI*)(REFIID, void**, IMalloc*);
 using CreateWriterFunction = HRESULT(WINAPI*)(REFIID, void**, IMalloc*);
 using CreateReaderInputFunction = HRESULT(WINAPI*)(IUnknown*, IMalloc*, UINT, BOOL, LPCWSTR, IUnknown**);
@@ -93,30 +100,34 @@ struct XmlLite {
   DWORD loadError = 0;
 };
 
-// xmllite.dll from the system directory only, loaded once and kept for the process.
+XmlLite Load() {
+  XmlLite lite;
+  wchar_t directory[MAX_PATH];
+  const UINT n = GetSystemDirectoryW(directory, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) {
+    lite.loadError = GetLastError();
+    return lite;
+  }
+  const std::wstring path = std::wstring(directory, n) + L"\\xmllite.dll";
+  HMODULE module = LoadLibraryW(path.c_str());
+  if (module == nullptr) {
+    lite.loadError = GetLastError();
+    return lite;
+  }
+  lite.createReader = reinterpret_cast<CreateReaderFunction>(GetProcAddress(module, "CreateXmlReader"));
+  lite.createWriter = reinterpret_cast<CreateWriterFunction>(GetProcAddress(module, "CreateXmlWriter"));
+  lite.createReaderInput =
+      reinterpret_cast<CreateReaderInputFunction>(GetProcAddress(module, "CreateXmlReaderInputWithEncodingCodePage"));
+  if (lite.createReader == nullptr || lite.createWriter == nullptr || lite.createReaderInput == nullptr)
+    lite.loadError = ERROR_PROC_NOT_FOUND;
+  return lite;
+}
+
+// xmllite.dll from the system directory only, loaded once and kept for the process. (A
+// static, not std::call_once: that needs the thread library, which a DLL linked statically
+// here does not bind.)
 const XmlLite& Library() {
-  static XmlLite lite;
-  static std::once_flag once;
-  std::call_once(once, [] {
-    wchar_t directory[MAX_PATH];
-    const UINT n = GetSystemDirectoryW(directory, MAX_PATH);
-    if (n == 0 || n >= MAX_PATH) {
-      lite.loadError = GetLastError();
-      return;
-    }
-    const std::wstring path = std::wstring(directory, n) + L"\\xmllite.dll";
-    HMODULE module = LoadLibraryW(path.c_str());
-    if (module == nullptr) {
-      lite.loadError = GetLastError();
-      return;
-    }
-    lite.createReader = reinterpret_cast<CreateReaderFunction>(GetProcAddress(module, "CreateXmlReader"));
-    lite.createWriter = reinterpret_cast<CreateWriterFunction>(GetProcAddress(module, "CreateXmlWriter"));
-    lite.createReaderInput = reinterpret_cast<CreateReaderInputFunction>(
-        GetProcAddress(module, "CreateXmlReaderInputWithEncodingCodePage"));
-    if (lite.createReader == nullptr || lite.createWriter == nullptr || lite.createReaderInput == nullptr)
-      lite.loadError = ERROR_PROC_NOT_FOUND;
-  });
+  static const XmlLite lite = Load();
   return lite;
 }
 
