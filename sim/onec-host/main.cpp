@@ -55,7 +55,7 @@ void Usage(std::FILE* to) {
       "                                          customer-display driver: description,\n"
       "                                          settings page, connect, a sale, test,\n"
       "                                          disconnect; --set: the connection's\n"
-      "                                          parameters, --second: a second display;\n"
+      "                                          parameters, --second: a 2nd display;\n"
       "                                          --revision 4002: the classic methods\n"
       "\\n in TEXT starts the next line, \\\\ is a backslash. The exit status of send is\n"
       "0 when the answer is 0, 8 when it is 8, else 1; 2 is wrong usage.\n"
