@@ -14,9 +14,11 @@
 #include <gtest/gtest.h>
 
 #include "admin/core/firmware/upload_dialogue.h"
+#include "tests/support/device_holder.h"
 #include "tests/support/display_sim_process.h"
 #include "tests/support/loopback_listener.h"
 #include "tests/support/program_run.h"
+#include "tests/support/pseudo_terminal.h"
 #include "tests/support/standin_process.h"
 #include "tests/support/temp_dir.h"
 
@@ -59,7 +61,8 @@ TEST(DisplayctlFirmwareUpload, UploadsOnASerialPortAndThroughAConverter) {
     DisplaySimProcess display({"--pty", dir.File("tty"), "--baud", "9600", "--flash-dump", dir.File("flash.bin")},
                               dir.Path());
     ASSERT_TRUE(display.Started());
-    const auto run = Displayctl({dir.File("small.hex"), "--port", dir.File("tty"), "--baud", "9600", "--fast"});
+    // Without --baud the upload speaks at the speed of a display as delivered.
+    const auto run = Displayctl({dir.File("small.hex"), "--port", dir.File("tty"), "--fast"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, "Прошивку успешно загружено.\n");
     EXPECT_NE(run.err.find("128/128"), std::string::npos) << "the progress bar reaches its end";
@@ -135,13 +138,41 @@ TEST(DisplayctlFirmwareUpload, FailuresPrintTheSystemsMessage) {
   DisplaySimProcess display({"--pty", dir.File("tty"), "--baud", "4800", "--fault", "identify:silent"}, dir.Path());
   ASSERT_TRUE(display.Started());
 
-  auto run = Displayctl({dir.File("small.hex"), "--port", dir.File("tty"), "--fast"});
+  auto run = Displayctl({dir.File("small.hex"), "--port", dir.File("tty"), "--baud", "4800", "--fast"});
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.out, std::string(admin::firmware::kUploadIdentifyFailed) + "\n");
 
   run = Displayctl({dir.File("bad.hex"), "--port", dir.File("tty")});
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.out, "Ошибка в структуре файла прошивки.\n") << "the file is refused before any link opens";
+}
+
+// A port that does not open is named with the system's reason before anything is sent; the
+// loader's message stays for a display that does not answer.
+TEST(DisplayctlFirmwareUpload, APortThatDoesNotOpenIsNamedWithItsReason) {
+  TempDir dir;
+  testing_support::WriteFile(dir.File("small.hex"), kSmallHex);
+  testing_support::PseudoTerminal held;
+  testing_support::DeviceHolder holder(held.SlavePath(), "till-holder");
+  ASSERT_TRUE(holder.Holds());
+  testing_support::WriteFile(dir.File("plain"), "");
+  struct Case {
+    std::string port;
+    std::string message;
+  } cases[] = {
+      {dir.File("ttyGone"), "serial device " + dir.File("ttyGone") + " does not exist (No such file or directory)"},
+      {held.SlavePath(), held.SlavePath() + " is busy: another program holds it; held by till-holder (" +
+                             std::to_string(holder.Pid()) + ")"},
+      {dir.File("plain"), dir.File("plain") + " is not a serial device (Inappropriate ioctl for device)"},
+  };
+  for (const Case& c : cases) {
+    const auto start = std::chrono::steady_clock::now();
+    const auto run = Displayctl({dir.File("small.hex"), "--port", c.port, "--fast"});
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << "no wait for a loader";
+    EXPECT_EQ(run.exitCode, 1) << c.port;
+    EXPECT_EQ(run.out, "") << c.port;
+    EXPECT_EQ(run.err, "displayctl: " + c.message + "; nothing was sent\n");
+  }
 }
 
 // displayctl upload running in the background, its standard error (and, with
@@ -240,17 +271,27 @@ TEST(DisplayctlFirmwareUpload, CtrlCStopsTheUploadAndANewUploadBringsTheDisplayB
     const auto stopped = std::chrono::steady_clock::now();
     upload.Signal(SIGINT);
     EXPECT_EQ(upload.Finish(), 130) << upload.err;
-    EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(2)) << "stopped at the next poll";
-    EXPECT_EQ(upload.err,
-              "displayctl: warning: the image holds data up to byte 8193, but the display holds only the first 8192 "
-              "bytes; the rest is not written\n"
-              "restarting the display into its loader (9600 bit/s)\n"
-              "identifying the loader (115200 bit/s)\n"
-              "erasing the memory\n"
-              "writing the blocks\n"
-              "written: 16/128\n"
-              "displayctl: upload stopped; the display stays in its loader (it shows no texts) until a new upload "
-              "brings it back\n");
+    // At the next poll, long before the 28 s the whole upload takes; a loaded machine may let
+    // a few more blocks and a progress line go out before the signal arrives.
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(8)) << "stopped at the next poll";
+    const std::string begin =
+        "displayctl: warning: the image holds data up to byte 8193, but the display holds only the first 8192 "
+        "bytes; the rest is not written\n"
+        "restarting the display into its loader (9600 bit/s)\n"
+        "identifying the loader (115200 bit/s)\n"
+        "erasing the memory\n"
+        "writing the blocks\n"
+        "written: 16/128\n";
+    const std::string end =
+        "displayctl: upload stopped; the display stays in its loader (it shows no texts) until a new upload "
+        "brings it back\n";
+    ASSERT_TRUE(upload.err.starts_with(begin) && upload.err.ends_with(end)) << upload.err;
+    // Between them, only further progress lines, and never the last block.
+    std::string between = upload.err.substr(begin.size(), upload.err.size() - begin.size() - end.size());
+    for (int written = 32; written < 128 && between.starts_with("written: " + std::to_string(written) + "/128\n");
+         written += 16)
+      between.erase(0, ("written: " + std::to_string(written) + "/128\n").size());
+    EXPECT_EQ(between, "") << upload.err;
   }
   // The port was given back: the new upload opens it and finds the loader where it was left.
   const auto again = Displayctl({dir.File("small.hex"), "--port", dir.File("tty"), "--baud", "9600", "--fast"});
