@@ -7,6 +7,7 @@
 
 #include "driver/equipment/code_page.h"
 #include "driver/equipment/customer_display_rows.h"
+#include "driver/settings_ini.h"
 
 namespace driver::equipment {
 
@@ -26,7 +27,7 @@ inline constexpr std::string_view kLogicalNumber = "LogicalNumber";
 inline constexpr std::string_view kSettingsFile = "SettingsFile";
 }  // namespace parameter
 
-inline constexpr int32_t kDefaultSpeed = 4800;  // as settings.ini's fComBaudRate
+inline constexpr int32_t kDefaultSpeed = settings_ini::kDeliveredBaudRate;  // a display as delivered
 inline constexpr int32_t kDefaultTcpPort = 20108;
 inline constexpr const char* kDefaultHost = "192.168.0.200";  // a new display's converter
 inline constexpr const char* kDefaultPort = "COM1";

@@ -78,7 +78,7 @@ TEST_F(OnecHostEquipment, PlaysASaleOnBothFamiliesInBothLanguages) {
       {{"--set", "KeepConnection=true"},
        {"ПолучитьРевизиюИнтерфейса: 4008", "ПодключитьОборудование(...): true | 1",
         "ТестированиеОборудования(...): true | Дисплей " + display_->Address() +
-            " (4800 бит/с) открыт, на нём показаны тестовый текст, дата и время. Использовано соединение "
+            " (9600 бит/с) открыт, на нём показаны тестовый текст, дата и время. Использовано соединение "
             "подключенного устройства. | false",
         "ОтключитьОборудование(1): true"}},
       {{"--english", "--set", "KeepConnection=0"},
@@ -94,7 +94,7 @@ TEST_F(OnecHostEquipment, PlaysASaleOnBothFamiliesInBothLanguages) {
   size_t frames = 0;
   for (const Case& c : cases) {
     std::vector<std::string> args = {"--set", "ConnectionType=COM", "--set", "Port=" + display_->Address(), "--set",
-                                     "Speed=4800"};
+                                     "Speed=9600"};
     args.insert(args.end(), c.options.begin(), c.options.end());
     const ProgramResult r = Host(args);
     EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
@@ -114,7 +114,7 @@ TEST_F(OnecHostEquipment, ReachesTheDisplayOverTcpThroughAConverterAndFromSettin
   DisplaySimProcess tcpDisplay({"--tcp", "0"}, tcpDir.Path());
   ASSERT_TRUE(tcpDisplay.Started());
   testing_support::StandInProcess converter("converter-sim",
-                                            {"--port", "0", "--serial", display_->Address(), "--baud", "4800"});
+                                            {"--port", "0", "--serial", display_->Address()});
   ASSERT_TRUE(converter.Started());
   for (int port : {tcpDisplay.Port(), converter.Port()}) {
     const ProgramResult r = Host({"--set", "ConnectionType=TCP", "--set", "Host=127.0.0.1", "--set",
@@ -133,12 +133,12 @@ TEST_F(OnecHostEquipment, ReachesTheDisplayOverTcpThroughAConverterAndFromSettin
   // The display DisplayAdmin set up as number 7; its speed and its keep flag come from the file.
   testing_support::WriteFile(dir_.File("settings.ini"),
                              "[VORLANCD0]\r\nfNum=3\r\nfIsComPort=1\r\nfComPortName=/nonexistent/tty\r\n"
-                             "[VORLANCD1]\r\nfNum=7\r\nfIsComPort=1\r\nfComBaudRate=4800\r\nfLeaveConnect=1\r\n"
+                             "[VORLANCD1]\r\nfNum=7\r\nfIsComPort=1\r\nfComBaudRate=9600\r\nfLeaveConnect=1\r\n"
                              "fComPortName=" + display_->Address() + "\r\n");
   ProgramResult r = Host({"--set", "ConnectionType=INI", "--set", "LogicalNumber=7", "--set",
                           "SettingsFile=" + dir_.File("settings.ini"), "--set", "Speed=115200"});
   EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
-  EXPECT_TRUE(Holds(Lines(r.out), "Дисплей " + display_->Address() + " (4800 бит/с) открыт")) << r.out;
+  EXPECT_TRUE(Holds(Lines(r.out), "Дисплей " + display_->Address() + " (9600 бит/с) открыт")) << r.out;
   ExpectSale(display_->WaitForFrames(2 * kFramesPerSale), kFramesPerSale);
 
   r = Host({"--set", "ConnectionType=INI", "--set", "LogicalNumber=8", "--set", "SettingsFile=" + dir_.File("settings.ini")});

@@ -78,13 +78,13 @@ TEST_P(WindowsEquipment, ExportsWhatThePlatformLooksForAndNeedsOnlySystemDlls) {
 
 TEST_P(WindowsEquipment, PlaysASaleOnCom5OnBothFamilies) {
   std::string out;
-  ASSERT_EQ(Host("--set Port=COM5 --set Speed=4800 --set KeepConnection=false", out), 0) << out;
+  ASSERT_EQ(Host("--set Port=COM5 --set Speed=9600 --set KeepConnection=false", out), 0) << out;
   EXPECT_TRUE(Holds(out, "ПолучитьОписание(): true | <?xml version=\"1.0\" encoding=\"UTF-8\"?><DriverDescription"))
       << out;
   EXPECT_TRUE(Holds(out, std::string("EnvironmentInformation=\"Windows ") +
                              (GetParam() == testing_support::WindowsArch::X86 ? "x86" : "x64") + "\""))
       << out;
-  EXPECT_TRUE(Holds(out, "ТестированиеОборудования(...): true | Дисплей COM5 (4800 бит/с) открыт")) << out;
+  EXPECT_TRUE(Holds(out, "ТестированиеОборудования(...): true | Дисплей COM5 (9600 бит/с) открыт")) << out;
   ASSERT_EQ(Host("--revision 4002 --english --set Port=COM5", out), 0) << out;
   EXPECT_TRUE(Holds(out, "GetOutputParameters(1): true | 20 | 2")) << out;
   const auto frames = display_->WaitForFrames(12);
