@@ -152,6 +152,30 @@ TEST_F(OnecHostEquipment, ReachesTheDisplayOverTcpThroughAConverterAndFromSettin
       << r.out;
 }
 
+// A display set to 4800 bit/s reads a sale cleanly when the page says 4800, on both families;
+// left at the default, the line runs at 9600 and the display reads garbage.
+TEST_F(OnecHostEquipment, TheSpeedOnTheSettingsPageIsTheSpeedOfTheLine) {
+  TempDir slowDir;
+  DisplaySimProcess slow({"--pty", slowDir.File("display"), "--baud", "4800"}, slowDir.Path());
+  ASSERT_TRUE(slow.Started());
+  size_t frames = 0;
+  for (const char* revision : {"4008", "4002"}) {
+    const ProgramResult r = Host({"--revision", revision, "--set", "Port=" + slow.Address(), "--set", "Speed=4800"});
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_TRUE(Holds(Lines(r.out), "Дисплей " + slow.Address() + " (4800 бит/с) открыт")) << r.out;
+    const auto logged = slow.WaitForFrames(frames + kFramesPerSale);
+    ExpectSale(logged, frames);
+    for (size_t i = frames; i < logged.size(); ++i) EXPECT_EQ(logged[i].note, "") << "frame " << i;
+    frames += kFramesPerSale;
+  }
+  EXPECT_EQ(slow.LogText().find("line mismatch"), std::string::npos) << slow.LogText();
+
+  const ProgramResult r = Host({"--set", "Port=" + slow.Address()});
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_TRUE(Holds(Lines(r.out), "Дисплей " + slow.Address() + " (9600 бит/с) открыт")) << r.out;
+  EXPECT_TRUE(slow.WaitForLog("line mismatch: the sender uses 9600 bit/s")) << slow.LogText();
+}
+
 TEST_F(OnecHostEquipment, TwoDisplaysOfOneWorkplaceEachKeepTheirOwnLink) {
   TempDir secondDir;
   DisplaySimProcess second({"--pty", secondDir.File("display")}, secondDir.Path());
