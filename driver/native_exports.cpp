@@ -3,19 +3,9 @@
 #include <string>
 #include <string_view>
 
-#include "driver/config.h"
 #include "driver/native_addin.h"
 #include "driver/native_exports.h"
 #include "driver/native_settings.h"
-#include "platform/module_path.h"
-
-namespace {
-// settings.ini beside this module: the address of one of its own functions names it.
-std::string SettingsBesideModule() {
-  const std::string dir = platform::ModuleDirectory(reinterpret_cast<const void*>(&GetClassObject));
-  return dir.empty() ? std::string() : platform::JoinPath(dir, driver::kSettingsFileName);
-}
-}  // namespace
 
 // One class; the list would separate more names with "|". The platform calls this before
 // any object (and so any memory manager) exists: the text is the module's own, never freed.
@@ -26,7 +16,8 @@ long GetClassObject(const native::WCHAR_T* name, native::IComponentBase** object
     if (object == nullptr) return 0;
     *object = nullptr;
     if (name == nullptr || std::u16string_view(name) != driver::kNativeClassName) return 0;
-    const std::string settings = driver::StartSettingsPath(SettingsBesideModule(), driver::InstalledSettingsPaths());
+    // settings.ini beside this module (the address of one of its own functions names it).
+    const std::string settings = driver::ModuleStartSettingsPath(reinterpret_cast<const void*>(&GetClassObject));
     *object = new (std::nothrow) driver::CNativeAddIn(settings);
     return *object != nullptr ? 1 : 0;
   } catch (...) {

@@ -3,19 +3,9 @@
 #include <string>
 #include <string_view>
 
-#include "driver/config.h"
 #include "driver/equipment/equipment_addin.h"
 #include "driver/native_exports.h"
 #include "driver/native_settings.h"
-#include "platform/module_path.h"
-
-namespace {
-// settings.ini beside this module: the address of one of its own functions names it.
-std::string SettingsBesideModule() {
-  const std::string dir = platform::ModuleDirectory(reinterpret_cast<const void*>(&GetClassObject));
-  return dir.empty() ? std::string() : platform::JoinPath(dir, driver::kSettingsFileName);
-}
-}  // namespace
 
 // The platform calls this before any object (and so any memory manager) exists: the text is
 // the module's own, never freed.
@@ -26,8 +16,9 @@ long GetClassObject(const native::WCHAR_T* name, native::IComponentBase** object
     if (object == nullptr) return 0;
     *object = nullptr;
     if (name == nullptr || std::u16string_view(name) != driver::equipment::kEquipmentClassName) return 0;
-    // The INI way finds settings.ini as the Native component finds its own.
-    const std::string settings = driver::StartSettingsPath(SettingsBesideModule(), driver::InstalledSettingsPaths());
+    // The INI way finds settings.ini as the Native component finds its own: beside this
+    // module (the address of one of its own functions names it), else the installed one.
+    const std::string settings = driver::ModuleStartSettingsPath(reinterpret_cast<const void*>(&GetClassObject));
     *object = new (std::nothrow) driver::equipment::CEquipmentAddIn(settings);
     return *object != nullptr ? 1 : 0;
   } catch (...) {
