@@ -47,11 +47,6 @@ std::u16string_view Alias(const std::u16string_view (&names)[N], long number, lo
   return NameAlias(names[number], static_cast<int32_t>(alias));
 }
 
-void SetEmpty(tVariant* value) {
-  std::memset(value, 0, sizeof *value);
-  value->vt = VTYPE_EMPTY;
-}
-
 }  // namespace
 
 // The socket layer starts the socket library itself on the first socket.
@@ -71,10 +66,7 @@ bool CNativeAddIn::Init(void* connection) {
   });
 }
 
-bool CNativeAddIn::setMemManager(void* memoryManager) {
-  memory_ = static_cast<IMemoryManager*>(memoryManager);
-  return memory_ != nullptr;
-}
+bool CNativeAddIn::setMemManager(void* memoryManager) { return memory_.Use(memoryManager); }
 
 long CNativeAddIn::GetInfo() { return kNativeComponentVersion; }
 
@@ -86,36 +78,12 @@ void CNativeAddIn::Done() {
   });
 }
 
-// --- strings for the platform ---
-
-// The memory manager is the platform's object, not one of our classes: only its table has
-// our interface's layout, so the sanitizer's check of the dynamic type does not apply.
-__attribute__((no_sanitize("vptr"))) WCHAR_T* CNativeAddIn::PlatformString(std::u16string_view text) const {
-  if (memory_ == nullptr) return nullptr;
-  void* block = nullptr;
-  const unsigned long bytes = static_cast<unsigned long>((text.size() + 1) * sizeof(WCHAR_T));
-  if (!memory_->AllocMemory(&block, bytes) || block == nullptr) return nullptr;
-  auto* copy = static_cast<WCHAR_T*>(block);
-  std::memcpy(copy, text.data(), text.size() * sizeof(WCHAR_T));
-  copy[text.size()] = u'\0';
-  return copy;
-}
-
-bool CNativeAddIn::PutText(std::u16string_view text, tVariant* value) const {
-  WCHAR_T* copy = PlatformString(text);
-  if (copy == nullptr) return false;
-  value->wstr.pwstrVal = copy;
-  value->wstr.wstrLen = static_cast<uint32_t>(text.size());
-  value->vt = VTYPE_PWSTR;
-  return true;
-}
-
 // --- ILanguageExtenderBase: names ---
 
 bool CNativeAddIn::RegisterExtensionAs(WCHAR_T** name) {
   return AnswerOr(false, [&] {
     if (name == nullptr) return false;
-    *name = PlatformString(kExtensionName);
+    *name = memory_.Copy(kExtensionName);
     return *name != nullptr;
   });
 }
@@ -129,7 +97,7 @@ long CNativeAddIn::FindProp(const WCHAR_T* name) {
 const WCHAR_T* CNativeAddIn::GetPropName(long property, long alias) {
   return AnswerOr<const WCHAR_T*>(nullptr, [&]() -> const WCHAR_T* {
     const std::u16string_view text = Alias(kPropertyNames, property, alias);
-    return text.empty() ? nullptr : PlatformString(text);
+    return text.empty() ? nullptr : memory_.Copy(text);
   });
 }
 
@@ -142,7 +110,7 @@ long CNativeAddIn::FindMethod(const WCHAR_T* name) {
 const WCHAR_T* CNativeAddIn::GetMethodName(const long method, const long alias) {
   return AnswerOr<const WCHAR_T*>(nullptr, [&]() -> const WCHAR_T* {
     const std::u16string_view text = Alias(kMethodNames, method, alias);
-    return text.empty() ? nullptr : PlatformString(text);
+    return text.empty() ? nullptr : memory_.Copy(text);
   });
 }
 
@@ -152,8 +120,8 @@ bool CNativeAddIn::GetPropVal(const long property, tVariant* value) {
   return AnswerOr(false, [&] {
     if (value == nullptr) return false;
     SetEmpty(value);
-    if (property == kVersionProperty) return PutText(platform::ansi::ToUtf16(kVersionText), value);
-    if (property == kSettingsFileProperty) return PutText(platform::unicode::Utf8ToUtf16(settingsPath_), value);
+    if (property == kVersionProperty) return memory_.PutText(platform::ansi::ToUtf16(kVersionText), value);
+    if (property == kSettingsFileProperty) return memory_.PutText(platform::unicode::Utf8ToUtf16(settingsPath_), value);
     return false;
   });
 }

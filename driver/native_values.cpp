@@ -71,12 +71,19 @@ double ComDateFromTm(const std::tm& tm) {
   return wholeDays >= 0 ? static_cast<double>(wholeDays) + fraction : static_cast<double>(wholeDays) - fraction;
 }
 
-bool NativeParameterText(const tVariant& value, std::string& text) {
+bool NativeParameterUtf16(const tVariant& value, std::u16string& text) {
   com::Variant parameter;
   if (!ToComVariant(value, parameter.Get())) return false;
   com::Variant converted;
   if (com::Failed(com::VariantChangeType(converted.Get(), parameter.Get(), 0, com::VT_BSTR))) return false;
-  text = platform::ansi::FromUtf16(com::BstrView(converted->bstrVal), platform::ansi::Page::Thread);
+  text = std::u16string(com::BstrView(converted->bstrVal));
+  return true;
+}
+
+bool NativeParameterText(const tVariant& value, std::string& text) {
+  std::u16string unicode;
+  if (!NativeParameterUtf16(value, unicode)) return false;
+  text = platform::ansi::FromUtf16(unicode, platform::ansi::Page::Thread);
   return true;
 }
 

@@ -15,6 +15,9 @@ namespace driver {
 // conversion refuses).
 bool NativeParameterText(const native::tVariant& value, std::string& text);
 
+// The same conversion, the text left in UTF-16 as the platform gave it.
+bool NativeParameterUtf16(const native::tVariant& value, std::u16string& text);
+
 // A date of struct tm as a COM date: days since 30 December 1899, the time of day as the
 // fraction (counted away from that day for dates before it).
 double ComDateFromTm(const std::tm& tm);
