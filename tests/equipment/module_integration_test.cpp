@@ -21,7 +21,9 @@ std::string Tool(const std::string& tool, const std::vector<std::string>& args) 
   return r.out;
 }
 
-TEST(EquipmentModule, ExportsExactlyWhatThePlatformLooksForAndNeedsOnlyTheCLibrary) {
+// This build's module, the Debian package's copy: the C library and Debian's expat. The module
+// of the ZIP, built on Debian 11, carries expat inside (OldGlibcModules checks what it needs).
+TEST(EquipmentModule, ExportsExactlyWhatThePlatformLooksForAndNeedsOnlyTheCLibraryAndExpat) {
   std::set<std::string> names;
   std::istringstream out(Tool("nm", {"-D", "--defined-only", Module()}));
   for (std::string line; std::getline(out, line);) names.insert(line.substr(line.rfind(' ') + 1));
@@ -32,10 +34,10 @@ TEST(EquipmentModule, ExportsExactlyWhatThePlatformLooksForAndNeedsOnlyTheCLibra
   const std::regex neededLine(R"(\(NEEDED\)\s+Shared library: \[([^\]]+)\])");
   for (std::sregex_iterator it(dynamic.begin(), dynamic.end(), neededLine), end; it != end; ++it) {
     const std::string library = (*it)[1];
-    EXPECT_TRUE(library == "libc.so.6" || library == "libm.so.6" || library == "ld-linux-x86-64.so.2")
+    EXPECT_TRUE(library == "libc.so.6" || library == "libm.so.6" || library == "ld-linux-x86-64.so.2" ||
+                library == "libexpat.so.1")
         << "needs " << library;
   }
-  EXPECT_EQ(Tool("objdump", {"-T", Module()}).find("XML_"), std::string::npos) << "expat is linked in, not imported";
 #endif
 }
 
