@@ -27,8 +27,6 @@ namespace admin {
 
 namespace {
 
-constexpr int kLeftColumnWidth = 293;
-
 // The designed fonts, with what Debian offers where they are missing.
 QFont DesignFont(QStringList families, int points, bool bold = false) {
   QFont font;
@@ -54,7 +52,7 @@ QComboBox* NumberCombo(const char* name, const QStringList& items) {
 
 void MainWindow::CreateWidgets() {
   setFont(DesignFont({"Tahoma", "DejaVu Sans"}, 8));
-  setMinimumSize(800, 600);
+  setMinimumSize(kMainWindowMinimumWidth, kMainWindowMinimumHeight);
   setWindowIcon(ApplicationIcon());
 
   auto* central = new QWidget;
@@ -105,8 +103,8 @@ QWidget* MainWindow::CreateLeftColumn() {
 
   displayList = Named(new QTableWidget(0, 2), "displayList");
   displayList->setHorizontalHeaderLabels({QStringLiteral("№"), QStringLiteral("Список индикаторов")});
-  displayList->setColumnWidth(0, 45);
-  displayList->setColumnWidth(1, 220);
+  displayList->setColumnWidth(0, kNumberColumnWidth);
+  displayList->setColumnWidth(1, kDisplayColumnWidth);
   displayList->horizontalHeader()->setStretchLastSection(false);
   displayList->horizontalHeader()->setSectionsClickable(false);
   displayList->horizontalHeader()->setFont(font());
@@ -290,10 +288,9 @@ QWidget* MainWindow::CreateBottomBar() {
 }
 
 void MainWindow::CreateStatusBar() {
-  const int widths[3] = {250, 300, 50};
   for (int i = 0; i < 3; ++i) {
     statusPanels[i] = Named(new QLabel, i == 0 ? "statusPanel0" : i == 1 ? "statusPanel1" : "statusPanel2");
-    statusPanels[i]->setFixedWidth(widths[i]);
+    statusPanels[i]->setFixedWidth(kStatusPanelWidths[i]);
     statusPanels[i]->setFrameShape(QFrame::StyledPanel);
     statusBar()->addWidget(statusPanels[i]);
   }

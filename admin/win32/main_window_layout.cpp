@@ -108,7 +108,8 @@ void MainWindow::CreateControls() {
                LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
   // The header keeps the window's font.
   SendMessageW(reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0)), WM_SETFONT, windowFont_.Param(), FALSE);
-  const std::pair<const wchar_t*, int> columns[] = {{L"№", 45}, {L"Список индикаторов", 220}};
+  const std::pair<const wchar_t*, int> columns[] = {{L"№", kNumberColumnWidth},
+                                                    {L"Список индикаторов", kDisplayColumnWidth}};
   for (int i = 0; i < 2; ++i) {
     LVCOLUMNW column{};
     column.mask = LVCF_TEXT | LVCF_WIDTH;
@@ -138,7 +139,9 @@ void MainWindow::CreateControls() {
   CreateControl(w, kCloseButton, L"BUTTON", L"Закрыть", WS_TABSTOP | BS_PUSHBUTTON);
   CreateControl(w, kSaveButton, L"BUTTON", L"Сохранить", WS_TABSTOP | BS_PUSHBUTTON);
   HWND status = CreateControl(w, kStatusBar, STATUSCLASSNAMEW, L"", SBARS_SIZEGRIP);
-  const int edges[3] = {250, 250 + 300, 250 + 300 + 50};
+  // A part is given by its right edge.
+  int edges[3] = {};
+  for (int i = 0, edge = 0; i < 3; ++i) edges[i] = edge += kStatusPanelWidths[i];
   SendMessageW(status, SB_SETPARTS, 3, reinterpret_cast<LPARAM>(edges));
   SendMessageW(status, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(Wide(model_.VersionText()).c_str()));
 

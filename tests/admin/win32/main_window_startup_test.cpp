@@ -186,8 +186,8 @@ TEST_F(Startup, LayoutTextsAndTheDriverVersion) {
   EXPECT_TRUE(GetWindowLongPtrW(password, GWL_EXSTYLE) & WS_EX_APPWINDOW);
   RECT client{};
   GetClientRect(password, &client);
-  EXPECT_EQ(client.right, kPasswordClientWidth);
-  EXPECT_EQ(client.bottom, kPasswordClientHeight);
+  EXPECT_EQ(client.right, admin::kPasswordClientWidth);
+  EXPECT_EQ(client.bottom, admin::kPasswordClientHeight);
   EXPECT_EQ(ControlText(password), L"Драйвер весов: Пароль");
 }
 
