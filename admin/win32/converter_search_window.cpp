@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "admin/core/converter_search_layout.h"
 #include "admin/win32/control_ids.h"
 #include "admin/win32/message_loop.h"
 #include "admin/win32/wide_text.h"
@@ -18,7 +19,7 @@ namespace {
 constexpr UINT kDatagramsWaiting = WM_APP + 1;
 constexpr UINT kShownSteps = WM_APP + 2;
 constexpr UINT_PTR kResearchTimerId = 1;
-constexpr int kPanelHeight = 41;
+constexpr const ConverterSearchLayout& kLayout = kConverterSearchLayout;
 
 // Texts keep the line breaks they were written with.
 std::wstring LabelText(const char* utf8) { return Wide(utf8); }
@@ -40,10 +41,20 @@ int WrappedHeight(HWND control, int width) {
   return r.bottom - r.top;
 }
 
+// A control at its designed place, `down` pixels lower.
+void PlaceDesigned(HWND control, const ControlRect& place, int down = 0) {
+  Place(control, place.left, place.top + down, place.width, place.height);
+}
+
+// A combo box's window holds its drop-down list: the designed place with the list's height.
+void PlaceCombo(HWND combo, const ControlRect& place) {
+  Place(combo, place.left, place.top, place.width, kComboListHeight);
+}
+
 // An autosized label at its designed place.
-void PlaceLabel(HWND label, int left, int top) {
+void PlaceLabel(HWND label, const ControlOrigin& place, int down = 0) {
   const SIZE size = TextSize(label, ControlText(label));
-  Place(label, left, top, size.cx + 2, size.cy);
+  Place(label, place.left, place.top + down, size.cx + 2, size.cy);
 }
 
 }  // namespace
@@ -94,7 +105,7 @@ void ConverterSearchWindow::CreateControls() {
     LVCOLUMNW column{};
     column.mask = LVCF_TEXT | LVCF_WIDTH;
     column.pszText = const_cast<wchar_t*>(columns[i]);
-    column.cx = 120;
+    column.cx = kLayout.deviceListColumnWidth;
     SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&column));
   }
   CreateControl(w, kClearResultsButton, L"BUTTON", L"Очистить результаты поиска", WS_TABSTOP | BS_PUSHBUTTON);
@@ -109,7 +120,7 @@ void ConverterSearchWindow::CreateControls() {
   HWND speed = CreateControl(w, kSpeedCombo, L"COMBOBOX", L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL);
   AddItems(speed, kConverterSpeedItems);
   // The limit is on typing only: a speed filled in from a report stays whole.
-  SendMessageW(speed, CB_LIMITTEXT, 7, 0);
+  SendMessageW(speed, CB_LIMITTEXT, kMostTypedComboCharacters, 0);
   SetControlText(speed, Wide(kInitialConverterSpeed));
   CreateControl(w, kFramingLabel, L"STATIC", L"Parity/data/stop", SS_LEFT);
   HWND parity = CreateControl(w, kParityCombo, L"COMBOBOX", L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST);
@@ -135,46 +146,52 @@ void ConverterSearchWindow::CreateControls() {
 }
 
 void ConverterSearchWindow::PlaceControls() {
-  Place(Control(kSearchButton), 8, 8, 393, 25);
-  PlaceLabel(Control(kFoundLabel), 16, 40);
-  Place(Control(kDeviceList), 24, 59, 393, 142);
-  Place(Control(kClearResultsButton), 16, 207, 201, 25);
+  PlaceDesigned(Control(kSearchButton), kLayout.searchButton);
+  PlaceLabel(Control(kFoundLabel), kLayout.foundLabel);
+  PlaceDesigned(Control(kDeviceList), kLayout.deviceList);
+  PlaceDesigned(Control(kClearResultsButton), kLayout.clearResultsButton);
   // Where the hint needs more lines than designed, everything below it moves down.
-  const int hintHeight = std::max(65, WrappedHeight(Control(kSearchHintLabel), 539));
-  const int growth = hintHeight - 65;
-  Place(Control(kSearchHintLabel), 16, 238, 539, hintHeight);
+  const ControlRect& hint = kLayout.searchHint;
+  const int hintHeight = std::max(hint.height, WrappedHeight(Control(kSearchHintLabel), hint.width));
+  const int growth = hintHeight - hint.height;
+  Place(Control(kSearchHintLabel), hint.left, hint.top, hint.width, hintHeight);
 
-  PlaceLabel(Control(kParametersLabel), 461, 56);
-  PlaceLabel(Control(kAddressLabel), 485, 91);
-  Place(Control(kAddressEdit), 534, 88, 139, 21);
+  PlaceLabel(Control(kParametersLabel), kLayout.parametersLabel);
+  PlaceLabel(Control(kAddressLabel), kLayout.addressLabel);
+  PlaceDesigned(Control(kAddressEdit), kLayout.addressEdit);
   // Right-aligned: it ends where it was designed to end, before its field.
   HWND mask = Control(kMaskLabel);
-  PlaceLabel(mask, 452, 118);
+  PlaceLabel(mask, kLayout.maskLabel);
   RECT maskRect{};
   GetWindowRect(mask, &maskRect);
   const int maskWidth = maskRect.right - maskRect.left;
-  Place(mask, std::min(452, 534 - 6 - maskWidth), 118, maskWidth, maskRect.bottom - maskRect.top);
-  Place(Control(kMaskEdit), 534, 115, 139, 21);
-  PlaceLabel(Control(kSpeedLabel), 423, 145);
-  Place(Control(kSpeedCombo), 537, 142, 139, 200);
-  PlaceLabel(Control(kFramingLabel), 449, 172);
-  Place(Control(kParityCombo), 534, 169, 59, 200);
-  Place(Control(kDataBitsCombo), 599, 169, 34, 200);
-  Place(Control(kStopBitsCombo), 639, 169, 34, 200);
-  Place(Control(kApplyButton), 534, 196, 139, 25);
+  const int maskLeft = std::min(kLayout.maskLabel.left, kLayout.maskEdit.left - kLayout.labelGap - maskWidth);
+  Place(mask, maskLeft, kLayout.maskLabel.top, maskWidth, maskRect.bottom - maskRect.top);
+  PlaceDesigned(Control(kMaskEdit), kLayout.maskEdit);
+  PlaceLabel(Control(kSpeedLabel), kLayout.speedLabel);
+  PlaceCombo(Control(kSpeedCombo), kLayout.speedCombo);
+  PlaceLabel(Control(kFramingLabel), kLayout.framingLabel);
+  PlaceCombo(Control(kParityCombo), kLayout.parityCombo);
+  PlaceCombo(Control(kDataBitsCombo), kLayout.dataBitsCombo);
+  PlaceCombo(Control(kStopBitsCombo), kLayout.stopBitsCombo);
+  PlaceDesigned(Control(kApplyButton), kLayout.applyButton);
 
-  Place(Control(kSeparator), 22, 309 + growth, 633, 2);
-  PlaceLabel(Control(kOwnAddressesLabel), 22, 311 + growth);
-  Place(Control(kOwnAddressesMemo), 22, 330 + growth, 201, 98);
-  const int addressHintHeight = std::max(91, WrappedHeight(Control(kAddressHintLabel), 330));
-  Place(Control(kAddressHintLabel), 235, 330 + growth, 330, addressHintHeight);
+  PlaceDesigned(Control(kSeparator), kLayout.separator, growth);
+  PlaceLabel(Control(kOwnAddressesLabel), kLayout.ownAddressesLabel, growth);
+  PlaceDesigned(Control(kOwnAddressesMemo), kLayout.ownAddressesMemo, growth);
+  const ControlRect& addressHint = kLayout.addressHint;
+  const int addressHintHeight =
+      std::max(addressHint.height, WrappedHeight(Control(kAddressHintLabel), addressHint.width));
+  Place(Control(kAddressHintLabel), addressHint.left, addressHint.top + growth, addressHint.width, addressHintHeight);
 
-  const int height = std::max(kSearchClientHeight + growth, 330 + growth + addressHintHeight + 8 + kPanelHeight);
-  const int panelTop = height - kPanelHeight;
-  Place(Control(kSearchBottomPanel), 0, panelTop, kSearchClientWidth, 2);
-  Place(Control(kSearchOkButton), 272, panelTop + 8, 75, 25);
-  Place(Control(IDCANCEL), 353, panelTop + 8, 75, 25);
-  const SIZE outer = OuterSize(Handle(), kSearchClientWidth, height);
+  const int height = std::max(kLayout.clientHeight + growth, addressHint.top + growth + addressHintHeight +
+                                                                 kLayout.panelGap + kLayout.bottomPanelHeight);
+  // The bottom panel is its top edge; its buttons lie below it.
+  const int panelTop = height - kLayout.bottomPanelHeight;
+  Place(Control(kSearchBottomPanel), 0, panelTop, kLayout.clientWidth, 2);
+  PlaceDesigned(Control(kSearchOkButton), kLayout.okButton, panelTop);
+  PlaceDesigned(Control(IDCANCEL), kLayout.cancelButton, panelTop);
+  const SIZE outer = OuterSize(Handle(), kLayout.clientWidth, height);
   SetWindowPos(Handle(), nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

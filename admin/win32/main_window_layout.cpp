@@ -28,7 +28,6 @@ constexpr int kBottomBarHeight = 35;
 constexpr int kHintHeight = 26;
 constexpr int kGroupCaptionHeight = 16;  // a group frame's caption above its first row
 constexpr int kLabelHeight = 14;
-constexpr int kComboListHeight = 200;  // the drop-down part of a combo box
 
 // The three lines of the test text at start.
 std::wstring InitialTestText() {
