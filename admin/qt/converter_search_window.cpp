@@ -15,6 +15,7 @@
 #include <algorithm>
 
 #include "admin/core/converter_search_layout.h"
+#include "admin/core/window_texts.h"
 #include "admin/qt/widget_helpers.h"
 
 namespace admin {
@@ -22,6 +23,7 @@ namespace admin {
 namespace {
 
 constexpr const ConverterSearchLayout& kLayout = kConverterSearchLayout;
+constexpr const ConverterSearchTexts& kTexts = kConverterSearchTexts;
 
 // The window's texts keep the line breaks they were written with; a label breaks at "\n".
 QString LabelText(const char* utf8) { return QString::fromUtf8(utf8).replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
@@ -98,11 +100,11 @@ ConverterSearchWindow::~ConverterSearchWindow() = default;
 
 void ConverterSearchWindow::CreateWidgets() {
   searchButton = Named(new QPushButton(QString::fromUtf8(kSearchButtonCaption), this), "searchButton");
-  foundLabel = Named(new QLabel(QStringLiteral("Найденные устройства:"), this), "foundLabel");
+  foundLabel = Named(new QLabel(QString::fromUtf8(kTexts.foundLabel), this), "foundLabel");
 
   deviceList = Named(new QTableWidget(0, 3, this), "deviceList");
-  deviceList->setHorizontalHeaderLabels({QStringLiteral("MAC адрес"), QStringLiteral("IP адрес"),
-                                        QStringLiteral("Маска подсети")});
+  deviceList->setHorizontalHeaderLabels({QString::fromUtf8(kTexts.macColumn), QString::fromUtf8(kTexts.addressColumn),
+                                        QString::fromUtf8(kTexts.maskColumn)});
   deviceList->verticalHeader()->hide();
   deviceList->verticalHeader()->setDefaultSectionSize(deviceList->fontMetrics().height() + 6);
   deviceList->horizontalHeader()->setStretchLastSection(false);
@@ -126,22 +128,23 @@ void ConverterSearchWindow::CreateWidgets() {
     palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
   deviceList->setPalette(palette);
 
-  clearResultsButton = Named(new QPushButton(QStringLiteral("Очистить результаты поиска"), this), "clearResultsButton");
+  clearResultsButton =
+      Named(new QPushButton(QString::fromUtf8(kTexts.clearResultsButton), this), "clearResultsButton");
   searchHintLabel = Named(new QLabel(LabelText(kSearchHint), this), "searchHintLabel");
   searchHintLabel->setWordWrap(true);
   searchHintLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-  parametersLabel = Named(new QLabel(QStringLiteral("Параметры выбраного устройства:"), this), "parametersLabel");
-  addressLabel = Named(new QLabel(QStringLiteral("IP адрес"), this), "addressLabel");
+  parametersLabel = Named(new QLabel(QString::fromUtf8(kTexts.parametersLabel), this), "parametersLabel");
+  addressLabel = Named(new QLabel(QString::fromUtf8(kTexts.addressLabel), this), "addressLabel");
   addressEdit = Named(new QLineEdit(this), "addressEdit");
-  maskLabel = Named(new QLabel(QStringLiteral("Маска подсети"), this), "maskLabel");
+  maskLabel = Named(new QLabel(QString::fromUtf8(kTexts.maskLabel), this), "maskLabel");
   maskLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   maskEdit = Named(new QLineEdit(this), "maskEdit");
-  speedLabel = Named(new QLabel(QStringLiteral("Скорость COM-порта"), this), "speedLabel");
+  speedLabel = Named(new QLabel(QString::fromUtf8(kTexts.speedLabel), this), "speedLabel");
   speedCombo = Combo("speedCombo", Items(kConverterSpeedItems), true);
   speedCombo->setParent(this);
   speedCombo->setEditText(QString::fromUtf8(kInitialConverterSpeed));
-  framingLabel = Named(new QLabel(QStringLiteral("Parity/data/stop"), this), "framingLabel");
+  framingLabel = Named(new QLabel(QString::fromUtf8(kTexts.framingLabel), this), "framingLabel");
   parityCombo = Combo("parityCombo", Items(kParityItems), false);
   parityCombo->setParent(this);
   dataBitsCombo = Combo("dataBitsCombo", Items(kDataBitsItems), false);
@@ -152,12 +155,12 @@ void ConverterSearchWindow::CreateWidgets() {
   addressLabel->setBuddy(addressEdit);
   maskLabel->setBuddy(maskEdit);
   speedLabel->setBuddy(speedCombo);
-  applyButton = Named(new QPushButton(QStringLiteral("Установить"), this), "applyButton");
+  applyButton = Named(new QPushButton(QString::fromUtf8(kTexts.applyButton), this), "applyButton");
 
   separator = Named(new QFrame(this), "separator");
   separator->setFrameShape(QFrame::HLine);
   separator->setFrameShadow(QFrame::Sunken);
-  ownAddressesLabel = Named(new QLabel(QStringLiteral("IP адреса вашего компьютера:"), this), "ownAddressesLabel");
+  ownAddressesLabel = Named(new QLabel(QString::fromUtf8(kTexts.ownAddressesLabel), this), "ownAddressesLabel");
   ownAddressesMemo = Named(new QPlainTextEdit(this), "ownAddressesMemo");
   ownAddressesMemo->setReadOnly(true);
   ownAddressesMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -169,8 +172,8 @@ void ConverterSearchWindow::CreateWidgets() {
   addressHintLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
   bottomPanel = Named(new QWidget(this), "bottomPanel");
-  okButton = Named(new QPushButton(QStringLiteral("OK"), bottomPanel), "okButton");
-  cancelButton = Named(new QPushButton(QStringLiteral("Отмена"), bottomPanel), "cancelButton");
+  okButton = Named(new QPushButton(QString::fromUtf8(kTexts.okButton), bottomPanel), "okButton");
+  cancelButton = Named(new QPushButton(QString::fromUtf8(kTexts.cancelButton), bottomPanel), "cancelButton");
   for (QPushButton* button : {searchButton, clearResultsButton, applyButton, okButton, cancelButton}) button->setAutoDefault(false);
 }
 

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "admin/core/converter_search_layout.h"
+#include "admin/core/window_texts.h"
 #include "admin/win32/control_ids.h"
 #include "admin/win32/message_loop.h"
 #include "admin/win32/wide_text.h"
@@ -20,6 +21,7 @@ constexpr UINT kDatagramsWaiting = WM_APP + 1;
 constexpr UINT kShownSteps = WM_APP + 2;
 constexpr UINT_PTR kResearchTimerId = 1;
 constexpr const ConverterSearchLayout& kLayout = kConverterSearchLayout;
+constexpr const ConverterSearchTexts& kTexts = kConverterSearchTexts;
 
 // Texts keep the line breaks they were written with.
 std::wstring LabelText(const char* utf8) { return Wide(utf8); }
@@ -94,35 +96,35 @@ ConverterSearchWindow::~ConverterSearchWindow() = default;
 void ConverterSearchWindow::CreateControls() {
   HWND w = Handle();
   CreateControl(w, kSearchButton, L"BUTTON", Wide(kSearchButtonCaption), WS_TABSTOP | BS_PUSHBUTTON);
-  CreateControl(w, kFoundLabel, L"STATIC", L"Найденные устройства:", SS_LEFT);
+  CreateControl(w, kFoundLabel, L"STATIC", Wide(kTexts.foundLabel), SS_LEFT);
   HWND list = CreateControl(w, kDeviceList, WC_LISTVIEWW, L"",
                             WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER,
                             WS_EX_CLIENTEDGE);
   SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT,
                LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
-  const wchar_t* const columns[] = {L"MAC адрес", L"IP адрес", L"Маска подсети"};
+  const std::wstring columns[] = {Wide(kTexts.macColumn), Wide(kTexts.addressColumn), Wide(kTexts.maskColumn)};
   for (int i = 0; i < 3; ++i) {
     LVCOLUMNW column{};
     column.mask = LVCF_TEXT | LVCF_WIDTH;
-    column.pszText = const_cast<wchar_t*>(columns[i]);
+    column.pszText = const_cast<wchar_t*>(columns[i].c_str());
     column.cx = kLayout.deviceListColumnWidth;
     SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&column));
   }
-  CreateControl(w, kClearResultsButton, L"BUTTON", L"Очистить результаты поиска", WS_TABSTOP | BS_PUSHBUTTON);
+  CreateControl(w, kClearResultsButton, L"BUTTON", Wide(kTexts.clearResultsButton), WS_TABSTOP | BS_PUSHBUTTON);
   CreateControl(w, kSearchHintLabel, L"STATIC", LabelText(kSearchHint), SS_LEFT | SS_NOPREFIX);
 
-  CreateControl(w, kParametersLabel, L"STATIC", L"Параметры выбраного устройства:", SS_LEFT);
-  CreateControl(w, kAddressLabel, L"STATIC", L"IP адрес", SS_LEFT);
+  CreateControl(w, kParametersLabel, L"STATIC", Wide(kTexts.parametersLabel), SS_LEFT);
+  CreateControl(w, kAddressLabel, L"STATIC", Wide(kTexts.addressLabel), SS_LEFT);
   CreateControl(w, kAddressEdit, L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE);
-  CreateControl(w, kMaskLabel, L"STATIC", L"Маска подсети", SS_RIGHT);
+  CreateControl(w, kMaskLabel, L"STATIC", Wide(kTexts.maskLabel), SS_RIGHT);
   CreateControl(w, kMaskEdit, L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE);
-  CreateControl(w, kSpeedLabel, L"STATIC", L"Скорость COM-порта", SS_LEFT);
+  CreateControl(w, kSpeedLabel, L"STATIC", Wide(kTexts.speedLabel), SS_LEFT);
   HWND speed = CreateControl(w, kSpeedCombo, L"COMBOBOX", L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL);
   AddItems(speed, kConverterSpeedItems);
   // The limit is on typing only: a speed filled in from a report stays whole.
   SendMessageW(speed, CB_LIMITTEXT, kMostTypedComboCharacters, 0);
   SetControlText(speed, Wide(kInitialConverterSpeed));
-  CreateControl(w, kFramingLabel, L"STATIC", L"Parity/data/stop", SS_LEFT);
+  CreateControl(w, kFramingLabel, L"STATIC", Wide(kTexts.framingLabel), SS_LEFT);
   HWND parity = CreateControl(w, kParityCombo, L"COMBOBOX", L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST);
   AddItems(parity, kParityItems);
   HWND dataBits = CreateControl(w, kDataBitsCombo, L"COMBOBOX", L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST);
@@ -133,16 +135,16 @@ void ConverterSearchWindow::CreateControls() {
   SendMessageW(parity, CB_SETCURSEL, static_cast<WPARAM>(initial.parityIndex), 0);
   SendMessageW(dataBits, CB_SETCURSEL, static_cast<WPARAM>(initial.dataBitsIndex), 0);
   SendMessageW(stopBits, CB_SETCURSEL, static_cast<WPARAM>(initial.stopBitsIndex), 0);
-  CreateControl(w, kApplyButton, L"BUTTON", L"Установить", WS_TABSTOP | BS_PUSHBUTTON);
+  CreateControl(w, kApplyButton, L"BUTTON", Wide(kTexts.applyButton), WS_TABSTOP | BS_PUSHBUTTON);
 
   CreateControl(w, kSeparator, L"STATIC", L"", SS_ETCHEDHORZ);
-  CreateControl(w, kOwnAddressesLabel, L"STATIC", L"IP адреса вашего компьютера:", SS_LEFT);
+  CreateControl(w, kOwnAddressesLabel, L"STATIC", Wide(kTexts.ownAddressesLabel), SS_LEFT);
   CreateControl(w, kOwnAddressesMemo, L"EDIT", L"", WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL,
                 WS_EX_CLIENTEDGE);
   CreateControl(w, kAddressHintLabel, L"STATIC", LabelText(kAddressHint), SS_LEFT | SS_NOPREFIX);
   CreateControl(w, kSearchBottomPanel, L"STATIC", L"", SS_ETCHEDHORZ);
-  CreateControl(w, kSearchOkButton, L"BUTTON", L"OK", WS_TABSTOP | BS_PUSHBUTTON);
-  CreateControl(w, IDCANCEL, L"BUTTON", L"Отмена", WS_TABSTOP | BS_PUSHBUTTON);
+  CreateControl(w, kSearchOkButton, L"BUTTON", Wide(kTexts.okButton), WS_TABSTOP | BS_PUSHBUTTON);
+  CreateControl(w, IDCANCEL, L"BUTTON", Wide(kTexts.cancelButton), WS_TABSTOP | BS_PUSHBUTTON);
 }
 
 void ConverterSearchWindow::PlaceControls() {
