@@ -117,18 +117,9 @@ TEST_F(SearchLayout, TextsAndEveryControlAtItsDesignedPlace) {
       {IDCANCEL, L"Отмена"},
   };
   for (const auto& [id, text] : texts) EXPECT_EQ(Text(s, id), text) << id;
-  HWND list = GetDlgItem(s, kDeviceList);
-  const wchar_t* const columns[] = {L"MAC адрес", L"IP адрес", L"Маска подсети"};
-  for (int i = 0; i < 3; ++i) {
-    wchar_t text[64] = {};
-    LVCOLUMNW column{};
-    column.mask = LVCF_TEXT | LVCF_WIDTH;
-    column.pszText = text;
-    column.cchTextMax = 64;
-    ASSERT_TRUE(SendMessageW(list, LVM_GETCOLUMNW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&column)));
-    EXPECT_EQ(std::wstring(text), columns[i]);
-    EXPECT_EQ(column.cx, 120);
-  }
+  const std::vector<std::pair<std::wstring, int>> columns = {
+      {L"MAC адрес", 120}, {L"IP адрес", 120}, {L"Маска подсети", 120}};
+  EXPECT_EQ(ListColumns(GetDlgItem(s, kDeviceList)), columns);
 
   // Below the search hint everything moves down by what the hint needs beyond its 65 pixels.
   const auto hint = PlaceOf(s, kSearchHintLabel);
