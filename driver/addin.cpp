@@ -3,6 +3,7 @@
 #include <limits>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "driver/addin_identity.h"
 #include "driver/addin_strings.h"
@@ -79,8 +80,9 @@ CAddIn::CAddIn(IUnknown* outer) : controlling_(outer != nullptr ? outer : &inner
 
 CAddIn::~CAddIn() {
   // Also covers an object released without Done: no port and no host reference stays.
+  // The last reference is gone, so no other call can be under way.
   table_.CloseAll();
-  ReleaseHostInterfaces();
+  host_.Release();
   CAddInModule::ObjectDestroyed();
 }
 
@@ -127,32 +129,36 @@ ULONG CAddIn::Release() { return controlling_->Release(); }
 
 // --- IInitDone ---
 
-void CAddIn::ReleaseHostInterfaces() {
-  statusLine_.Reset();
-  profile_.Reset();
-  errorLog_.Reset();
-  eventQueue_.Reset();
+void CAddIn::HostInterfaces::Release() {
+  statusLine.Reset();
+  profile.Reset();
+  errorLog.Reset();
+  eventQueue.Reset();
 }
 
 HRESULT CAddIn::Init(IDispatch* connection) {
   // Init always succeeds: whatever fails here leaves fewer host interfaces or an empty table.
+  // The host is asked without the lock, since it may call the object back meanwhile.
+  HostInterfaces given;
   AnswerOr(0, [&] {
-    // A second Init must not keep the first one's references.
-    ReleaseHostInterfaces();
-    if (connection != nullptr) {
-      errorLog_ = ComPtr<onec::IErrorLog>::Adopt(Query<onec::IErrorLog>(connection));
-      profile_ = ComPtr<onec::IPropertyProfile>::Adopt(Query<onec::IPropertyProfile>(connection));
-      if (profile_) {
-        Bstr name(kProfileName);
-        profile_->RegisterProfileAs(name.Get());
-      }
-      statusLine_ = ComPtr<onec::IStatusLine>::Adopt(Query<onec::IStatusLine>(connection));
-      eventQueue_ = ComPtr<onec::IAsyncEvent>::Adopt(Query<onec::IAsyncEvent>(connection));
-      if (eventQueue_) eventQueue_->SetEventBufferDepth(kEventBufferDepth);
+    if (connection == nullptr) return 0;
+    given.errorLog = ComPtr<onec::IErrorLog>::Adopt(Query<onec::IErrorLog>(connection));
+    given.profile = ComPtr<onec::IPropertyProfile>::Adopt(Query<onec::IPropertyProfile>(connection));
+    if (given.profile) {
+      Bstr name(kProfileName);
+      given.profile->RegisterProfileAs(name.Get());
     }
+    given.statusLine = ComPtr<onec::IStatusLine>::Adopt(Query<onec::IStatusLine>(connection));
+    given.eventQueue = ComPtr<onec::IAsyncEvent>::Adopt(Query<onec::IAsyncEvent>(connection));
+    if (given.eventQueue) given.eventQueue->SetEventBufferDepth(kEventBufferDepth);
     return 0;
   });
+  // A second Init must not keep the first one's references: they are let go of below,
+  // once the lock is left.
+  HostInterfaces replaced;
   AnswerOr(0, [&] {
+    std::lock_guard lock(mutex_);
+    replaced = std::exchange(host_, std::move(given));
     try {
       table_.Load();
     } catch (...) {
@@ -161,15 +167,19 @@ HRESULT CAddIn::Init(IDispatch* connection) {
     }
     return 0;
   });
+  replaced.Release();
   return S_OK;
 }
 
 HRESULT CAddIn::Done() {
+  HostInterfaces released;
   AnswerOr(0, [&] {
+    std::lock_guard lock(mutex_);
     table_.CloseAll();
-    ReleaseHostInterfaces();
+    released = std::exchange(host_, HostInterfaces());
     return 0;
   });
+  released.Release();
   return S_OK;
 }
 
@@ -318,7 +328,10 @@ HRESULT CAddIn::CallAsFunc(LONG number, VARIANT* result, SAFEARRAY** parameters)
     if (Succeeded(hr)) hr = ParameterText(array, 1, text);
     if (Failed(hr)) return hr;
     // A send cut short by a failure inside is a text that did not go out.
-    const int32_t sent = AnswerOr(kPortFailed, [&] { return table_.Send(key.c_str(), text.c_str()); });
+    const int32_t sent = AnswerOr(kPortFailed, [&] {
+      std::lock_guard lock(mutex_);
+      return table_.Send(key.c_str(), text.c_str());
+    });
     result->vt = VT_I4;
     result->lVal = sent;
     return S_OK;

@@ -11,9 +11,10 @@
 
 namespace driver {
 
-CDisplayTable& ProcessTable() {
+LockedProcessTable ProcessTable() {
+  static std::mutex mutex;
   static CDisplayTable table;
-  return table;
+  return LockedProcessTable(mutex, table);
 }
 
 namespace {
@@ -22,7 +23,7 @@ namespace {
 // library is not started or stopped here: the first socket starts it (platform/socket.h).
 struct ModuleLifetime {
   ModuleLifetime() { ProcessTable(); }
-  ~ModuleLifetime() { ProcessTable().CloseAll(); }
+  ~ModuleLifetime() { ProcessTable()->CloseAll(); }
 } moduleLifetime;
 }  // namespace
 
@@ -32,11 +33,12 @@ struct ModuleLifetime {
 
 int32_t VORLAN_CALL vr1(void) {
   return driver::AnswerOr(driver::kDone, [] {
+    const auto table = driver::ProcessTable();
     try {
-      driver::ProcessTable().Load();
+      table->Load();
     } catch (...) {
       // A table read halfway is no configuration: leave it empty, as for a missing file.
-      driver::ProcessTable().CloseAll();
+      table->CloseAll();
     }
     return driver::kDone;
   });
@@ -44,14 +46,14 @@ int32_t VORLAN_CALL vr1(void) {
 
 int32_t VORLAN_CALL gw1(int32_t number, const char* text) {
   return driver::AnswerOr(driver::kPortFailed,
-                          [&] { return driver::ProcessTable().Send(std::to_string(number).c_str(), text); });
+                          [&] { return driver::ProcessTable()->Send(std::to_string(number).c_str(), text); });
 }
 
 int32_t VORLAN_CALL aso1(const char* connectionName, int32_t connectionValue, int32_t model, int32_t useTcp,
                          const char* number, int32_t keepConnection) {
   return driver::AnswerOr(driver::kPortFailed, [&] {
-    return driver::ProcessTable().Add(connectionName, connectionValue, model, useTcp != 0, number,
-                                      keepConnection != 0);
+    return driver::ProcessTable()->Add(connectionName, connectionValue, model, useTcp != 0, number,
+                                       keepConnection != 0);
   });
 }
 

@@ -61,6 +61,7 @@ CNativeAddIn::~CNativeAddIn() { table_.CloseAll(); }
 
 bool CNativeAddIn::Init(void* connection) {
   return AnswerOr(false, [&] {
+    std::lock_guard lock(mutex_);
     connection_ = connection;
     // A file that is missing or unreadable leaves the table empty: every SentText answers 8.
     table_.CloseAll();
@@ -70,14 +71,18 @@ bool CNativeAddIn::Init(void* connection) {
 }
 
 bool CNativeAddIn::setMemManager(void* memoryManager) {
-  memory_ = static_cast<IMemoryManager*>(memoryManager);
-  return memory_ != nullptr;
+  return AnswerOr(false, [&] {
+    std::lock_guard lock(mutex_);
+    memory_ = static_cast<IMemoryManager*>(memoryManager);
+    return memory_ != nullptr;
+  });
 }
 
 long CNativeAddIn::GetInfo() { return kNativeComponentVersion; }
 
 void CNativeAddIn::Done() {
   AnswerOr(0, [&] {
+    std::lock_guard lock(mutex_);
     table_.CloseAll();
     connection_ = nullptr;
     return 0;
@@ -89,10 +94,15 @@ void CNativeAddIn::Done() {
 // The memory manager is the platform's object, not one of our classes: only its table has
 // our interface's layout, so the sanitizer's check of the dynamic type does not apply.
 __attribute__((no_sanitize("vptr"))) WCHAR_T* CNativeAddIn::PlatformString(std::u16string_view text) const {
-  if (memory_ == nullptr) return nullptr;
+  IMemoryManager* memory = nullptr;
+  {
+    std::lock_guard lock(mutex_);
+    memory = memory_;
+  }
+  if (memory == nullptr) return nullptr;
   void* block = nullptr;
   const unsigned long bytes = static_cast<unsigned long>((text.size() + 1) * sizeof(WCHAR_T));
-  if (!memory_->AllocMemory(&block, bytes) || block == nullptr) return nullptr;
+  if (!memory->AllocMemory(&block, bytes) || block == nullptr) return nullptr;
   auto* copy = static_cast<WCHAR_T*>(block);
   std::memcpy(copy, text.data(), text.size() * sizeof(WCHAR_T));
   copy[text.size()] = u'\0';
@@ -151,7 +161,14 @@ bool CNativeAddIn::GetPropVal(const long property, tVariant* value) {
     if (value == nullptr) return false;
     SetEmpty(value);
     if (property == kVersionProperty) return PutText(platform::ansi::ToUtf16(kVersionText), value);
-    if (property == kSettingsFileProperty) return PutText(platform::unicode::Utf8ToUtf16(settingsPath_), value);
+    if (property == kSettingsFileProperty) {
+      std::string path;
+      {
+        std::lock_guard lock(mutex_);
+        path = settingsPath_;
+      }
+      return PutText(platform::unicode::Utf8ToUtf16(path), value);
+    }
     return false;
   });
 }
@@ -163,6 +180,7 @@ bool CNativeAddIn::SetSettingsFile(const tVariant& value) {
   // An empty name or one with a zero inside names no file the script meant.
   if (path.empty() || path.find('\0') != std::string::npos) return false;
   // A file that cannot be read keeps the table and the path as they were.
+  std::lock_guard lock(mutex_);
   if (!table_.LoadFrom(path)) return false;
   settingsPath_ = path;
   return true;
@@ -204,7 +222,10 @@ bool CNativeAddIn::CallAsFunc(const long method, tVariant* result, tVariant* par
     if (method != kSentTextMethod || parameters == nullptr || count < kSentTextParameters) return false;
     std::string key, text;
     if (!NativeParameterText(parameters[0], key) || !NativeParameterText(parameters[1], text)) return false;
-    result->lVal = table_.Send(key.c_str(), text.c_str());
+    {
+      std::lock_guard lock(mutex_);
+      result->lVal = table_.Send(key.c_str(), text.c_str());
+    }
     result->vt = VTYPE_I4;
     return true;
   });

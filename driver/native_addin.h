@@ -4,6 +4,9 @@
 // English and Russian names) and the read-write property SettingsFile, the settings.ini its
 // display table is loaded from. Every string it hands to the platform comes from the
 // platform's memory manager; no exception leaves it; failures are answers, never AddError.
+// The platform may call one object from several threads at once: a call that touches the
+// object's state holds its lock, and none holds it while it calls the platform.
+#include <mutex>
 #include <string>
 
 #include "driver/display_table.h"
@@ -60,6 +63,7 @@ class CNativeAddIn final : public native::IComponentBase {
   bool PutText(std::u16string_view text, native::tVariant* value) const;
   bool SetSettingsFile(const native::tVariant& value);
 
+  mutable std::mutex mutex_;  // guards everything below
   native::IMemoryManager* memory_ = nullptr;
   void* connection_ = nullptr;  // kept, never called: the component reports nothing
   std::string settingsPath_;
