@@ -9,6 +9,7 @@
 #include "driver/addin_strings.h"
 #include "driver/no_throw.h"
 #include "driver/result_codes.h"
+#include "driver/sent_text_parameters.h"
 #include "driver/version.h"
 #include "platform/ansi.h"
 
@@ -48,23 +49,48 @@ HRESULT StoreText(std::u16string_view text, BSTR* out) {
 }
 
 // Element `offset` of a one-dimensional array of variants, counted from its lower bound,
-// changed to text in the ANSI code page of the calling thread.
-HRESULT ParameterText(SAFEARRAY* parameters, LONG offset, std::string& text) {
-  LONG index = 0;
-  HRESULT hr = SafeArrayGetLBound(parameters, 1, &index);
+// as UTF-16 text; `elements` is the array's data, accessed by the caller. A string is read
+// where the host keeps it, so that a text of any length is not copied; any other value is
+// changed to text by the automation library's standard conversion, into `converted`.
+HRESULT ParameterText(SAFEARRAY* parameters, const VARIANT* elements, LONG offset, Variant& converted,
+                      std::u16string_view& text) {
+  LONG lower = 0;
+  HRESULT hr = SafeArrayGetLBound(parameters, 1, &lower);
   if (Failed(hr)) return hr;
   // A lower bound at the top of the range leaves no index for the later elements.
-  if (index > std::numeric_limits<LONG>::max() - offset) return DISP_E_BADINDEX;
-  index += offset;
-  Variant element;
-  hr = SafeArrayGetElement(parameters, &index, element.Get());
+  if (lower > std::numeric_limits<LONG>::max() - offset) return DISP_E_BADINDEX;
+  const VARIANT& element = elements[offset];
+  if (element.vt == VT_BSTR) {
+    text = BstrView(element.bstrVal);
+    return S_OK;
+  }
+  if (element.vt == (VT_BYREF | VT_BSTR) && element.byref != nullptr) {
+    text = BstrView(*static_cast<const BSTR*>(element.byref));
+    return S_OK;
+  }
+  hr = VariantChangeType(converted.Get(), &element, 0, VT_BSTR);
   if (Failed(hr)) return hr;
-  Variant converted;
-  hr = VariantChangeType(converted.Get(), element.Get(), 0, VT_BSTR);
-  if (Failed(hr)) return hr;
-  text = platform::ansi::FromUtf16(BstrView(converted->bstrVal), platform::ansi::Page::Thread);
+  text = BstrView(converted->bstrVal);
   return S_OK;
 }
+
+// The data of an array, accessed for as long as this lives.
+class ArrayData {
+ public:
+  explicit ArrayData(SAFEARRAY* array) : array_(array) { result_ = SafeArrayAccessData(array, &data_); }
+  ~ArrayData() {
+    if (Succeeded(result_)) SafeArrayUnaccessData(array_);
+  }
+  ArrayData(const ArrayData&) = delete;
+  ArrayData& operator=(const ArrayData&) = delete;
+  HRESULT Result() const { return result_; }
+  const VARIANT* Variants() const { return static_cast<const VARIANT*>(data_); }
+
+ private:
+  SAFEARRAY* array_;
+  void* data_ = nullptr;
+  HRESULT result_;
+};
 
 }  // namespace
 
@@ -323,14 +349,19 @@ HRESULT CAddIn::CallAsFunc(LONG number, VARIANT* result, SAFEARRAY** parameters)
     if (SafeArrayGetDim(array) != 1 || Failed(SafeArrayGetVartype(array, &type)) || type != VT_VARIANT)
       return E_INVALIDARG;
     if (array->rgsabound[0].cElements < kSentTextParameters) return DISP_E_BADPARAMCOUNT;
-    std::string key, text;
-    HRESULT hr = ParameterText(array, 0, key);
-    if (Succeeded(hr)) hr = ParameterText(array, 1, text);
+    // The host's texts are read where they lie, for as long as the call lasts.
+    const ArrayData data(array);
+    if (Failed(data.Result())) return data.Result();
+    Variant keyValue, textValue;
+    std::u16string_view key, text;
+    HRESULT hr = ParameterText(array, data.Variants(), 0, keyValue, key);
+    if (Succeeded(hr)) hr = ParameterText(array, data.Variants(), 1, textValue, text);
     if (Failed(hr)) return hr;
     // A send cut short by a failure inside is a text that did not go out.
     const int32_t sent = AnswerOr(kPortFailed, [&] {
+      const SentTextParameters sentText(key, text);
       std::lock_guard lock(mutex_);
-      return table_.Send(key.c_str(), text.c_str());
+      return sentText.SendTo(table_);
     });
     result->vt = VT_I4;
     result->lVal = sent;

@@ -7,6 +7,8 @@
 #include "driver/addin_strings.h"
 #include "driver/no_throw.h"
 #include "driver/native_values.h"
+#include "driver/result_codes.h"
+#include "driver/sent_text_parameters.h"
 #include "driver/version.h"
 #include "platform/ansi.h"
 #include "platform/unicode_text.h"
@@ -220,12 +222,16 @@ bool CNativeAddIn::CallAsFunc(const long method, tVariant* result, tVariant* par
     SetEmpty(result);
     // Whatever cannot give a key and a text is a failure, and nothing is sent.
     if (method != kSentTextMethod || parameters == nullptr || count < kSentTextParameters) return false;
-    std::string key, text;
-    if (!NativeParameterText(parameters[0], key) || !NativeParameterText(parameters[1], text)) return false;
-    {
+    std::u16string keyValue, textValue;
+    std::u16string_view key, text;
+    if (!NativeParameterText(parameters[0], keyValue, key) || !NativeParameterText(parameters[1], textValue, text))
+      return false;
+    // A send cut short by a failure inside is a text that did not go out.
+    result->lVal = AnswerOr(kPortFailed, [&] {
+      const SentTextParameters sentText(key, text);
       std::lock_guard lock(mutex_);
-      result->lVal = table_.Send(key.c_str(), text.c_str());
-    }
+      return sentText.SendTo(table_);
+    });
     result->vt = VTYPE_I4;
     return true;
   });

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "platform/ansi.h"
 #include "platform/com/value_text.h"
 #include "platform/com/variant.h"
 
@@ -56,15 +55,9 @@ bool ToComVariant(const tVariant& value, com::VARIANT* out) {
       out->date = *date;
       return true;
     }
-    case VTYPE_PWSTR: {
-      if (value.wstr.pwstrVal == nullptr && value.wstr.wstrLen != 0) return false;
-      const std::u16string_view text(value.wstr.pwstrVal != nullptr ? value.wstr.pwstrVal : u"", value.wstr.wstrLen);
-      out->bstrVal = AllocBstr(text);
-      if (out->bstrVal == nullptr) return false;
-      out->vt = VT_BSTR;
-      return true;
-    }
-    default: return false;  // 8-bit strings, binary data, interfaces, vectors: no COM parameter is like them
+    // Strings are read where they are; 8-bit strings, binary data, interfaces, vectors: no
+    // COM parameter is like them.
+    default: return false;
   }
 }
 
@@ -88,12 +81,19 @@ std::optional<double> ComDateFromTm(const std::tm& tm) {
   return date;
 }
 
-bool NativeParameterText(const tVariant& value, std::string& text) {
+bool NativeParameterText(const tVariant& value, std::u16string& converted, std::u16string_view& text) {
+  if (value.vt == VTYPE_PWSTR) {
+    if (value.wstr.pwstrVal == nullptr && value.wstr.wstrLen != 0) return false;
+    text = value.wstr.pwstrVal != nullptr ? std::u16string_view(value.wstr.pwstrVal, value.wstr.wstrLen)
+                                          : std::u16string_view();
+    return true;
+  }
   com::Variant parameter;
   if (!ToComVariant(value, parameter.Get())) return false;
-  com::Variant converted;
-  if (com::Failed(com::VariantChangeType(converted.Get(), parameter.Get(), 0, com::VT_BSTR))) return false;
-  text = platform::ansi::FromUtf16(com::BstrView(converted->bstrVal), platform::ansi::Page::Thread);
+  com::Variant changed;
+  if (com::Failed(com::VariantChangeType(changed.Get(), parameter.Get(), 0, com::VT_BSTR))) return false;
+  converted = com::BstrView(changed->bstrVal);
+  text = converted;
   return true;
 }
 

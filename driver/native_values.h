@@ -3,19 +3,20 @@
 #include <ctime>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "driver/native_api.h"
 
 namespace driver {
 
-// The value as text, converted exactly as the COM component converts its parameters: each
-// type is handed to the automation library's conversion to a string as its COM counterpart
-// (a whole number becomes decimal text, a real loses trailing zeros, a boolean is
-// VARIANT_TRUE or VARIANT_FALSE, a date is a COM date), then the text goes to the ANSI code
-// page of the calling thread. False, with `text` untouched, when the value has no text
-// (types without a COM counterpart, dates a COM date cannot hold, or values the conversion
-// refuses).
-bool NativeParameterText(const native::tVariant& value, std::string& text);
+// The value as UTF-16 text, converted exactly as the COM component converts its parameters:
+// a string is read where the platform keeps it (`text` points into it, whatever its length);
+// any other type is handed to the automation library's conversion to a string as its COM
+// counterpart (a whole number becomes decimal text, a real loses trailing zeros, a boolean
+// is VARIANT_TRUE or VARIANT_FALSE, a date is a COM date), with the text kept in `converted`.
+// False, with `text` untouched, when the value has no text (types without a COM
+// counterpart, dates a COM date cannot hold, or values the conversion refuses).
+bool NativeParameterText(const native::tVariant& value, std::u16string& converted, std::u16string_view& text);
 
 // A date of struct tm as a COM date: days since 30 December 1899, the time of day as the
 // fraction (counted away from that day for dates before it). Fields out of their ranges

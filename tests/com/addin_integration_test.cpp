@@ -263,6 +263,18 @@ TEST_F(Component, SentTextWritesBooleansDatesAndRealsAsARussianWindowsDoes) {
   }
 }
 
+TEST_F(Component, AKeyWithAZeroInsideMatchesNoDisplayAndATextEndsAtItsFirstZero) {
+  PseudoTerminal pty;
+  installed.WriteSettings(SerialDisplay(0, "5", pty.SlavePath(), false));
+  Object object = Start(nullptr);
+  Variant zeroInside;
+  SetText(zeroInside, std::u16string_view(u"5\0" u"9", 3));
+  EXPECT_EQ(SentText(object.extender.Get(), zeroInside, u"never"), 8);
+  EXPECT_EQ(pty.Drain(100), "");
+  EXPECT_EQ(SentText(object.extender.Get(), 5, std::u16string_view(u"ab\0cd", 5)), 0);
+  EXPECT_EQ(pty.Read(40), "         ab         " + std::string(20, ' '));
+}
+
 TEST_F(Component, SentTextTakesTheArrayFromItsLowerBound) {
   PseudoTerminal pty;
   installed.WriteSettings(SerialDisplay(0, "5", pty.SlavePath(), false));

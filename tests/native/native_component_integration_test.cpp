@@ -226,6 +226,17 @@ TEST_F(NativeComponent, BooleansDatesAndRealsReadAsARussianWindowsWritesThem) {
   EXPECT_EQ(I4(result), 8);
 }
 
+TEST_F(NativeComponent, AKeyWithAZeroInsideMatchesNoDisplayAndATextEndsAtItsFirstZero) {
+  const std::u16string zeroInside(u"5\0" u"9", 3), five = u"5", text(u"ab\0cd", 5);
+  Variant result;
+  ASSERT_TRUE(SentText({Text(zeroInside), Text(five)}, result));
+  EXPECT_EQ(I4(result), 8);
+  EXPECT_EQ(pty_.Drain(100), "");
+  ASSERT_TRUE(SentText({Text(five), Text(text)}, result));
+  EXPECT_EQ(I4(result), 0);
+  EXPECT_EQ(pty_.Read(40), "         ab         " + std::string(20, ' '));
+}
+
 TEST_F(NativeComponent, TheSettingsFileStartsBesideTheModuleAndFollowsWhatIsWritten) {
   EXPECT_EQ(Property(0), "1.0.1 (20.11.2017)");
   EXPECT_EQ(Property(1), dir_.File("settings.ini"));

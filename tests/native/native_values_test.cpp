@@ -31,10 +31,10 @@ TEST(NativeParameterText, ConvertsAsTheComComponentConverts) {
   struct Case {
     const char* what;
     tVariant value;
-    const char* text;  // in the ANSI code page; null: refused
+    const char16_t* text;  // null: refused
   };
   std::vector<Case> cases;
-  auto add = [&](const char* what, auto set, const char* text) {
+  auto add = [&](const char* what, auto set, const char16_t* text) {
     tVariant v = Empty();
     set(v);
     cases.push_back({what, v, text});
@@ -47,26 +47,26 @@ TEST(NativeParameterText, ConvertsAsTheComComponentConverts) {
     tm.tm_hour = hour;
     return tm;
   };
-  add("I4", [](tVariant& v) { v.vt = native::VTYPE_I4; v.lVal = -42; }, "-42");
-  add("I2", [](tVariant& v) { v.vt = native::VTYPE_I2; v.shortVal = 7; }, "7");
-  add("I8", [](tVariant& v) { v.vt = native::VTYPE_I8; v.llVal = 1234567890123LL; }, "1234567890123");
-  add("UI4", [](tVariant& v) { v.vt = native::VTYPE_UI4; v.ulVal = 4000000000u; }, "4000000000");
-  add("UI1", [](tVariant& v) { v.vt = native::VTYPE_UI1; v.ui8Val = 200; }, "200");
-  add("whole R8", [](tVariant& v) { v.vt = native::VTYPE_R8; v.dblVal = 5.0; }, "5");
+  add("I4", [](tVariant& v) { v.vt = native::VTYPE_I4; v.lVal = -42; }, u"-42");
+  add("I2", [](tVariant& v) { v.vt = native::VTYPE_I2; v.shortVal = 7; }, u"7");
+  add("I8", [](tVariant& v) { v.vt = native::VTYPE_I8; v.llVal = 1234567890123LL; }, u"1234567890123");
+  add("UI4", [](tVariant& v) { v.vt = native::VTYPE_UI4; v.ulVal = 4000000000u; }, u"4000000000");
+  add("UI1", [](tVariant& v) { v.vt = native::VTYPE_UI1; v.ui8Val = 200; }, u"200");
+  add("whole R8", [](tVariant& v) { v.vt = native::VTYPE_R8; v.dblVal = 5.0; }, u"5");
   // A Windows with Russian regional settings writes a decimal comma.
-  add("R8 with a fraction", [](tVariant& v) { v.vt = native::VTYPE_R8; v.dblVal = 1234.5; }, "1234,5");
-  add("R4", [](tVariant& v) { v.vt = native::VTYPE_R4; v.fltVal = 0.25f; }, "0,25");
-  add("empty", [](tVariant& v) { v.vt = native::VTYPE_EMPTY; }, "");
-  add("true", [](tVariant& v) { v.vt = native::VTYPE_BOOL; v.bVal = true; }, "-1");
-  add("false", [](tVariant& v) { v.vt = native::VTYPE_BOOL; v.bVal = false; }, "0");
+  add("R8 with a fraction", [](tVariant& v) { v.vt = native::VTYPE_R8; v.dblVal = 1234.5; }, u"1234,5");
+  add("R4", [](tVariant& v) { v.vt = native::VTYPE_R4; v.fltVal = 0.25f; }, u"0,25");
+  add("empty", [](tVariant& v) { v.vt = native::VTYPE_EMPTY; }, u"");
+  add("true", [](tVariant& v) { v.vt = native::VTYPE_BOOL; v.bVal = true; }, u"-1");
+  add("false", [](tVariant& v) { v.vt = native::VTYPE_BOOL; v.bVal = false; }, u"0");
   add("a boolean byte that is neither 0 nor 1", [](tVariant& v) {
     v.vt = native::VTYPE_BOOL;
     const unsigned char byte = 2;
     std::memcpy(&v.bVal, &byte, 1);
-  }, "-1");
-  add("date", [](tVariant& v) { v.vt = native::VTYPE_DATE; v.date = 46371.5; }, "15.12.2026 12:00:00");
-  add("date at midnight", [](tVariant& v) { v.vt = native::VTYPE_DATE; v.date = 46371.0; }, "15.12.2026");
-  add("TM", [&](tVariant& v) { v.vt = native::VTYPE_TM; v.tmVal = date(2026, 12, 15, 12); }, "15.12.2026 12:00:00");
+  }, u"-1");
+  add("date", [](tVariant& v) { v.vt = native::VTYPE_DATE; v.date = 46371.5; }, u"15.12.2026 12:00:00");
+  add("date at midnight", [](tVariant& v) { v.vt = native::VTYPE_DATE; v.date = 46371.0; }, u"15.12.2026");
+  add("TM", [&](tVariant& v) { v.vt = native::VTYPE_TM; v.tmVal = date(2026, 12, 15, 12); }, u"15.12.2026 12:00:00");
   add("TM in year 10000", [&](tVariant& v) { v.vt = native::VTYPE_TM; v.tmVal = date(10000, 1, 1, 0); }, nullptr);
   add("TM with the smallest day", [&](tVariant& v) {
     v.vt = native::VTYPE_TM;
@@ -84,13 +84,13 @@ TEST(NativeParameterText, ConvertsAsTheComComponentConverts) {
     v.vt = native::VTYPE_PWSTR;
     v.wstr.pwstrVal = cyrillic.data();
     v.wstr.wstrLen = 3;  // the length counts, not the terminator
-  }, "\xD2\xEE\xE2");
+  }, u"Тов");
   add("characters the code page lacks", [&](tVariant& v) {
     v.vt = native::VTYPE_PWSTR;
     v.wstr.pwstrVal = foreign.data();
     v.wstr.wstrLen = 2;
-  }, "?\x88");
-  add("empty PWSTR without a pointer", [](tVariant& v) { v.vt = native::VTYPE_PWSTR; }, "");
+  }, u"日€");
+  add("empty PWSTR without a pointer", [](tVariant& v) { v.vt = native::VTYPE_PWSTR; }, u"");
   add("PWSTR with a length but no pointer", [](tVariant& v) {
     v.vt = native::VTYPE_PWSTR;
     v.wstr.wstrLen = 3;
@@ -106,16 +106,31 @@ TEST(NativeParameterText, ConvertsAsTheComComponentConverts) {
     v.dblVal = std::numeric_limits<double>::quiet_NaN();
   }, nullptr);
   for (const Case& c : cases) {
-    std::string text = "untouched";
-    const bool converted = NativeParameterText(c.value, text);
+    std::u16string converted;
+    std::u16string_view text = u"untouched";
+    const bool done = NativeParameterText(c.value, converted, text);
     if (c.text == nullptr) {
-      EXPECT_FALSE(converted) << c.what;
-      EXPECT_EQ(text, "untouched") << c.what;
+      EXPECT_FALSE(done) << c.what;
+      EXPECT_EQ(text, u"untouched") << c.what;
     } else {
-      EXPECT_TRUE(converted) << c.what;
+      EXPECT_TRUE(done) << c.what;
       EXPECT_EQ(text, c.text) << c.what;
     }
   }
+}
+
+TEST(NativeParameterText, ReadsAStringWhereThePlatformKeepsIt) {
+  std::u16string big(1 << 20, u'ж');
+  tVariant v = Empty();
+  v.vt = native::VTYPE_PWSTR;
+  v.wstr.pwstrVal = big.data();
+  v.wstr.wstrLen = static_cast<uint32_t>(big.size());
+  std::u16string converted;
+  std::u16string_view text;
+  ASSERT_TRUE(NativeParameterText(v, converted, text));
+  EXPECT_EQ(text.data(), big.data());
+  EXPECT_EQ(text.size(), big.size());
+  EXPECT_TRUE(converted.empty());
 }
 
 TEST(ComDateFromTm, CountsDaysFrom1899AndTheTimeAsTheFraction) {
