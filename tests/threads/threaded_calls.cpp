@@ -73,6 +73,14 @@ CallsOutcome RunThreads(const ThreadedCalls& calls, Body body) {
   return all;
 }
 
+// Opens the module; false, with the reason among the problems, when it does not load.
+bool Loaded(platform::SharedLibrary& library, const std::string& module, CallsOutcome& outcome) {
+  std::string error;
+  if (library.Open(module, error)) return true;
+  outcome.problems.push_back("load: " + error);
+  return false;
+}
+
 // --- Native values, laid out as the platform passes them ---
 
 namespace native = onec_host::native_abi;
@@ -180,11 +188,7 @@ CallsOutcome CallCom(const std::string& module, const ThreadedCalls& calls) {
   using namespace com;
   CallsOutcome outcome;
   platform::SharedLibrary library;
-  std::string error;
-  if (!library.Open(module, error)) {
-    outcome.problems.push_back("load: " + error);
-    return outcome;
-  }
+  if (!Loaded(library, module, outcome)) return outcome;
   auto getClassObject = reinterpret_cast<DllGetClassObjectFunction>(library.Symbol("DllGetClassObject"));
   auto canUnloadNow = reinterpret_cast<DllCanUnloadNowFunction>(library.Symbol("DllCanUnloadNow"));
   onec_host::HostConnection connection;
@@ -245,11 +249,7 @@ CallsOutcome CallExports(const std::string& module, int port5, const ThreadedCal
   using Version = int32_t(EXPORT_CALL*)(char*, int32_t);
   CallsOutcome outcome;
   platform::SharedLibrary library;
-  std::string error;
-  if (!library.Open(module, error)) {
-    outcome.problems.push_back("load: " + error);
-    return outcome;
-  }
+  if (!Loaded(library, module, outcome)) return outcome;
   auto vr1 = reinterpret_cast<Vr1>(library.Symbol("vr1"));
   auto gw1 = reinterpret_cast<Gw1>(library.Symbol("gw1"));
   auto aso1 = reinterpret_cast<Aso1>(library.Symbol("aso1"));
