@@ -16,7 +16,17 @@
 namespace {
 std::atomic<std::size_t> inUse{0};
 std::atomic<std::size_t> peak{0};
+}  // namespace
 
+namespace testing_support {
+bool HeapCounter::Available() { return VORLAN_HEAP_COUNTER != 0; }
+std::size_t HeapCounter::InUse() { return inUse.load(); }
+std::size_t HeapCounter::Peak() { return peak.load(); }
+void HeapCounter::ResetPeak() { peak = inUse.load(); }
+}  // namespace testing_support
+
+#if VORLAN_HEAP_COUNTER
+namespace {
 void* Counted(void* block) {
   if (block != nullptr) {
     const std::size_t now = inUse.fetch_add(malloc_usable_size(block)) + malloc_usable_size(block);
@@ -32,14 +42,6 @@ void Uncounted(void* block) {
 }
 }  // namespace
 
-namespace testing_support {
-bool HeapCounter::Available() { return VORLAN_HEAP_COUNTER != 0; }
-std::size_t HeapCounter::InUse() { return inUse.load(); }
-std::size_t HeapCounter::Peak() { return peak.load(); }
-void HeapCounter::ResetPeak() { peak = inUse.load(); }
-}  // namespace testing_support
-
-#if VORLAN_HEAP_COUNTER
 // glibc's own allocator under its internal names; every way into the heap goes through here.
 extern "C" {
 void* __libc_malloc(std::size_t);
