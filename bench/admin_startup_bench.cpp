@@ -47,6 +47,7 @@ int RunChild(int argc, char** argv) {
   options.driver.vr1 = reinterpret_cast<int32_t (*)()>(driver.Symbol("vr1"));
   options.driver.gw1 = driver.gw1;
   options.driver.GetVersionScalesDLL = driver.GetVersionScalesDLL;
+  options.driver.HoldPortsBetweenCalls = driver.HoldPortsBetweenCalls;
   options.afterStart = [report](admin::MainWindow&) {
     // Once the events of the showing (layout, first paint) have been handled.
     QTimer::singleShot(0, [report] {

@@ -1,7 +1,8 @@
 // vr1 rereading settings.ini with 100 display sections: every device opened and closed
 // once (pseudo-terminals), or every port failing to open (devices that do not exist,
-// converters that refuse the connection, converters that never answer the connect).
-// Target for the converters that never answer: at most 3.5 s for the whole reload.
+// converters that refuse the connection, converters that never answer the connect, one
+// each or all behind the same one). Target for the converters that never answer: at most
+// 3.5 s for the whole reload.
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +36,18 @@ void TimeLoad(benchmark::State& state, const std::string& sections, int32_t firs
 
 std::string Section(int i, const std::string& keys) {
   return "[VORLANCD" + std::to_string(i) + "]\r\nfNum=" + std::to_string(i + 1) + "\r\n" + keys;
+}
+
+// Times vr1 of sections whose converters never answer; the last one read must be in the
+// table with its connect failing, so a load that read nothing is caught.
+void TimeUnansweredLoad(benchmark::State& state, const std::string& sections) {
+  testing_support::DriverModule module;
+  testing_support::WriteFile(module.Directory() + "/settings.ini", sections);
+  auto vr1 = reinterpret_cast<testing_support::DriverModule::Vr1>(module.Symbol("vr1"));
+  for (auto _ : state) benchmark::DoNotOptimize(vr1());
+  if (module.gw1(kDisplays, "check") != 1 || module.gw1(kDisplays + 1, "check") != 8)
+    state.SkipWithError("the displays were not loaded");
+  state.counters["displays"] = kDisplays;
 }
 
 void BM_LoadSerialDisplays(benchmark::State& state) {
@@ -76,17 +89,25 @@ void BM_LoadUnansweredConverters(benchmark::State& state) {
     }
     ini += Section(i, "fIsComPort=0\r\nfHost=127.0.0.1\r\nfTCPPort=" + std::to_string(converters.back()->Port()) + "\r\n");
   }
-  testing_support::DriverModule module;
-  testing_support::WriteFile(module.Directory() + "/settings.ini", ini);
-  auto vr1 = reinterpret_cast<testing_support::DriverModule::Vr1>(module.Symbol("vr1"));
-  for (auto _ : state) benchmark::DoNotOptimize(vr1());
-  // The last section was read: it is in the table and its connect fails.
-  if (module.gw1(kDisplays, "check") != 1 || module.gw1(kDisplays + 1, "check") != 8)
-    state.SkipWithError("the displays were not loaded");
-  state.counters["displays"] = kDisplays;
+  TimeUnansweredLoad(state, ini);
 }
 // One reload takes seconds: once is enough.
 BENCHMARK(BM_LoadUnansweredConverters)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// Every section behind the same converter, which never answers the connect: the connects
+// to one converter take turns, so only the reload's shared deadline bounds them.
+void BM_LoadDisplaysBehindOneSilentConverter(benchmark::State& state) {
+  testing_support::UnansweredConnects converter;
+  if (!converter.Full()) {
+    state.SkipWithError("the converter's queue did not fill");
+    return;
+  }
+  std::string ini;
+  for (int i = 0; i < kDisplays; ++i)
+    ini += Section(i, "fIsComPort=0\r\nfHost=127.0.0.1\r\nfTCPPort=" + std::to_string(converter.Port()) + "\r\n");
+  TimeUnansweredLoad(state, ini);
+}
+BENCHMARK(BM_LoadDisplaysBehindOneSilentConverter)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

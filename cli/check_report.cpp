@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "cli/printable_text.h"
 #include "cli/text_columns.h"
 #include "cli/translate.h"
 #include "platform/ansi.h"
@@ -44,6 +45,18 @@ std::string DeviceMessage(const platform::SerialProbe& p) {
       break;
   }
   return {};
+}
+
+// A reading of an integer key; a flag with what it means.
+std::string Reading(const Readings& r, int32_t value) {
+  const std::string number = std::to_string(value);
+  if (r.key == std::string(settings_ini::kIsComPort.name))
+    return Fill(value != 0 ? Tr("%s (serial)") : Tr("%s (TCP)"), {number});
+  if (r.key == std::string(settings_ini::kLeaveConnect.name))
+    return Fill(value != 0 ? Tr("%s (keeps the connection)") : Tr("%s (closes it after each text)"), {number});
+  if (r.key == std::string(settings_ini::kNum.name) && value == settings_ini::kEndOfList)
+    return Fill(Tr("%s (the end of the driver's list)"), {number});
+  return number;
 }
 
 std::string Message(const DisplayVerdict& d, const Finding& f) {
@@ -88,6 +101,14 @@ std::string Message(const DisplayVerdict& d, const Finding& f) {
       return Fill(Tr("the converter at %s did not answer within 3 s"), {host});
     case Issue::ConnectFailed:
       return Fill(Tr("no connection to %s: %s"), {host, f.reason});
+    case Issue::NotReached:
+      return Fill(Tr("%s not reached within the 3 s a reload gives all its connects together; the driver connects at "
+                     "the first text"),
+                  {host});
+    case Issue::ReadersDisagree:
+      return Fill(Tr("%1$s=\"%2$s\": the driver reads %3$s, DisplayAdmin reads %4$s and writes %5$s at its next save"),
+                  {f.readings.key, Text(f.readings.value), Reading(f.readings, f.readings.driver),
+                   Reading(f.readings, f.readings.tool), Text(f.readings.written)});
   }
   return {};
 }
@@ -109,6 +130,8 @@ const char* Code(const Finding& f) {
     case Issue::ConnectRefused: return "connect-refused";
     case Issue::NoAnswer: return "no-answer";
     case Issue::ConnectFailed: return "connect-failed";
+    case Issue::NotReached: return "not-reached";
+    case Issue::ReadersDisagree: return "readers-disagree";
     case Issue::Device:
       switch (f.device.availability) {
         case SerialAvailability::Missing: return "device-missing";
@@ -145,15 +168,18 @@ size_t UntriedConverters(const std::vector<DisplayVerdict>& verdicts) {
 }
 
 void JsonString(std::ostream& out, const std::string& text) {
+  static const char hex[] = "0123456789abcdef";
+  const std::string utf8 = platform::unicode::SanitizeUtf8(text);
   out << '"';
-  for (unsigned char c : platform::unicode::SanitizeUtf8(text)) {
-    if (c == '"' || c == '\\') {
-      out << '\\' << c;
-    } else if (c < 0x20) {
-      static const char hex[] = "0123456789abcdef";
-      out << "\\u00" << hex[c >> 4] << hex[c & 15];
+  for (size_t i = 0; i < utf8.size();) {
+    // DEL and the C1 controls too, which JSON would let through: the output may be read on a terminal.
+    unsigned code = 0;
+    if (const size_t length = ControlCharacterAt(utf8, i, code); length > 0) {
+      out << "\\u00" << hex[code >> 4] << hex[code & 15];
+      i += length;
     } else {
-      out << c;
+      if (utf8[i] == '"' || utf8[i] == '\\') out << '\\';
+      out << utf8[i++];
     }
   }
   out << '"';
@@ -167,8 +193,11 @@ void PrintCheckTable(std::ostream& out, const std::vector<DisplayVerdict>& verdi
     return;
   }
   const std::vector<std::string> heads = {Tr("SECTION"), Tr("NUMBER"), Tr("CONNECTION"), Tr("TEXTS")};
+  // Every cell and every reason may hold text from the file: shown, never obeyed.
   std::vector<std::vector<std::string>> rows;
-  for (const DisplayVerdict& d : verdicts) rows.push_back({d.section, d.number.empty() ? "-" : d.number, Connection(d), Status(d)});
+  for (const DisplayVerdict& d : verdicts)
+    rows.push_back({PrintableText(d.section), d.number.empty() ? "-" : PrintableText(Text(d.number)),
+                    PrintableText(Connection(d)), Status(d)});
   std::vector<size_t> widths;
   for (size_t c = 0; c < heads.size(); ++c) {
     size_t w = CharacterCount(heads[c]);
@@ -183,7 +212,8 @@ void PrintCheckTable(std::ostream& out, const std::vector<DisplayVerdict>& verdi
   line(heads);
   for (size_t i = 0; i < verdicts.size(); ++i) {
     line(rows[i]);
-    for (const Finding& f : verdicts[i].findings) out << std::string(widths[0] + 2, ' ') << "- " << Message(verdicts[i], f) << "\n";
+    for (const Finding& f : verdicts[i].findings)
+      out << std::string(widths[0] + 2, ' ') << "- " << PrintableText(Message(verdicts[i], f)) << "\n";
   }
   const size_t failing = static_cast<size_t>(
       std::count_if(verdicts.begin(), verdicts.end(), [](const DisplayVerdict& d) { return !d.ReceivesTexts(); }));
@@ -210,7 +240,7 @@ void PrintCheckJson(std::ostream& out, const std::string& settingsPath, const st
     out << (i ? "," : "") << "\n{\"section\":";
     JsonString(out, d.section);
     out << ",\"read\":" << (d.read ? "true" : "false") << ",\"number\":";
-    JsonString(out, d.number);
+    JsonString(out, Text(d.number));
     if (d.read) {
       out << ",\"model\":" << s.model << ",\"transport\":\"" << (s.useTcp ? "tcp" : "serial") << "\"";
       if (s.useTcp) {
@@ -253,6 +283,12 @@ void PrintCheckJson(std::ostream& out, const std::string& settingsPath, const st
           }
           out << "]";
         }
+      }
+      if (f.issue == Issue::ReadersDisagree) {
+        out << ",\"key\":\"" << f.readings.key << "\",\"value\":";
+        JsonString(out, Text(f.readings.value));
+        out << ",\"driverReads\":" << f.readings.driver << ",\"toolReads\":" << f.readings.tool << ",\"toolWrites\":";
+        JsonString(out, Text(f.readings.written));
       }
       const std::string reason = f.issue == Issue::Device ? f.device.reason : f.reason;
       if (!reason.empty()) {

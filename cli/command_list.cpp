@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "cli/command.h"
+#include "cli/printable_text.h"
 #include "cli/text_columns.h"
 #include "cli/translate.h"
 #include "driver/config.h"
@@ -15,8 +16,9 @@
 namespace cli {
 namespace {
 
+// The connection name comes from the file: shown, never obeyed by the terminal.
 std::string Connection(const driver::DisplaySection& s) {
-  const std::string name = platform::ansi::ToUtf8(s.connectionName);
+  const std::string name = PrintableText(platform::ansi::ToUtf8(s.connectionName));
   if (s.useTcp) return "tcp " + name + ":" + std::to_string(s.connectionValue);
   return "serial " + (name.empty() ? std::string(Tr("(none)")) : name) + " " + std::to_string(s.connectionValue);
 }

@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "cli/command.h"
+#include "cli/send_command_line.h"
 #include "cli/translate.h"
 #include "driver/display_table.h"
 #include "driver/result_codes.h"
@@ -19,28 +20,6 @@ bool ParseNumber(const std::string& text, int32_t& number) {
   const char* end = text.data() + text.size();
   auto [stop, err] = std::from_chars(text.data(), end, number, 10);
   return !text.empty() && err == std::errc() && stop == end;
-}
-
-// "\n" written as two characters is a line break; "\\" a backslash. Real line breaks stay.
-std::string UnescapeLineBreaks(const std::string& text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\\' && i + 1 < text.size() && (text[i + 1] == 'n' || text[i + 1] == '\\')) {
-      out += text[i + 1] == 'n' ? '\n' : '\\';
-      ++i;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
-
-int ExitStatus(int32_t result) {
-  switch (result) {
-    case driver::kDone: return kExitOk;
-    case driver::kNoSuchDisplay: return kExitNoSuchDisplay;
-    default: return kExitFailed;
-  }
 }
 
 int RunSend(const std::vector<std::string>& args) {
@@ -77,7 +56,7 @@ int RunSend(const std::vector<std::string>& args) {
     if (const std::string reason = table.LastFailure(key.c_str()); !reason.empty()) std::cout << ": " << reason;
   }
   std::cout << "\n";
-  return ExitStatus(result);
+  return SendExitStatus(result);
 }
 
 const CommandRegistrar registrar({

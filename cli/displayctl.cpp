@@ -1,20 +1,27 @@
 // displayctl: the technician's command-line companion for a till without a desktop, and for scripts.
 #include <algorithm>
+#include <cctype>
 #include <iostream>
 #include <map>
 
 #include "cli/command.h"
 #include "cli/text_columns.h"
 #include "cli/translate.h"
+#include "platform/closed_pipe.h"
 #include "platform/console.h"
 #include "platform/program_args.h"
+#include "vorlan/package_version.h"
 
 namespace cli {
 namespace {
 
 // A form longer than this gets its explanation on the next line, so that one long form
 // does not push every explanation to the right edge.
-constexpr std::size_t kWidestForm = 46;
+constexpr std::size_t kWidestForm = 34;
+// The help fits a terminal of the usual width.
+constexpr std::size_t kLineWidth = 80;
+// The indent of a form's further lines: below the words after "displayctl".
+constexpr std::size_t kFormGoesOn = 13;
 
 std::map<std::string, Command>& Commands() {
   static std::map<std::string, Command> commands;
@@ -49,6 +56,53 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
+// The placeholders of forms and options in the user's language, so that they read as the
+// meanings name them: "FILE" is "ФАЙЛ" in Russian. Single letters and names (MAC, WPARAM)
+// stay as they are.
+std::string WithPlaceholdersTranslated(const std::string& form) {
+  static const std::pair<std::string, std::string> kPlaceholders[] = {
+      {"FILE", Tr("FILE")}, {"NUMBER", Tr("NUMBER")}, {"TEXT", Tr("TEXT")}, {"DEV", Tr("DEV")},
+      {"HOST", Tr("HOST")}, {"MS", Tr("MS")},         {"IN", Tr("IN")},     {"OUT", Tr("OUT")},
+  };
+  const auto isWordCharacter = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+  std::string out;
+  for (size_t i = 0; i < form.size();) {
+    size_t end = i;
+    while (end < form.size() && form[end] >= 'A' && form[end] <= 'Z') ++end;
+    const bool whole = end > i && (i == 0 || !isWordCharacter(form[i - 1])) &&
+                       (end == form.size() || !isWordCharacter(form[end]));
+    const std::string word = form.substr(i, std::max(end, i + 1) - i);
+    const auto* found = std::find_if(std::begin(kPlaceholders), std::end(kPlaceholders),
+                                     [&](const auto& p) { return whole && p.first == word; });
+    out += found != std::end(kPlaceholders) ? found->second : word;
+    i += word.size();
+  }
+  return out;
+}
+
+// A form cut into lines at its blanks outside brackets, so that an option keeps its value:
+// the first line `first` characters at most, the others `next`.
+std::vector<std::string> FormLines(const std::string& form, std::size_t first, std::size_t next) {
+  std::vector<std::string> groups(1);
+  int depth = 0;
+  for (const char c : form) {
+    if (c == ' ' && depth == 0) {
+      if (!groups.back().empty()) groups.emplace_back();
+      continue;
+    }
+    depth += (c == '[' || c == '(') ? 1 : (c == ']' || c == ')') ? -1 : 0;
+    groups.back() += c;
+  }
+  std::vector<std::string> lines(1);
+  for (const std::string& group : groups) {
+    const std::size_t width = lines.size() == 1 ? first : next;
+    if (!lines.back().empty() && CharacterCount(lines.back()) + 1 + CharacterCount(group) > width) lines.emplace_back();
+    if (!lines.back().empty()) lines.back() += ' ';
+    lines.back() += group;
+  }
+  return lines;
+}
+
 // The forms and meanings of the commands, as rows of "displayctl FORM" and "MEANING".
 std::vector<std::vector<std::string>> UsageRows(const std::vector<const Command*>& commands) {
   std::vector<std::vector<std::string>> rows;
@@ -62,7 +116,7 @@ std::vector<std::vector<std::string>> UsageRows(const std::vector<const Command*
         continue;
       }
       auto cells = SplitUsageLine(line);
-      cells[0] = "displayctl " + cells[0];
+      cells[0] = "displayctl " + WithPlaceholdersTranslated(cells[0]);
       rows.push_back(std::move(cells));
     }
   }
@@ -70,6 +124,7 @@ std::vector<std::vector<std::string>> UsageRows(const std::vector<const Command*
 }
 
 std::string UsageText(const std::vector<const Command*>& commands) {
+  const ColumnLayout layout{"  ", 2, {}, kLineWidth};
   std::vector<std::vector<std::string>> rows = UsageRows(commands);
   // Forms too wide for the column: their meaning on a line of its own below, in the column.
   std::size_t column = 0;
@@ -78,30 +133,40 @@ std::string UsageText(const std::vector<const Command*>& commands) {
   std::vector<std::vector<std::string>> laidOut;
   for (auto& row : rows) {
     if (CharacterCount(row[0]) > kWidestForm && row.size() > 1) {
-      laidOut.push_back({row[0]});
+      const std::size_t room = kLineWidth - layout.indent.size();
+      const std::vector<std::string> form = FormLines(row[0], room, room - (kFormGoesOn - layout.indent.size()));
+      laidOut.push_back({form[0]});
+      for (size_t i = 1; i < form.size(); ++i)
+        laidOut.push_back({std::string(kFormGoesOn - layout.indent.size(), ' ') + form[i]});
       laidOut.push_back({"", row[1]});
     } else {
       laidOut.push_back(std::move(row));
     }
   }
-  return std::string(Tr("usage:")) + "\n" + AlignColumns(laidOut, {"  ", 2, {column}});
+  ColumnLayout aligned = layout;
+  aligned.minWidths = {column};
+  return std::string(Tr("usage:")) + "\n" + AlignColumns(laidOut, aligned);
 }
+
+// Text of its own lines, each cut to the help's width.
+std::string Paragraphs(const std::string& text) { return AlignColumns({{text}}, {"", 1, {}, kLineWidth}); }
 
 // Lines with a tab form aligned tables; the others are printed as they stand.
 std::string DetailsText(const std::string& details) {
   std::string out;
   std::vector<std::vector<std::string>> table;
   const auto flush = [&] {
-    out += AlignColumns(table, {"  ", 2});
+    out += AlignColumns(table, {"  ", 2, {}, kLineWidth});
     table.clear();
   };
   for (const std::string& line : Lines(details)) {
     if (line.find('\t') != std::string::npos) {
       auto cells = SplitUsageLine(line.substr(line.find_first_not_of(' ')));
+      cells[0] = WithPlaceholdersTranslated(cells[0]);
       table.push_back(std::move(cells));
     } else {
       flush();
-      out += line + "\n";
+      out += Paragraphs(line);
     }
   }
   flush();
@@ -116,17 +181,23 @@ std::string ExitStatusText() {
                        {"2", Tr("wrong usage")},
                        {"8", Tr("send: no display has that number")},
                        {"130", Tr("firmware upload: stopped by Ctrl-C")}},
-                      {"  ", 2});
+                      {"  ", 2, {}, kLineWidth});
+}
+
+std::string OutputText() {
+  return platform::console::WritesCharactersToConsole()
+             ? Tr("Output: text in a Windows console is written as characters (any code page); redirected to a file "
+                  "or a pipe it is UTF-8.")
+             : Tr("Output: UTF-8, whatever the locale.");
 }
 
 std::string AllCommandsHelp() {
   std::vector<const Command*> all;
   for (const auto& [name, command] : Commands()) all.push_back(&command);
-  return UsageText(all) + Tr("\"displayctl help COMMAND\" or \"displayctl COMMAND --help\" shows a command's options.") +
-         "\n" + ExitStatusText() +
-         Tr("Output: text in a Windows console is written as characters (any code page); redirected to a file or a "
-            "pipe it is UTF-8.") +
-         "\n";
+  return UsageText(all) +
+         Paragraphs(Tr("\"displayctl help COMMAND\" or \"displayctl COMMAND --help\" shows a command's options; "
+                       "\"displayctl --version\" its version.")) +
+         ExitStatusText() + Paragraphs(OutputText());
 }
 
 std::string CommandHelp(const Command& command) {
@@ -153,6 +224,11 @@ namespace {
 
 int Main(const std::vector<std::string>& args) {
   if (args.empty()) return UsageError("");
+  if (args[0] == "--version") {
+    if (args.size() > 1) return UsageError(Tr("--version takes nothing"));
+    std::cout << vorlan::VersionLine("displayctl") << "\n" << std::flush;
+    return kExitOk;
+  }
   if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
     if (args.size() == 1) {
       std::cout << AllCommandsHelp() << std::flush;
@@ -180,5 +256,7 @@ int Main(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
   platform::console::UseUnicodeConsoleOutput();
+  // A reader that goes away (| head) must not end an upload half-way: its lines are dropped.
+  platform::IgnoreClosedPipes();
   return cli::Main(platform::ProgramArguments(argc, argv));
 }

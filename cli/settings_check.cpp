@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "admin/core/display_list.h"
 #include "driver/concurrent_connects.h"
 #include "driver/display.h"
 #include "driver/display_table.h"
@@ -118,8 +119,8 @@ void CheckSharedDevices(std::vector<DisplayVerdict*>& serial) {
   }
 }
 
-// The converters, connected to together as a reload connects (each connect bounded on its
-// own, one converter's displays in turn), and let go again.
+// The converters, connected to together as a reload connects (within the reload's one
+// deadline, one converter's displays in turn), and let go again.
 void Connect(const std::vector<DisplayVerdict*>& tcp) {
   std::vector<std::unique_ptr<driver::TwoRowDisplay>> displays;
   std::vector<driver::Display*> targets;
@@ -131,11 +132,13 @@ void Connect(const std::vector<DisplayVerdict*>& tcp) {
   }
   driver::ConnectTogether(targets);
   for (size_t i = 0; i < tcp.size(); ++i) {
-    tcp[i]->connectTried = true;
     const std::string& failure = displays[i]->LastFailure();
+    const bool notReached = failure == driver::kReloadDeadlinePassed;
+    tcp[i]->connectTried = !notReached;
     if (failure.empty()) continue;
-    Finding f = Found(failure == platform::SocketTimedOutText()  ? Issue::NoAnswer
-                      : failure == platform::SocketRefusedText() ? Issue::ConnectRefused
+    Finding f = Found(notReached                                  ? Issue::NotReached
+                      : failure == platform::SocketTimedOutText() ? Issue::NoAnswer
+                      : failure == platform::SocketRefusedText()  ? Issue::ConnectRefused
                                                                   : Issue::ConnectFailed);
     f.reason = failure;
     tcp[i]->findings.push_back(std::move(f));
@@ -166,9 +169,47 @@ void AddUnread(const platform::Profile& settings, size_t readCount, std::vector<
   }
 }
 
+// The integer keys of every section DisplayAdmin loads, each as the driver and as
+// DisplayAdmin read it: where they differ, the display behaves otherwise once DisplayAdmin
+// has saved, though nobody changed it. A flag differs only when one reading is 0 and the
+// other is not. fTypeWork is left out: the driver does not read it.
+void CheckReaders(const platform::Profile& settings, std::vector<DisplayVerdict>& verdicts) {
+  admin::DisplayList tool;
+  tool.Load(settings);
+  platform::Profile saved = settings;
+  tool.Store(saved, admin::GlobalFlags{});
+  const struct {
+    const key::IntegerKey& key;
+    bool flag;
+  } keys[] = {{key::kNum, false},         {key::kType, false},    {key::kIsComPort, true},
+              {key::kComBaudRate, false}, {key::kTCPPort, false}, {key::kLeaveConnect, true}};
+  for (int i = 0; i < tool.Rows(); ++i) {
+    const std::string section = driver::DisplaySectionName(i);
+    const auto verdict = std::find_if(verdicts.begin(), verdicts.end(),
+                                      [&](const DisplayVerdict& d) { return DisplayIndex(d.section) == i; });
+    if (verdict == verdicts.end()) continue;
+    for (const auto& k : keys) {
+      const std::optional<std::string> value = settings.Get(section, k.key.name);
+      if (!value) continue;
+      Readings r;
+      r.key = k.key.name;
+      r.value = *value;
+      r.driver = settings.GetIntDriver(section, k.key.name, k.key.driverDefault);
+      r.tool = settings.GetIntTool(section, k.key.name, k.key.toolDefault);
+      if (k.flag ? (r.driver != 0) == (r.tool != 0) : r.driver == r.tool) continue;
+      r.written = saved.Get(section, k.key.name).value_or("");
+      Finding f = Found(Issue::ReadersDisagree);
+      f.readings = std::move(r);
+      verdict->findings.push_back(std::move(f));
+    }
+  }
+}
+
 }  // namespace
 
-bool Blocks(Issue issue) { return issue != Issue::UnusualSpeed; }
+bool Blocks(Issue issue) {
+  return issue != Issue::UnusualSpeed && issue != Issue::NotReached && issue != Issue::ReadersDisagree;
+}
 
 bool DisplayVerdict::ReceivesTexts() const {
   return std::none_of(findings.begin(), findings.end(), [](const Finding& f) { return Blocks(f.issue); });
@@ -211,6 +252,7 @@ std::vector<DisplayVerdict> CheckSettings(const platform::Profile& settings, boo
     for (const Finding& f : verdicts[v].findings)
       if (f.issue == Issue::Replaced) verdicts[v].receiver = Receiver(table, verdicts, verdicts[v].number);
   AddUnread(settings, readCount, verdicts);
+  CheckReaders(settings, verdicts);
   return verdicts;
 }
 

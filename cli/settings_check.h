@@ -2,7 +2,9 @@
 // displayctl check: what the driver will do with each display section of a settings file,
 // and why. The file is read with the driver's own reader, the displays are placed as the
 // driver's table places them, the serial devices are asked whether they open, and, when
-// asked for, the converters are connected to as a reload connects to them.
+// asked for, the converters are connected to as a reload connects to them. Integer values
+// that the driver and DisplayAdmin read differently are named, since DisplayAdmin's next
+// save writes its own reading back.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -32,10 +34,21 @@ enum class Issue {
   ConnectFailed,   // another reason, in `reason` (a name that cannot be looked up, …)
   // The texts go out, but:
   UnusualSpeed,    // `value`: a speed that is not one of the standard rates
+  NotReached,      // the reload's deadline passed before its connect was made
+  ReadersDisagree, // `readings`: the driver and DisplayAdmin read an integer key differently
 };
 
 // False for the few that still let texts through.
 bool Blocks(Issue issue);
+
+// An integer key as each program reads it, and what DisplayAdmin's next save writes.
+struct Readings {
+  const char* key = "";
+  std::string value;    // as the file has it
+  int32_t driver = 0;
+  int32_t tool = 0;
+  std::string written;  // by DisplayAdmin's next save, in place of `value`
+};
 
 struct Finding {
   Issue issue = Issue::NoNumber;
@@ -44,6 +57,7 @@ struct Finding {
   bool byName = false;
   std::string reason;  // the system's text
   platform::SerialProbe device;
+  Readings readings;
 };
 
 struct DisplayVerdict {

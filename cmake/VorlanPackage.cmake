@@ -86,8 +86,9 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION "misc")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 # The maintainer scripts add the group with addgroup; DisplayAdmin shows Qt's own buttons and
-# file dialog in Russian from Qt's translations.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "adduser, qt6-translations-l10n")
+# file dialog in Russian from Qt's translations; its search window is packed for DejaVu Sans
+# Condensed where Tahoma is missing.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "adduser, qt6-translations-l10n, fonts-dejavu-extra")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
   ${vorlan_debian}/postinst ${vorlan_debian}/postrm ${vorlan_debian}/conffiles)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

@@ -55,10 +55,9 @@ int32_t CDisplayTable::Load() {
   // could read someone else's file, so the table stays empty.
   const std::string path = SettingsFilePath();
   if (path.empty()) return 0;
-  platform::ProfileFile file(path);
-  std::string error;
-  if (!file.Reload(error)) return 0;
-  Fill(file.Content());
+  std::string bytes, reason;
+  if (platform::ReadRegularFile(path, platform::kMaxProfileFileSize, bytes, reason) == platform::FileReadStatus::Read)
+    Fill(platform::Profile::Parse(std::move(bytes)));
   return 0;
 }
 
@@ -89,6 +88,8 @@ void CDisplayTable::Fill(const platform::Profile& settings) {
     if (s.useTcp) slots_[slot]->SetTcpTarget(s.connectionName.c_str(), s.connectionValue);
     else slots_[slot]->SetSerialTarget(s.connectionName.c_str(), s.connectionValue);
   }
+  // A table that holds no ports opens none here: each is opened by the send that needs it.
+  if (!holdsPorts_) return;
   // Then each display is opened once, as Add would open it: serial devices one after the
   // other in file order, the TCP connects all together.
   std::vector<Display*> tcp;

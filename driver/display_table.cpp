@@ -63,19 +63,31 @@ int32_t CDisplayTable::Add(const char* connectionName, int32_t connectionValue, 
   const int32_t placed = Place(connectionName, model, number, keepConnection, slot);
   if (placed != kDone) return placed;
   Display& added = *slots_[slot];
-  return useTcp ? added.OpenTcp(connectionName, connectionValue) : added.OpenSerial(connectionName, connectionValue);
+  const int32_t opened =
+      useTcp ? added.OpenTcp(connectionName, connectionValue) : added.OpenSerial(connectionName, connectionValue);
+  if (!holdsPorts_) added.Disconnect();
+  return opened;
 }
 
 int32_t CDisplayTable::Send(const char* key, const char* text) {
   if (text == nullptr) return kPortFailed;
   Display* display = Find(key);
   if (display == nullptr) return kNoSuchDisplay;
-  return display->SendText(text);
+  const int32_t sent = display->SendText(text);
+  if (!holdsPorts_) display->Disconnect();
+  return sent;
 }
 
 std::string CDisplayTable::LastFailure(const char* key) const {
   const Display* display = Find(key);
   return display != nullptr ? display->LastFailure() : std::string();
+}
+
+void CDisplayTable::SetHoldsPorts(bool hold) {
+  holdsPorts_ = hold;
+  if (hold) return;
+  for (auto& slot : slots_)
+    if (slot) slot->Disconnect();
 }
 
 size_t CDisplayTable::Count() const {

@@ -41,6 +41,11 @@ class CDisplayTable {
 
   size_t Count() const;
 
+  // Whether the table holds ports between its calls, as each display's keep-connection flag
+  // says (the default). One that does not opens nothing on a reload and closes a display's
+  // port again before its Add or Send returns; the flags stay as they were configured.
+  void SetHoldsPorts(bool hold);
+
  private:
   // Add without opening: the checks, the removal of older entries, a slot and the display
   // object in it; kDone with the slot's index, or Add's result code.
@@ -51,6 +56,7 @@ class CDisplayTable {
   void Fill(const platform::Profile& settings);
 
   std::array<std::unique_ptr<Display>, kSlots> slots_;
+  bool holdsPorts_ = true;
 };
 
 }  // namespace driver

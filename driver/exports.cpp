@@ -57,6 +57,13 @@ int32_t VORLAN_CALL aso1(const char* connectionName, int32_t connectionValue, in
   });
 }
 
+int32_t VORLAN_CALL HoldPortsBetweenCalls(int32_t hold) {
+  return driver::AnswerOr(driver::kDone, [&] {
+    driver::ProcessTable()->SetHoldsPorts(hold != 0);
+    return driver::kDone;
+  });
+}
+
 int32_t VORLAN_CALL GetVersionScalesDLL(char* buffer, int32_t size) {
   return driver::AnswerOr(driver::kPortFailed, [&] {
     if (buffer == nullptr) return driver::kPortFailed;

@@ -17,3 +17,8 @@ VORLAN_EXPORT int32_t VORLAN_CALL gw1(int32_t number, const char* text);
 VORLAN_EXPORT int32_t VORLAN_CALL aso1(const char* connectionName, int32_t connectionValue, int32_t model,
                                        int32_t useTcp, const char* number, int32_t keepConnection);
 VORLAN_EXPORT int32_t VORLAN_CALL GetVersionScalesDLL(char* buffer, int32_t size);
+// DisplayAdmin's own: 0 makes the process-wide table hold no port between calls (vr1 opens
+// none; gw1 and aso1 open a display's port for their own duration), so that the tool never
+// keeps a display from 1C; not 0 holds them as each display's fLeaveConnect says, as at load.
+// Always 0.
+VORLAN_EXPORT int32_t VORLAN_CALL HoldPortsBetweenCalls(int32_t hold);

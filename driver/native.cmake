@@ -11,6 +11,7 @@ else()
 endif()
 add_library(vorlan_driver_native STATIC
   native_addin.cpp
+  letter_case.cpp
   native_values.cpp
   native_settings.cpp
   ${installed_settings}

@@ -5,6 +5,7 @@
 
 #include "driver/addin_identity.h"
 #include "driver/addin_strings.h"
+#include "driver/letter_case.h"
 #include "driver/no_throw.h"
 #include "driver/native_values.h"
 #include "driver/result_codes.h"
@@ -31,13 +32,14 @@ constexpr long Count(const std::u16string_view (&)[N]) {
   return static_cast<long>(N);
 }
 
-// Whole names, with regard to case, in either language: as the COM component finds them.
+// Whole names in either language, in any letter case, as 1C's language takes names.
 template <size_t N>
 long Find(const std::u16string_view (&names)[N], const WCHAR_T* name) {
   if (name == nullptr) return -1;
   const std::u16string_view given(name);
   for (size_t i = 0; i < N; ++i)
-    if (given == NameAlias(names[i], 0) || given == NameAlias(names[i], 1)) return static_cast<long>(i);
+    if (SameNameIgnoringCase(given, NameAlias(names[i], 0)) || SameNameIgnoringCase(given, NameAlias(names[i], 1)))
+      return static_cast<long>(i);
   return -1;
 }
 

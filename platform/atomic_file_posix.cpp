@@ -7,8 +7,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <vector>
 
+#include "platform/save_target_posix.h"
 #include "platform/system_error.h"
 
 namespace platform {
@@ -43,105 +43,110 @@ void SyncDirectory(const std::string& dir) {
   close(fd);
 }
 
-std::string DirectoryOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-}
-
-// The file a save replaces: the path itself, or the file its symbolic links lead to. A link
-// is followed only when it belongs to the saving user or to root: a link that someone else
-// planted in a directory they may write must not make this user's save (root's above all)
-// rewrite a file of the link's choosing.
-bool ResolveSaveTarget(const std::string& path, std::string& target, std::string& error) {
-  std::string current = path;
-  for (int hops = 0; hops < 40; ++hops) {
-    struct stat st{};
-    if (lstat(current.c_str(), &st) != 0) {
-      if (errno != ENOENT) {
-        error = current + ": " + SystemErrorText(errno);
-        return false;
-      }
-      target = current;  // a new file
-      return true;
-    }
-    if (!S_ISLNK(st.st_mode)) {
-      target = current;
-      return true;
-    }
-    if (st.st_uid != geteuid() && st.st_uid != 0) {
-      error = "the symbolic link " + current + " belongs to another user; the save does not follow it";
-      return false;
-    }
-    std::vector<char> link(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
-    const ssize_t n = readlink(current.c_str(), link.data(), link.size());
-    if (n < 0 || static_cast<size_t>(n) >= link.size()) {
-      error = current + ": " + SystemErrorText(n < 0 ? errno : ENAMETOOLONG);
-      return false;
-    }
-    const std::string next(link.data(), static_cast<size_t>(n));
-    current = !next.empty() && next.front() == '/' ? next : DirectoryOf(current) + "/" + next;
-  }
-  error = path + ": " + SystemErrorText(ELOOP);
-  return false;
-}
-
 // The replaced file's owner, group and permission bits go to the new file, as far as the
 // saving user may set them: root keeps all; another user keeps a group that is one of
 // theirs. When the group cannot be kept, the group's bits are dropped, so the new file
 // never opens to a group that the old one did not. Set-ID bits are never copied: they have
 // no business on a settings file.
-void KeepOwnership(int fd, const struct stat& old) {
-  bool groupKept = fchown(fd, old.st_uid, old.st_gid) == 0;
-  if (!groupKept) groupKept = fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0;
-  mode_t mode = old.st_mode & 0777;
+void KeepOwnership(int fd, const FileIdentity& old) {
+  bool groupKept = fchown(fd, old.owner, old.group) == 0;
+  if (!groupKept) groupKept = fchown(fd, static_cast<uid_t>(-1), old.group) == 0;
+  mode_t mode = old.mode & 0777;
   if (!groupKept) mode &= ~static_cast<mode_t>(0070);
   fchmod(fd, mode);
 }
 
-}  // namespace
-
-bool WriteFileAtomically(const std::string& requested, const std::string& bytes, std::string& error) {
-  std::string path;
-  if (!ResolveSaveTarget(requested, path, error)) return false;
-  const std::string dir = DirectoryOf(path);
-  const auto slash = path.rfind('/');
-  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  // A new file gets the usual mode under the umask; a replaced one keeps what it had.
+// What lies at `target` now, not following a link (ResolveSaveTarget followed those).
+bool IdentityAt(const std::string& target, FileIdentity& identity, std::string& error) {
   struct stat st{};
-  const bool replacing = stat(path.c_str(), &st) == 0;
+  if (lstat(target.c_str(), &st) == 0) {
+    identity = IdentityOf(st);
+    return true;
+  }
+  if (errno == ENOENT || errno == ENOTDIR) {
+    identity = FileIdentity{};
+    return true;
+  }
+  error = target + ": " + SystemErrorText(errno);
+  return false;
+}
+
+// The caller names the path; a file that links lead to is named here.
+std::string NoLongerReadText(const std::string& path, const std::string& target) {
+  return (target == path ? std::string() : target + " is ") + NoLongerTheFileReadText();
+}
+
+// Writes `bytes` into a new file beside `target` (the file `path` leads to) that has the
+// owner, group and mode of `keep` (a new file's mode when nothing was there), and renames it
+// over `target`; with `expected`, only while `target` is still that file. `written` tells
+// the new file.
+bool ReplaceWith(const std::string& path, const std::string& target, const FileIdentity& keep,
+                 const FileIdentity* expected, const std::string& bytes, FileIdentity& written, std::string& error) {
+  const std::string dir = DirectoryOf(target);
+  const auto slash = target.rfind('/');
+  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  // A new file gets the usual mode under the umask; a replaced one keeps what it had.
   std::string tmp;
-  const int fd = CreateTemporaryBeside(dir, base, replacing ? 0600 : kNewFileMode, tmp);
+  const int fd = CreateTemporaryBeside(dir, base, keep.exists ? 0600 : kNewFileMode, tmp);
   if (fd < 0) {
     error = SystemErrorText(errno);
     return false;
   }
-  if (replacing) KeepOwnership(fd, st);
+  const auto fail = [&](const std::string& why) {
+    error = why;
+    close(fd);
+    unlink(tmp.c_str());
+    return false;
+  };
+  if (keep.exists) KeepOwnership(fd, keep);
   size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      error = SystemErrorText(n < 0 ? errno : ENOSPC);
-      close(fd);
-      unlink(tmp.c_str());
-      return false;
-    }
+    if (n <= 0) return fail(SystemErrorText(n < 0 ? errno : ENOSPC));
     done += static_cast<size_t>(n);
   }
-  if (fsync(fd) != 0) {
-    error = SystemErrorText(errno);
-    close(fd);
-    unlink(tmp.c_str());
-    return false;
+  struct stat st{};
+  if (fsync(fd) != 0 || fstat(fd, &st) != 0) return fail(SystemErrorText(errno));
+  if (expected) {
+    detail::SaveStepReached(SaveStep::Written, target);
+    FileIdentity now;
+    if (!IdentityAt(target, now, error)) return fail(error);
+    if (!now.SameFileAs(*expected)) return fail(NoLongerReadText(path, target));
   }
   close(fd);
-  if (rename(tmp.c_str(), path.c_str()) != 0) {
+  if (rename(tmp.c_str(), target.c_str()) != 0) {
     error = SystemErrorText(errno);
     unlink(tmp.c_str());
     return false;
   }
   SyncDirectory(dir);
+  written = IdentityOf(st);
   return true;
+}
+
+}  // namespace
+
+bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& error) {
+  std::string target;
+  FileIdentity now, written;
+  return ResolveSaveTarget(path, target, error) && IdentityAt(target, now, error) &&
+         ReplaceWith(path, target, now, nullptr, bytes, written, error);
+}
+
+bool SaveOverFileRead(const std::string& path, const FileIdentity& read, const std::string& bytes,
+                      FileIdentity& saved, std::string& error) {
+  detail::SaveStepReached(SaveStep::Begun, path);
+  std::string target;
+  FileIdentity now;
+  if (!ResolveSaveTarget(path, target, error) || !IdentityAt(target, now, error)) return false;
+  if (!now.SameFileAs(read)) {
+    error = NoLongerReadText(path, target);
+    return false;
+  }
+  // Owner, group and mode are those of the file read: whatever has since been put at the
+  // name is never where they come from.
+  return ReplaceWith(path, target, read, &read, bytes, saved, error);
 }
 
 }  // namespace platform

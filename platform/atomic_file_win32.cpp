@@ -15,6 +15,27 @@ std::wstring Wide(const std::string& utf8) {
   return w;
 }
 
+// Which file the name leads to now: the volume's serial number and the file index, as a
+// read took them from the file it opened. False, with the error, when the system cannot say.
+bool IdentityAt(const std::wstring& target, FileIdentity& identity, DWORD& err) {
+  identity = FileIdentity{};
+  HANDLE h = CreateFileW(target.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    err = GetLastError();
+    return err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND;
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool known = GetFileInformationByHandle(h, &info) != 0;
+  if (!known) err = GetLastError();
+  CloseHandle(h);
+  if (!known) return false;
+  identity.exists = true;
+  identity.device = info.dwVolumeSerialNumber;
+  identity.file = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  return true;
+}
+
 // Puts the written temporary file in the place of the target. An existing file is replaced
 // with ReplaceFileW, which gives the new content the old file's security descriptor,
 // attributes and owner; a new file is simply renamed into place.
@@ -32,9 +53,9 @@ bool PutInPlace(const std::wstring& temp, const std::wstring& target, DWORD& err
   return false;
 }
 
-}  // namespace
-
-bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& error) {
+// Writes `bytes` into a new file beside `path` and puts it in the file's place; with
+// `expected`, only while the name still leads to that file.
+bool Replace(const std::string& path, const FileIdentity* expected, const std::string& bytes, std::string& error) {
   // A new name in the same directory, created exclusively, so nothing planted there is followed.
   std::random_device random;
   std::wstring target = Wide(path);
@@ -59,8 +80,18 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
     error = SystemErrorText(err);
     return false;
   }
+  if (expected) detail::SaveStepReached(SaveStep::Written, path);
   // Another program reading the file at this moment holds it briefly: try again a little later.
   for (int attempt = 0;; ++attempt) {
+    if (expected) {
+      FileIdentity now;
+      if (!IdentityAt(target, now, err)) break;
+      if (!now.SameFileAs(*expected)) {
+        DeleteFileW(temp.c_str());
+        error = NoLongerTheFileReadText();
+        return false;
+      }
+    }
     if (PutInPlace(temp, target, err)) return true;
     if ((err != ERROR_SHARING_VIOLATION && err != ERROR_ACCESS_DENIED && err != ERROR_UNABLE_TO_REMOVE_REPLACED) ||
         attempt >= 20)
@@ -70,6 +101,33 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
   DeleteFileW(temp.c_str());
   error = SystemErrorText(err);
   return false;
+}
+
+}  // namespace
+
+bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& error) {
+  return Replace(path, nullptr, bytes, error);
+}
+
+bool SaveOverFileRead(const std::string& path, const FileIdentity& read, const std::string& bytes,
+                      FileIdentity& saved, std::string& error) {
+  detail::SaveStepReached(SaveStep::Begun, path);
+  const std::wstring target = Wide(path);
+  FileIdentity now;
+  DWORD err = 0;
+  if (!IdentityAt(target, now, err)) {
+    error = SystemErrorText(err);
+    return false;
+  }
+  if (!now.SameFileAs(read)) {
+    error = NoLongerTheFileReadText();
+    return false;
+  }
+  if (!Replace(path, &read, bytes, error)) return false;
+  // The file now at the name, for the next save; when the system cannot say, the next save
+  // is refused rather than let go over an unknown file.
+  if (!IdentityAt(target, saved, err)) saved = FileIdentity{};
+  return true;
 }
 
 }  // namespace platform

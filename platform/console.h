@@ -11,6 +11,9 @@ namespace platform::console {
 // characters (WriteConsoleW), whatever the console's code page; redirected to a file or
 // a pipe they stay UTF-8 bytes. Nothing to do on Linux, where terminals take UTF-8.
 void UseUnicodeConsoleOutput();
+// Whether that makes a difference here: true on Windows, whose console takes characters
+// while files and pipes take UTF-8; false where every output is UTF-8 bytes.
+bool WritesCharactersToConsole();
 
 bool StdinIsTerminal();
 // True when standard error is a terminal (a console on Windows), so that a line may be

@@ -136,6 +136,8 @@ bool ReadLine(std::string& line) {
 
 void UseUnicodeConsoleOutput() {}
 
+bool WritesCharactersToConsole() { return false; }
+
 bool StdinIsTerminal() { return isatty(STDIN_FILENO) == 1; }
 
 bool StderrIsTerminal() { return isatty(STDERR_FILENO) == 1; }

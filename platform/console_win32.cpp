@@ -122,6 +122,8 @@ bool ReadStreamLine(std::string& line) {
 
 }  // namespace
 
+bool WritesCharactersToConsole() { return true; }
+
 void UseUnicodeConsoleOutput() {
   // Made once and kept to the end of the program; each puts the stream's own buffer back
   // when it goes, so the final flush of the streams finds a buffer that exists.

@@ -5,6 +5,7 @@
 // regular file, and it may not be larger than the caller's limit (checked before a byte
 // is read, and again while reading, for a file that grows meanwhile).
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace platform {
@@ -21,6 +22,25 @@ enum class FileReadStatus {
 // own text, or one of ours for NotRegular and TooLarge. `bytes` is empty then.
 FileReadStatus ReadRegularFile(const std::string& path, std::size_t maxBytes, std::string& bytes,
                                std::string& reason);
+
+// The file a read opened, as a save over it later needs it: which file it was, to tell
+// whether the name still leads to it, and (POSIX) its owner, group and permission bits,
+// which the saved file takes over. Taken from the opened file, never from the name.
+struct FileIdentity {
+  bool exists = false;       // false: nothing of that name was there
+  std::uint64_t device = 0;  // POSIX: the device number; Windows: the volume's serial number
+  std::uint64_t file = 0;    // POSIX: the inode; Windows: the file index
+  std::uint32_t owner = 0, group = 0, mode = 0;  // POSIX only
+  // The same file, or both times nothing.
+  bool SameFileAs(const FileIdentity& other) const;
+};
+
+// ReadRegularFile for a file whose content may be saved back over it: a symbolic link is
+// followed only as the save follows it (the reader's own link or root's: atomic_file.h),
+// otherwise the read fails naming the link; `identity` tells the file read (nothing on
+// Missing; undefined on other failures).
+FileReadStatus ReadFileForSave(const std::string& path, std::size_t maxBytes, std::string& bytes,
+                               FileIdentity& identity, std::string& reason);
 
 // The texts ReadRegularFile gives for its own refusals.
 std::string NotRegularFileText();

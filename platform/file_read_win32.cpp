@@ -26,10 +26,9 @@ FileReadStatus SystemFailure(DWORD err, std::string& reason) {
   return err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND ? FileReadStatus::Missing : FileReadStatus::Failed;
 }
 
-}  // namespace
-
-FileReadStatus ReadRegularFile(const std::string& path, std::size_t maxBytes, std::string& bytes,
-                               std::string& reason) {
+// Reads the file into `bytes`, and which file it was into `identity` when asked for.
+FileReadStatus ReadOpened(const std::string& path, std::size_t maxBytes, std::string& bytes, std::string& reason,
+                          FileIdentity* identity) {
   bytes.clear();
   reason.clear();
   const std::u16string wide16 = unicode::Utf8ToUtf16(path);
@@ -53,6 +52,11 @@ FileReadStatus ReadRegularFile(const std::string& path, std::size_t maxBytes, st
       (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     reason = NotRegularFileText();
     return FileReadStatus::NotRegular;
+  }
+  if (identity) {
+    identity->exists = true;
+    identity->device = info.dwVolumeSerialNumber;
+    identity->file = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
   }
   const unsigned long long size = (static_cast<unsigned long long>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
   if (size > maxBytes) {
@@ -80,6 +84,23 @@ FileReadStatus ReadRegularFile(const std::string& path, std::size_t maxBytes, st
     }
     bytes.append(buffer, n);
   }
+}
+
+}  // namespace
+
+FileReadStatus ReadRegularFile(const std::string& path, std::size_t maxBytes, std::string& bytes,
+                               std::string& reason) {
+  return ReadOpened(path, maxBytes, bytes, reason, nullptr);
+}
+
+// The rule for links is the POSIX systems': on Windows making a symbolic link takes a
+// privilege that the users of a shop's computer do not have.
+FileReadStatus ReadFileForSave(const std::string& path, std::size_t maxBytes, std::string& bytes,
+                               FileIdentity& identity, std::string& reason) {
+  identity = FileIdentity{};
+  const FileReadStatus status = ReadOpened(path, maxBytes, bytes, reason, &identity);
+  if (status != FileReadStatus::Read) identity = FileIdentity{};
+  return status;
 }
 
 }  // namespace platform

@@ -388,7 +388,8 @@ ProfileFile::ProfileFile(std::string path) : path_(std::move(path)) {}
 
 bool ProfileFile::Reload(std::string& error) {
   std::string bytes;
-  switch (ReadRegularFile(path_, kMaxProfileFileSize, bytes, error)) {
+  FileIdentity read;
+  switch (ReadFileForSave(path_, kMaxProfileFileSize, bytes, read, error)) {
     case FileReadStatus::Read:
       break;
     case FileReadStatus::Missing:
@@ -396,12 +397,23 @@ bool ProfileFile::Reload(std::string& error) {
       bytes.clear();
       break;
     default:
+      file_.reset();
       return false;
   }
   content_ = Profile::Parse(std::move(bytes));
+  file_ = read;
   return true;
 }
 
-bool ProfileFile::Save(std::string& error) { return WriteFileAtomically(path_, content_.Bytes(), error); }
+bool ProfileFile::Save(std::string& error) {
+  if (!file_) {
+    error = "the file could not be read, so nothing is saved over it";
+    return false;
+  }
+  FileIdentity saved;
+  if (!SaveOverFileRead(path_, *file_, content_.Bytes(), saved, error)) return false;
+  file_ = saved;
+  return true;
+}
 
 }  // namespace platform

@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file_read.h"
+
 namespace platform {
 
 class Profile {
@@ -84,25 +86,31 @@ class Profile {
 // The largest profile file read: settings.ini of 101 displays is some 25 KB.
 inline constexpr std::size_t kMaxProfileFileSize = 1024 * 1024;
 
-// A profile file on disk. Reading a missing file gives an empty profile; every Save
-// replaces the file atomically (one rename), so a batch of changes is one step.
+// A profile file on disk that the tool edits. Reading a missing file gives an empty
+// profile; every Save replaces the file atomically (one rename), so a batch of changes is
+// one step. The file is read as a save may then write it: a symbolic link only as the save
+// follows it, and the save goes over the file read or not at all (atomic_file.h).
 class ProfileFile {
  public:
   explicit ProfileFile(std::string path);
   // Rereads the file; false (with the reason) when it exists but cannot be read: the
-  // system refuses, it is no regular file, or it is larger than kMaxProfileFileSize.
-  // The content then stays as it was.
+  // system refuses, it is no regular file, it is larger than kMaxProfileFileSize, or a
+  // symbolic link of another user leads to it. The content then stays as it was, and
+  // nothing is saved until a reading succeeds.
   bool Reload(std::string& error);
   const std::string& Path() const { return path_; }
   Profile& Content() { return content_; }
   const Profile& Content() const { return content_; }
-  // False, with the reason, when the file could not be written; the old file stays whole.
-  // A symbolic link is written through as WriteFileAtomically allows (atomic_file.h).
+  // False, with the reason, when the file could not be written, or when the file at the
+  // path is no longer the one last read (nor the one last saved); the old file stays whole.
+  // Before any reading, a save only creates the file.
   bool Save(std::string& error);
 
  private:
   std::string path_;
   Profile content_;
+  // The file the content belongs to, which a save may replace; none after a failed read.
+  std::optional<FileIdentity> file_ = FileIdentity{};
 };
 
 }  // namespace platform

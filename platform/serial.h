@@ -7,8 +7,11 @@
 // opened as "\\.\COMn" (ports above 9 need it) and any other name as it stands.
 //
 // Only a serial device opens as one: on Linux a terminal device (a tty of the kernel's
-// tty subsystem, or a pseudo-terminal), checked before anything opens it for writing; on
-// Windows a character device that has a device control block.
+// tty subsystem, or a pseudo-terminal), checked before anything opens it for writing, but
+// never the system's own terminals or the caller's (the controlling terminal /dev/tty, the
+// console, the virtual consoles, the caller's own terminal by any name: refused with the
+// reason); on Windows a character device that has a device control block (which a console
+// has not).
 //
 // Every failure keeps the system's text. Where the system itself named none, the nearest
 // system error stands for it: a name that is no serial device is "not a terminal" (ENOTTY;

@@ -14,6 +14,8 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/serial_custom_speed_posix.h"
 #include "platform/serial_termios_posix.h"
@@ -293,6 +295,56 @@ bool IsTerminalDevice(int pathFd) {
   return fstatfs(pathFd, &fs) == 0 && fs.f_type == kDevptsMagic;
 }
 
+namespace {
+
+// The device number of this process's controlling terminal, from the kernel's record of the
+// process (field tty_nr, in the kernel's own encoding); none without one. Read without
+// allocating, so that an open in a process short of memory still makes this check.
+bool ControllingTerminal(dev_t& device) {
+  char text[512];
+  const int fd = ::open("/proc/self/stat", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  ssize_t n;
+  do {
+    n = ::read(fd, text, sizeof text - 1);
+  } while (n < 0 && errno == EINTR);
+  ::close(fd);
+  if (n <= 0) return false;
+  text[n] = '\0';
+  // "pid (name) state ppid pgrp session tty_nr ...": the name may hold anything, so the
+  // fields count from its last parenthesis.
+  const char* p = std::strrchr(text, ')');
+  if (p == nullptr) return false;
+  ++p;
+  for (int field = 0; field < 5; ++field) {
+    while (*p == ' ') ++p;
+    if (field < 4) {
+      while (*p != ' ' && *p != '\0') ++p;
+      if (*p == '\0') return false;
+    }
+  }
+  char* end = nullptr;
+  const unsigned long long tty = std::strtoull(p, &end, 10);
+  if (end == p || tty == 0) return false;
+  device = makedev(static_cast<unsigned>((tty >> 8) & 0xfff), static_cast<unsigned>((tty & 0xff) | ((tty >> 12) & 0xfff00)));
+  return true;
+}
+
+}  // namespace
+
+const char* OwnTerminalReason(const struct stat& device) {
+  if (!S_ISCHR(device.st_mode)) return nullptr;
+  const unsigned ttyMajor = major(device.st_rdev), ttyMinor = minor(device.st_rdev);
+  // Linux's fixed numbers: 5,0 /dev/tty; 5,1 /dev/console; 4,0 to 4,63 the virtual consoles
+  // (4,64 and up are the serial ports ttyS0...).
+  if (ttyMajor == 5 && ttyMinor == 0) return "the controlling terminal of the program that opens it, not a serial line";
+  if (ttyMajor == 5 && ttyMinor == 1) return "the system console, not a serial line";
+  if (ttyMajor == 4 && ttyMinor < 64) return "a virtual console, not a serial line";
+  dev_t own = 0;
+  if (ControllingTerminal(own) && device.st_rdev == own) return "the controlling terminal of this program, not a serial line";
+  return nullptr;
+}
+
 std::unique_ptr<SerialDevice> SerialDevice::Open(const std::string& name, std::string& error) {
   const std::string path = SerialDevicePath(name);
   auto fail = [&error](int code) -> std::unique_ptr<SerialDevice> {
@@ -311,6 +363,12 @@ std::unique_ptr<SerialDevice> SerialDevice::Open(const std::string& name, std::s
   if (looked.fd < 0) return fail(errno);
   // What a terminal request answers on anything else.
   if (!IsTerminalDevice(looked.fd)) return fail(ENOTTY);
+  struct stat device {};
+  if (fstat(looked.fd, &device) != 0) return fail(errno);
+  if (const char* own = OwnTerminalReason(device)) {
+    error = own;
+    return nullptr;
+  }
   const std::string self = "/proc/self/fd/" + std::to_string(looked.fd);
   const int fd = ::open(self.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return fail(errno);

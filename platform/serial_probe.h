@@ -10,7 +10,8 @@ namespace platform {
 enum class SerialAvailability {
   Free,          // it opens
   Missing,       // no such device
-  NotTerminal,   // the name is something else: a file, a directory, another kind of device
+  NotTerminal,   // the name is something else: a file, a directory, another kind of device,
+                 // or a terminal of the system or of this program (serial.h)
   Busy,          // another program holds it for exclusive use
   NotPermitted,  // this user may not open it
   Failed,        // the system refused it for another reason (see `reason`)

@@ -93,6 +93,11 @@ SerialProbe ProbeSerialDevice(const std::string& name) {
   if (!IsTerminalDevice(looked.Get())) return result(SerialAvailability::NotTerminal, ENOTTY);
   struct stat st {};
   if (fstat(looked.Get(), &st) != 0) return result(SerialAvailability::Failed, errno);
+  if (const char* own = OwnTerminalReason(st)) {
+    probe.availability = SerialAvailability::NotTerminal;
+    probe.reason = own;
+    return probe;
+  }
 
   const std::string self = "/proc/self/fd/" + std::to_string(looked.Get());
   const Descriptor opened(::open(self.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));

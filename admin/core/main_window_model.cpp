@@ -30,6 +30,9 @@ MainWindowModel::MainWindowModel(MainWindowSetup setup, MainWindowView& view, Me
       password_(passwordDialog),
       settings_(setup_.settingsPath) {
   if (!setup_.serialPorts) setup_.serialPorts = platform::SerialPortNames;
+  // Before the first reload: the tool opens a display's port only for its own test send, so
+  // that 1C, displayctl and the firmware upload find every display free while it runs.
+  if (setup_.driver.HoldPortsBetweenCalls) setup_.driver.HoldPortsBetweenCalls(0);
 }
 
 void MainWindowModel::Create() {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "vorlan/package_version.h"
+
 namespace standin {
 
 // The whole text is a decimal number within [low, high].
@@ -23,7 +25,8 @@ bool ReadFlashFile(const std::string& path, std::string& flash, std::string& err
 // the wait again. False when the time ran out or the descriptor failed or hung up.
 bool WaitWritable(int fd, std::chrono::steady_clock::time_point deadline);
 
-// main() of a stand-in: options, usage on error (status 2) or on --help, then Run.
+// main() of a stand-in: options, usage on error (status 2) or on --help, the version on
+// --version, then Run.
 template <typename Options, typename Parse, typename Usage, typename Run>
 int Main(const char* program, int argc, char** argv, Parse parse, Usage usage, Run run) {
   std::string error;
@@ -34,6 +37,10 @@ int Main(const char* program, int argc, char** argv, Parse parse, Usage usage, R
   }
   if (options->help) {
     std::fputs(usage().c_str(), stdout);
+    return 0;
+  }
+  if (options->version) {
+    std::printf("%s\n", vorlan::VersionLine(program).c_str());
     return 0;
   }
   return run(*options);

@@ -8,21 +8,28 @@ using standin::ParseNumber;
 std::string UsageText() {
   return "usage: converter-sim [options]\n"
          "The TCP side of an Ethernet-to-serial converter, with a display behind it.\n"
-         "  --port N           listen on 127.0.0.1:N (default 20108; 0: any free port); prints\n"
-         "                     127.0.0.1:PORT; one client at a time, a new one replaces the old\n"
-         "  --serial DEV       the display is on this serial device (e.g. a display-sim --pty\n"
-         "                     link); without it the display is inside the converter\n"
-         "  --baud N           the converter's serial speed in bit/s (default 9600); a client\n"
-         "                     speaking RFC 2217 may change it for as long as it stays connected\n"
-         "  --telnet-first     speak Telnet from the first byte, as RFC 2217 servers do: ask each\n"
-         "                     client at once for ECHO, SUPPRESS-GO-AHEAD and BINARY both ways,\n"
-         "                     and escape the display's bytes from the start\n"
+         "  --port N           listen on 127.0.0.1:N (default 20108; 0: any free port);\n"
+         "                     prints 127.0.0.1:PORT; one client at a time, a new one\n"
+         "                     replaces the old\n"
+         "  --serial DEV       the display is on this serial device (e.g. a display-sim\n"
+         "                     --pty link); without it the display is inside the\n"
+         "                     converter\n"
+         "  --baud N           the converter's serial speed in bit/s (default 9600); a\n"
+         "                     client speaking RFC 2217 may change it for as long as it\n"
+         "                     stays connected\n"
+         "  --telnet-first     speak Telnet from the first byte, as RFC 2217 servers do:\n"
+         "                     ask each client at once for ECHO, SUPPRESS-GO-AHEAD and\n"
+         "                     BINARY both ways, and escape the display's bytes from\n"
+         "                     the start\n"
+         "  --version          print the version\n"
          "In-process display only:\n"
          "  --display-baud N   the display's own speed (default: the converter's)\n"
-         "  --log FILE         append the display's frames and the converter's events to FILE\n"
-         "  --flash-dump FILE  write the display's 8 KiB flash to FILE after every loader exit\n"
+         "  --log FILE         append the display's frames and the converter's events\n"
+         "                     to FILE\n"
+         "  --flash-dump FILE  write the display's 8 KiB flash to FILE after every\n"
+         "                     loader exit\n"
          "  --flash-load FILE  start with the flash holding FILE\n"
-         "  --fault STEP:KIND   misbehave in the loader dialogue, as display-sim's --fault\n"
+         "  --fault STEP:KIND  misbehave in the loader dialogue, as display-sim's --fault\n"
          "Without --telnet-first, a client that sends nothing but data is bridged byte for\n"
          "byte; one that sends IAC WILL COM-PORT-OPTION (or IAC DO) is spoken Telnet to\n"
          "(RFC 854, 856, 2217), and offered BINARY both ways.\n"
@@ -58,6 +65,8 @@ std::optional<ConverterOptions> ParseOptions(const std::vector<std::string>& arg
     long long number = 0;
     if (arg == "--help" || arg == "-h") {
       options.help = true;
+    } else if (arg == "--version") {
+      options.version = true;
     } else if (arg == "--port") {
       if (!value(text)) return std::nullopt;
       if (!ParseNumber(text, 0, 65535, number)) return error = "--port needs a port from 0 to 65535", std::nullopt;

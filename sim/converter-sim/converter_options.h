@@ -23,6 +23,7 @@ struct ConverterOptions {
   std::string flashLoad;
   std::vector<display_sim::Fault> faults;
   bool help = false;
+  bool version = false;
   DiscoveryOptions discovery;  // the UDP side
 };
 

@@ -54,14 +54,16 @@ bool SixDigits(const std::string& text) {
 std::string DiscoveryUsageText() {
   return "UDP side (the converter search of the administration tool):\n"
          "  --udp              answer the search on UDP port 1500 by broadcast and take\n"
-         "                     configurations; it broadcasts, so use it only inside scripts/netns\n"
-         "                     or on a network meant for it\n"
+         "                     configurations; it broadcasts, so use it only inside\n"
+         "                     scripts/netns or on a network meant for it\n"
          "  --mac MAC          the converter's MAC, e.g. 00:1A:5A:00:00:01 (the default)\n"
          "  --ip A.B.C.D       the address it reports (default 127.0.0.1)\n"
          "  --mask A.B.C.D     the mask it reports (default 255.0.0.0)\n"
          "  --framing 8N1      the serial side's data bits, parity (N O E M S), stop bits\n"
-         "  --access-code NNNNNN  the code a configuration must carry (default: [converters]\n"
-         "                     AccessCode of DisplayAdmin.conf beside converter-sim)\n";
+         "  --access-code NNNNNN\n"
+         "                     the code a configuration must carry (default:\n"
+         "                     [converters] AccessCode of DisplayAdmin.conf beside\n"
+         "                     converter-sim)\n";
 }
 
 OptionTaken TakeDiscoveryOption(const std::vector<std::string>& args, size_t& i, DiscoveryOptions& options,

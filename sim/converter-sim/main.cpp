@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "platform/closed_pipe.h"
 #include "sim/common/standin_support.h"
 #include "sim/converter-sim/converter_options.h"
 #include "sim/converter-sim/device_side.h"
@@ -49,7 +50,7 @@ int Run(const ConverterOptions& options) {
   sigemptyset(&stopSignals);
   for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stopSignals, s);
   sigprocmask(SIG_BLOCK, &stopSignals, nullptr);
-  signal(SIGPIPE, SIG_IGN);
+  platform::IgnoreClosedPipes();
   const int signals = signalfd(-1, &stopSignals, SFD_CLOEXEC | SFD_NONBLOCK);
   if (signals < 0) return Fail("cannot watch signals");
 

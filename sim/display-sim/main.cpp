@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "platform/atomic_file.h"
+#include "platform/closed_pipe.h"
 #include "sim/common/standin_support.h"
 #include "sim/display-sim/event_log.h"
 #include "sim/display-sim/pty_endpoint.h"
@@ -115,7 +116,7 @@ int Run(const SimOptions& options) {
   sigemptyset(&stopSignals);
   for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stopSignals, s);
   sigprocmask(SIG_BLOCK, &stopSignals, nullptr);
-  signal(SIGPIPE, SIG_IGN);
+  platform::IgnoreClosedPipes();
   const int signals = signalfd(-1, &stopSignals, SFD_CLOEXEC | SFD_NONBLOCK);
 
   std::string error;

@@ -8,21 +8,26 @@ using standin::ParseNumber;
 std::string UsageText() {
   return "usage: display-sim (--pty LINK | --tcp PORT) [options]\n"
          "A virtual customer display of two rows of twenty characters.\n"
-         "  --pty LINK         open a pseudo-terminal; LINK becomes a symbolic link to the end\n"
-         "                     a driver opens, and that path is printed\n"
-         "  --tcp PORT         listen on 127.0.0.1:PORT instead (0: any free port); one client\n"
-         "                     at a time, a new connection replaces the old; prints 127.0.0.1:PORT\n"
+         "  --pty LINK         open a pseudo-terminal; LINK becomes a symbolic link to\n"
+         "                     the end a driver opens, and that path is printed\n"
+         "  --tcp PORT         listen on 127.0.0.1:PORT instead (0: any free port); one\n"
+         "                     client at a time, a new connection replaces the old;\n"
+         "                     prints 127.0.0.1:PORT\n"
          "  --baud N           the display's own speed in bit/s (default 4800)\n"
          "  --log FILE         append every frame received and every event to FILE\n"
          "  --quiet            draw nothing on the terminal\n"
-         "  --flash-dump FILE  write the 8 KiB flash to FILE after every loader exit and at the end\n"
+         "  --flash-dump FILE  write the 8 KiB flash to FILE after every loader exit and\n"
+         "                     at the end\n"
          "  --flash-load FILE  start with the flash holding FILE (the rest erased)\n"
          "  --fault STEP:KIND[:MS][@N]\n"
-         "                     misbehave in the loader dialogue; STEP is restart, identify, erase,\n"
-         "                     address, data or exit; KIND is silent, wrong, extra, extra-after:MS\n"
-         "                     or late:MS; @N only at the N-th time of that step (may repeat)\n"
-         "The rows are decoded from the ANSI code page (windows-1251 unless VORLANCD_CODEPAGE names\n"
-         "another). SIGINT or SIGTERM ends it and removes the link.\n";
+         "                     misbehave in the loader dialogue; STEP is restart,\n"
+         "                     identify, erase, address, data or exit; KIND is silent,\n"
+         "                     wrong, extra, extra-after:MS or late:MS; @N only at the\n"
+         "                     N-th time of that step (may repeat)\n"
+         "  --version          print the version\n"
+         "The rows are decoded from the ANSI code page (windows-1251 unless\n"
+         "VORLANCD_CODEPAGE names another). SIGINT or SIGTERM ends it and removes the\n"
+         "link.\n";
 }
 
 std::optional<SimOptions> ParseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -41,6 +46,8 @@ std::optional<SimOptions> ParseOptions(const std::vector<std::string>& args, std
     long long number = 0;
     if (arg == "--help" || arg == "-h") {
       options.help = true;
+    } else if (arg == "--version") {
+      options.version = true;
     } else if (arg == "--quiet") {
       options.quiet = true;
     } else if (arg == "--pty") {
@@ -70,7 +77,7 @@ std::optional<SimOptions> ParseOptions(const std::vector<std::string>& args, std
       return std::nullopt;
     }
   }
-  if (options.help) return options;
+  if (options.help || options.version) return options;
   if (options.ptyLink.empty() == (options.tcpPort < 0)) {
     error = "give exactly one of --pty LINK and --tcp PORT";
     return std::nullopt;

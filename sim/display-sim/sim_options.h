@@ -19,6 +19,7 @@ struct SimOptions {
   std::string flashLoad;
   std::vector<Fault> faults;
   bool help = false;
+  bool version = false;
 };
 
 // Parses the arguments after the program name; an error text when they make no sense.

@@ -1,12 +1,15 @@
 // onec-host: the host platform's side of an external component, for trying the driver
 // without the platform and for tests. See Usage().
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "cli/send_command_line.h"
 #include "driver/addin_identity.h"
+#include "platform/closed_pipe.h"
 #include "platform/file_read.h"
 #include "platform/com/activation.h"
 #include "platform/module_path.h"
@@ -15,32 +18,51 @@
 #include "sim/onec-host/component_session.h"
 #include "sim/onec-host/host_connection.h"
 #include "sim/onec-host/native_session.h"
+#include "vorlan/package_version.h"
 
 namespace {
 
 constexpr int kFailed = 1;
 constexpr int kBadUsage = 2;
 
-void Usage() {
+// The exit status of a send whose call went through: as the component answered, like
+// displayctl send's.
+int AnswerStatus(const std::string& answer) {
+  int32_t code = 0;
+  const auto [end, error] = std::from_chars(answer.data(), answer.data() + answer.size(), code);
+  const bool number = !answer.empty() && error == std::errc() && end == answer.data() + answer.size();
+  return number ? cli::SendExitStatus(code) : kFailed;
+}
+
+// The usage, to standard output when asked for, else with an error to standard error.
+void Usage(std::FILE* to) {
   std::fputs(
-      "usage: onec-host [options] send KEY TEXT   call SentText, print its answer\n"
-      "       onec-host [options] version         read GetVersion, print it\n"
-      "       onec-host register MODULE            run the module's DllRegisterServer\n"
-      "       onec-host unregister MODULE          run the module's DllUnregisterServer\n"
-      "       onec-host --native MODULE [options] send KEY TEXT | version | settings | members\n"
-      "                                            the same through a Native API module; settings\n"
-      "                                            reads SettingsFile, members calls every method\n"
+      "usage: onec-host [options] send KEY TEXT  call SentText, print its answer\n"
+      "       onec-host [options] version        read GetVersion, print it\n"
+      "       onec-host register MODULE          run the module's DllRegisterServer\n"
+      "       onec-host unregister MODULE        run the module's DllUnregisterServer\n"
+      "       onec-host --native MODULE [options] send KEY TEXT\n"
+      "       onec-host --native MODULE [options] (version | settings | members)\n"
+      "                                          the same through a Native API module;\n"
+      "                                          settings reads SettingsFile, members\n"
+      "                                          calls every method\n"
+      "\\n in TEXT starts the next line, \\\\ is a backslash. The exit status of send is\n"
+      "0 when the answer is 0, 8 when it is 8, else 1; 2 is wrong usage.\n"
       "options:\n"
       "  --progid NAME    the component's ProgID (default AddIn.VorlanDCComSrv)\n"
-      "  --native MODULE  a Native API module, or the directory of an unpacked component ZIP\n"
-      "                   (the module for this system is picked from its MANIFEST.XML)\n"
+      "  --native MODULE  a Native API module, or the directory of an unpacked\n"
+      "                   component ZIP (the module for this system is picked from its\n"
+      "                   MANIFEST.XML)\n"
       "  --settings PATH  (Native) set SettingsFile before the command\n"
       "  --english        find members by their English names\n"
       "  --trace          print what the component called on the host's connection\n"
-      "  --refuse NAME    do not offer IErrorLog, IPropertyProfile, IStatusLine or IAsyncEvent\n"
+      "  --refuse NAME    do not offer IErrorLog, IPropertyProfile, IStatusLine or\n"
+      "                   IAsyncEvent\n"
       "  --skip-done      release the component without calling Done\n"
-      "The registry store is $VORLANCD_REGISTRY (default ~/.local/share/vorlancd/classes.reg).\n",
-      stderr);
+      "  --version        print the version\n"
+      "The registry store is $VORLANCD_REGISTRY (default\n"
+      "~/.local/share/vorlancd/classes.reg).\n",
+      to);
 }
 
 int Failure(const std::string& message) {
@@ -50,7 +72,7 @@ int Failure(const std::string& message) {
 
 int UsageError(const std::string& message) {
   std::fprintf(stderr, "onec-host: %s\n", message.c_str());
-  Usage();
+  Usage(stderr);
   return kBadUsage;
 }
 
@@ -92,6 +114,7 @@ int RunNative(const std::string& module, const std::vector<std::string>& words, 
   if (path.empty()) return Failure(error);
   std::vector<std::string> output;
   bool ok;
+  int status = 0;
   onec_host::NativeSession session;
   {
     ok = session.Start(path, error);
@@ -99,8 +122,9 @@ int RunNative(const std::string& module, const std::vector<std::string>& words, 
     std::string answer;
     const std::string& command = words[0];
     if (ok && command == "send") {
-      ok = session.Send(words[1], words[2], english, answer, error);
+      ok = session.Send(words[1], cli::UnescapeLineBreaks(words[2]), english, answer, error);
       output.push_back(answer);
+      if (ok) status = AnswerStatus(answer);
     } else if (ok && command == "version") {
       ok = session.Version(english, answer, error);
       output.push_back(answer);
@@ -122,12 +146,14 @@ int RunNative(const std::string& module, const std::vector<std::string>& words, 
   if (trace)
     for (const std::string& line : session.Trace()) std::printf("trace: %s\n", line.c_str());
   std::fflush(stdout);
-  return ok ? 0 : Failure(error);
+  return ok ? status : Failure(error);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Its report comes last: a reader that went away must not turn the exit status into a signal.
+  platform::IgnoreClosedPipes();
   const std::vector<std::string> args = platform::ProgramArguments(argc, argv);
   std::string progId = driver::kVersionIndependentProgId;
   bool trace = false, english = false, skipDone = false;
@@ -161,7 +187,10 @@ int main(int argc, char** argv) {
     } else if (arg == "--skip-done") {
       skipDone = true;
     } else if (arg == "--help" || arg == "-h") {
-      Usage();
+      Usage(stdout);
+      return 0;
+    } else if (arg == "--version") {
+      std::printf("%s\n", vorlan::VersionLine("onec-host").c_str());
       return 0;
     } else if (arg.size() > 1 && arg[0] == '-' && arg[1] == '-') {
       return UsageError("unknown option " + arg);
@@ -190,12 +219,14 @@ int main(int argc, char** argv) {
   onec_host::HostConnection connection(refused);
   std::string error, output;
   bool ok;
+  int status = 0;
   {
     onec_host::ComponentSession session(connection);
     ok = session.Start(progId, error);
-    if (ok) ok = command == "send" ? session.Send(words[1], words[2], english, output, error)
+    if (ok) ok = command == "send" ? session.Send(words[1], cli::UnescapeLineBreaks(words[2]), english, output, error)
                                    : session.Version(english, output, error);
     if (ok) std::printf("%s\n", output.c_str());
+    if (ok && command == "send") status = AnswerStatus(output);
     // The component is shut down and released whatever the command did.
     std::string finishError;
     if (!session.Finish(skipDone, finishError) && ok) {
@@ -206,5 +237,5 @@ int main(int argc, char** argv) {
   if (trace)
     for (const std::string& line : connection.Trace()) std::printf("trace: %s\n", line.c_str());
   std::fflush(stdout);
-  return ok ? 0 : Failure(error);
+  return ok ? status : Failure(error);
 }

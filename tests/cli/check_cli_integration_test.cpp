@@ -265,6 +265,53 @@ TEST_F(CheckCli, ConnectTriesTheConvertersTogether) {
   EXPECT_GE(good.Accept(1000), 0) << "the good converter saw no connection";
 }
 
+// A hundred sections on three converters that never answer: the connects take turns per
+// converter and all end at the one deadline a reload has; the first to each timed out, the
+// others were not reached, which does not stop their texts (they connect at the first one).
+TEST_F(CheckCli, ConnectEndsAtOneDeadlineHoweverManyDisplaysWaitOnAConverter) {
+  testing_support::UnansweredConnects converters[3];
+  std::string file;
+  for (int i = 0; i < 100; ++i) {
+    ASSERT_TRUE(converters[i % 3].Full());
+    file += Section(i, Tcp(i + 1, "127.0.0.1", converters[i % 3].Port()));
+  }
+  const auto start = std::chrono::steady_clock::now();
+  const ProgramResult r = Check(file, {"--connect", "--json"});
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_LT(took, std::chrono::milliseconds(4000));
+  for (int i = 0; i < 100; ++i) {
+    const std::string json = JsonOf(r.out, "VORLANCD" + std::to_string(i));
+    if (i < 3) {
+      EXPECT_TRUE(Has(json, "\"connectTried\":true") && Has(json, "\"code\":\"no-answer\"")) << json;
+    } else {
+      EXPECT_TRUE(Has(json, "\"connectTried\":false,\"keepConnection\":false,\"receivesTexts\":true")) << json;
+      EXPECT_TRUE(Has(json, "\"code\":\"not-reached\",\"blocksTexts\":false")) << json;
+    }
+  }
+  EXPECT_TRUE(Has(JsonOf(r.out, "VORLANCD99"),
+                  "\"message\":\"127.0.0.1:" + std::to_string(converters[0].Port()) +
+                      " not reached within the 3 s a reload gives all its connects together; the driver connects at "
+                      "the first text\""))
+      << r.out;
+}
+
+// A value the driver and DisplayAdmin read differently is named with both readings and what
+// DisplayAdmin's next save writes; the texts still go out.
+TEST_F(CheckCli, NamesAValueTheDriverAndDisplayAdminReadDifferently) {
+  const std::string file = Section(0, "fNum=1\nfIsComPort=0x\nfComPortName=" + dir.File("gone") + "\nfHost=127.0.0.1\n");
+  const ProgramResult r = Check(file);
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_TRUE(Has(r.out, "yes, but see below")) << r.out;
+  EXPECT_TRUE(Has(r.out, "- fIsComPort=\"0x\": the driver reads 0 (TCP), DisplayAdmin reads 1 (serial) and writes 1 at "
+                         "its next save"))
+      << r.out;
+  const ProgramResult json = Check(file, {"--json"});
+  EXPECT_TRUE(Has(json.out, "{\"code\":\"readers-disagree\",\"blocksTexts\":false,\"key\":\"fIsComPort\",\"value\":\"0x\","
+                            "\"driverReads\":0,\"toolReads\":1,\"toolWrites\":\"1\""))
+      << json.out;
+}
+
 TEST_F(CheckCli, WrongUsageAndAMissingFile) {
   EXPECT_EQ(RunProgram(BinDir() + "/displayctl", {"check", "--bogus"}).exitCode, 2);
   EXPECT_EQ(RunProgram(BinDir() + "/displayctl", {"check", "--settings"}).exitCode, 2);

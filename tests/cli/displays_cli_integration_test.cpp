@@ -1,6 +1,7 @@
 // displayctl list and send, run as a technician runs them: displayctl and the driver
 // copied into a directory of the test's own, with settings.ini beside them.
 #include <stdlib.h>
+#include <termios.h>
 
 #include <filesystem>
 #include <string>
@@ -158,6 +159,35 @@ TEST_F(DisplaysCli, SendFailuresGiveTheReasonAndTheirOwnStatus) {
     auto r = Displayctl({"send", c.number, "text"});
     EXPECT_EQ(r.exitCode, c.exitCode) << c.number;
     EXPECT_EQ(r.out, c.out) << c.number;
+  }
+}
+
+// fComPortName naming the user's own terminal: /dev/tty, or the terminal by its own name or
+// a link. displayctl send in the till user's session refuses it with the reason, and the
+// terminal gets neither the text nor another mode or speed.
+TEST_F(DisplaysCli, SendNeverTakesTheUsersOwnTerminal) {
+  PseudoTerminal terminal;
+  // As a shell leaves it: line editing, echo, 38400 bit/s.
+  termios cooked = terminal.LineSettings();
+  cooked.c_lflag |= ICANON | ECHO | ISIG;
+  cfsetospeed(&cooked, B38400);
+  cfsetispeed(&cooked, B38400);
+  ASSERT_EQ(tcsetattr(terminal.MasterFd(), TCSANOW, &cooked), 0);
+  std::filesystem::create_symlink(terminal.SlavePath(), dir.File("till-terminal"));
+  for (const std::string& name : {std::string("/dev/tty"), terminal.SlavePath(), dir.File("till-terminal")}) {
+    WriteFile(settings, "[VORLANCD0]\nfNum=5\nfComBaudRate=1200\nfComPortName=" + name + "\n");
+    const pid_t pid = testing_support::StartProgramOnTerminal(bin + "/displayctl", {"send", "5", "Till secret"},
+                                                              terminal.SlavePath(), true);
+    const int status = testing_support::FinishProgram(pid);
+    const std::string seen = terminal.Drain(200);
+    EXPECT_EQ(status, 1) << name << ": " << seen;
+    EXPECT_EQ(seen.find("Till secret"), std::string::npos) << name << ": " << seen;
+    EXPECT_NE(seen.find("1: the port or connection could not be opened, or sending failed: the controlling terminal"),
+              std::string::npos)
+        << name << ": " << seen;
+    const termios after = terminal.LineSettings();
+    EXPECT_EQ(after.c_lflag & (ICANON | ECHO), static_cast<tcflag_t>(ICANON | ECHO)) << name;
+    EXPECT_EQ(cfgetospeed(&after), static_cast<speed_t>(B38400)) << name;
   }
 }
 

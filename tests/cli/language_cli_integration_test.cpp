@@ -2,9 +2,12 @@
 // them translated; the display system's own Russian texts stay Russian under any locale.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/mo_catalogue.h"
+#include "tests/support/language_check.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 
@@ -33,6 +36,19 @@ TEST(Catalogue, EveryTextOfDisplayctlHasARussianTranslation) {
   // A translation takes the same values as its English text (the c-format check).
   r = InSources("msgfmt --check -o /dev/null po/ru.po");
   EXPECT_EQ(r.exitCode, 0) << r.err;
+}
+
+// A Russian line reads as Russian: no English word stands between two Russian ones (names
+// of files, options and systems, quoted commands and CamelCase keys may).
+TEST(Catalogue, NoEnglishWordStandsBetweenRussianOnes) {
+  const auto catalogue = platform::messages::MoCatalogue::Parse(
+      testing_support::ReadFile(testing_support::BinDir() + "/locale/ru/LC_MESSAGES/displayctl.mo"));
+  ASSERT_TRUE(catalogue);
+  for (const auto& [english, russian] : catalogue->Entries()) {
+    std::istringstream lines(russian);
+    for (std::string line; std::getline(lines, line);)
+      EXPECT_EQ(testing_support::EnglishWordsAmidRussian(line), std::vector<std::string>{}) << english << "\n" << line;
+  }
 }
 
 class Language : public ::testing::Test {
@@ -103,6 +119,38 @@ TEST_F(Language, RussianTablesStayAligned) {
             "ИНДЕКС НОМЕР    МОДЕЛЬ ДЕРЖАТЬ ПОДКЛЮЧЕНИЕ\n"
             "0      12345678 0      да      serial /dev/ttyS0 4800\n"
             "1      2        0      нет     tcp 10.0.0.9:20108\n");
+}
+
+// Values of the file with control characters in them (an escape sequence that sets the
+// window title, BEL, NUL, DEL, CSI as a C1 control) reach the terminal as escapes, in either
+// language, from list and from check; the rest of the text, Cyrillic included, as it is.
+TEST_F(Language, ControlCharactersOfTheFileReachTheTerminalAsEscapes) {
+  using namespace std::string_literals;
+  // In ISO 8859-5 the bytes 80 to 9F are the C1 controls, and BA D0 E1 E1 D0 is "Касса".
+  WriteFile(dir.File("settings.ini"), "[VORLANCD0]\nfNum=1\nfIsComPort=0\nfHost=\x1b]0;owned\x07\xba\xd0\xe1\xe1\xd0\x7f\\x\x9b"
+                                      "2J\0.\n"
+                                      "[VORLANCD1]\nfNum=2\nfComPortName=/nonexistent/tty\x1b[2J\n"
+                                      "[VORLANCD2]\nfComBaudRate=9600\n"  // no fNum: the driver's list ends here
+                                      "[VORLANCD3]\nfNum=\x1b[31m3\n"s);
+  const std::string host = "\\x1b]0;owned\\x07Касса\\x7f\\x5cx\\x9b2J\\x00.";
+  for (const std::string language : {"LANG=C.UTF-8", "LANG=ru_RU.UTF-8"}) {
+    for (const std::string command : {"list", "check"}) {
+      SCOPED_TRACE(language + " " + command);
+      const ProgramResult r =
+          Displayctl({language, "VORLANCD_CODEPAGE=ISO-8859-5"}, {command, "--settings", dir.File("settings.ini")});
+      const std::string text = r.out + r.err;
+      for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const bool c1 = c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xA0;
+        ASSERT_FALSE((c < 0x20 && c != '\n') || c == 0x7F || c1) << "a control character at " << i << " of " << text;
+      }
+      EXPECT_NE(r.out.find("tcp " + host + ":20108"), std::string::npos) << r.out;
+      if (command == "check") {
+        EXPECT_NE(r.out.find("/nonexistent/tty\\x1b[2J"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("VORLANCD3  \\x1b[31m3"), std::string::npos) << r.out;
+      }
+    }
+  }
 }
 
 TEST_F(Language, TheSystemsOwnRussianTextsStayRussianEverywhere) {

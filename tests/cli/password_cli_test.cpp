@@ -1,5 +1,6 @@
 // displayctl password set / check against a settings file of the test.
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -159,6 +160,75 @@ TEST_F(PasswordCli, ASettingsLinkOfAnotherUserIsNotFollowed) {
   EXPECT_EQ(result.exitCode, 1) << result.out;
   EXPECT_NE(result.err.find(link), std::string::npos) << result.err;
   EXPECT_EQ(ReadFile(rootsFile), "root:secret\n");
+}
+
+// The attack on a group-writable settings directory: a member points settings.ini at a
+// file only root may read, root runs "password set", and while root types the member puts
+// a file of his own (mode 0666) in its place. Root's save must neither have read the other
+// file through his link nor write into his file; the same when root's own file was there
+// first. Each time the save is refused naming the file, and the member's file stays his,
+// as he wrote it.
+TEST_F(PasswordCli, AMemberSwappingTheFileWhileRootTypesGetsNothingOfRoots) {
+  testing_support::TestUser member;
+  if (!member.Ok()) GTEST_SKIP() << member.Why();
+  ASSERT_EQ(chmod(dir_.Path().c_str(), 0755), 0);
+  // As the package makes /var/lib/vorlancd: root's, writable by the group of the members.
+  const std::string shared = dir_.File("vorlancd");
+  std::filesystem::create_directory(shared);
+  ASSERT_EQ(chown(shared.c_str(), 0, member.Gid()), 0);
+  ASSERT_EQ(chmod(shared.c_str(), 02775), 0);
+  const std::string secret = dir_.File("shadow");
+  const std::string secretText = "root:$6$rootshash:19700:0:99999:7:::\n";
+  WriteFile(secret, secretText);
+  ASSERT_EQ(chmod(secret.c_str(), 0600), 0);
+  const std::string path = shared + "/settings.ini";
+  const std::string membersText = "[GLOBALP]\r\nActivSeen=1\r\n";
+
+  for (const bool linkFirst : {true, false}) {
+    SCOPED_TRACE(linkFirst ? "the member's link first" : "root's file first");
+    std::filesystem::remove(path);
+    if (linkFirst) {
+      ASSERT_EQ(member.RunAs([&] { return symlink(secret.c_str(), path.c_str()) == 0 ? 0 : 1; }), 0);
+    } else {
+      WriteFile(path, "[VORLANCD0]\r\nfNum=1\r\n");
+      ASSERT_EQ(chown(path.c_str(), 0, member.Gid()), 0);
+      ASSERT_EQ(chmod(path.c_str(), 0664), 0);
+    }
+    testing_support::PseudoTerminal terminal;
+    const pid_t pid = testing_support::StartProgramOnTerminal(
+        Displayctl(), {"password", "set", "--settings", path}, terminal.SlavePath());
+    // Until the prompt waits for root's typing (or displayctl has given up already).
+    std::string seen;
+    int status = 0;
+    bool ended = false;
+    for (int i = 0; i < 100 && !ended && seen.find("Введите пароль: ") == std::string::npos; ++i) {
+      seen += terminal.Drain(50);
+      ended = waitpid(pid, &status, WNOHANG) == pid;
+    }
+    ASSERT_EQ(member.PutOwnFile(path, membersText, 0666), 0);
+    if (!ended) {
+      terminal.Write("x\n");
+      // The second prompt, then the confirmation.
+      for (int i = 0; i < 100 && seen.find("Подтверждение: ") == std::string::npos; ++i) seen += terminal.Drain(50);
+      terminal.Write("x\n");
+      status = testing_support::FinishProgram(pid);
+    } else {
+      status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    seen += terminal.Drain(100);
+
+    EXPECT_EQ(status, 1) << seen;
+    EXPECT_NE(seen.find(path), std::string::npos) << seen;
+    EXPECT_EQ(seen.find("Пароль установлен!"), std::string::npos) << seen;
+    struct stat st {};
+    ASSERT_EQ(lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_uid, member.Uid());
+    EXPECT_EQ(st.st_mode & 07777, 0666u);
+    EXPECT_EQ(ReadFile(path), membersText) << "root's save went into the member's file";
+    EXPECT_EQ(ReadFile(secret), secretText);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(shared), {}), 1) << "a temporary file was left";
+  }
 }
 
 TEST_F(PasswordCli, BadUsage) {

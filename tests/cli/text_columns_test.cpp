@@ -30,6 +30,20 @@ TEST(AlignColumns, MinimumWidthsIndentGapsAndRaggedRows) {
   EXPECT_EQ(AlignColumns({{"a", ""}, {"bbb", "c"}}), "a\nbbb c\n");
 }
 
+TEST(AlignColumns, TheLastCellGoesOnInItsColumnWithinTheLineWidth) {
+  const std::string table = AlignColumns({{"--a", "один два три четыре пять"}, {"--long", "x"}, {"", "остаток"}},
+                                         {"  ", 2, {}, 20});
+  EXPECT_EQ(table,
+            "  --a     один два\n"
+            "          три четыре\n"  // twenty characters: the line is full
+            "          пять\n"
+            "  --long  x\n"
+            "          остаток\n");
+  // A word longer than the room keeps a line of its own; blanks between words become one.
+  EXPECT_EQ(cli::WrapWords("ab  cdefghij k", 4), (std::vector<std::string>{"ab", "cdefghij", "k"}));
+  EXPECT_EQ(cli::WrapWords("", 4), std::vector<std::string>{""});
+}
+
 admin::discovery::FoundDevice Row(const std::string& mac, const std::string& address, uint32_t speed, uint8_t lineControl) {
   return {mac, address, "255.255.255.0", speed << 8 | lineControl};
 }

@@ -55,7 +55,7 @@ TEST_F(OnecHost, SendsTheKeyAsANumberOrAsTextAndPrintsTheAnswer) {
   };
   for (const Case& c : cases) {
     ProgramResult r = Host(c.args);
-    EXPECT_EQ(r.exitCode, 0) << c.args[c.args.size() - 2] << ": " << r.err;
+    EXPECT_EQ(r.exitCode, std::stoi(c.answer)) << c.args[c.args.size() - 2] << ": " << r.err;  // as the answer
     EXPECT_EQ(r.out, c.answer + "\n") << c.args[c.args.size() - 2];
     if (c.answer == "0") {
       EXPECT_NE(pty.Read(40).find(c.args.back()), std::string::npos) << c.args.back();

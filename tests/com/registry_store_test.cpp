@@ -6,12 +6,11 @@
 
 #include <exception>
 #include <filesystem>
-#include <map>
-#include <optional>
 
 #include "platform/com/activation.h"
 #include "platform/com/registry.h"
 #include "platform/com/server_module.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/unusual_files.h"
 
@@ -19,26 +18,9 @@ namespace {
 
 using namespace com;
 using testing_support::ReadFile;
+using testing_support::ScopedEnvironment;
 using testing_support::TempDir;
 using testing_support::WriteFile;
-
-// Sets environment variables for one test and puts the old values back.
-class ScopedEnvironment {
- public:
-  ~ScopedEnvironment() {
-    for (auto& [name, old] : saved_) old ? setenv(name.c_str(), old->c_str(), 1) : unsetenv(name.c_str());
-  }
-  void Set(const std::string& name, const char* value) {
-    if (!saved_.count(name)) {
-      const char* old = getenv(name.c_str());
-      saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
-    }
-    value ? setenv(name.c_str(), value, 1) : unsetenv(name.c_str());
-  }
-
- private:
-  std::map<std::string, std::optional<std::string>> saved_;
-};
 
 class RegistryStore : public ::testing::Test {
  protected:

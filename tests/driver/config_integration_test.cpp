@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/serial.h"
 #include "tests/support/driver_module.h"
 #include "tests/support/loopback_listener.h"
 #include "tests/support/pseudo_terminal.h"
@@ -215,6 +216,43 @@ TEST_F(DriverSettings, ReloadClosesKeptConnectionsBeforeOpeningAgain) {
   EXPECT_EQ(a.Drain(50), kFrame);
   EXPECT_EQ(module.gw1(1, kText), 8);
   EXPECT_EQ(module.gw1(2, kText), 8);
+}
+
+// A table told to hold no ports (DisplayAdmin's): a reload opens nothing, a text or an add
+// opens the display's port for itself only, whatever the display's keep-connection flag;
+// told to hold them again, it keeps them as configured, and told not to, lets go at once.
+TEST_F(DriverSettings, ATableThatHoldsNoPortsOpensThemOnlyForItsOwnCalls) {
+  const auto holdPorts = module.HoldPortsBetweenCalls;
+  ASSERT_NE(holdPorts, nullptr);
+  const auto free = [](const PseudoTerminal& device) {
+    return platform::SerialDevice::Open(device.SlavePath()) != nullptr;
+  };
+  WriteSettings(
+      "[VORLANCD0]\nfNum=1\nfLeaveConnect=1\nfComPortName={A}\n"
+      "[VORLANCD1]\nfNum=2\nfLeaveConnect=1\nfIsComPort=0\nfHost=127.0.0.1\nfTCPPort={P}\n");
+  EXPECT_EQ(holdPorts(0), 0);
+  ASSERT_EQ(vr1(), 0);
+  EXPECT_TRUE(free(a)) << "the reload opened the kept device";
+  EXPECT_EQ(converter.Accept(200), -1) << "the reload opened a connection";
+
+  ASSERT_EQ(module.gw1(1, kText), 0);
+  EXPECT_EQ(a.Drain(50), kFrame);
+  EXPECT_TRUE(free(a)) << "the device is held after its text";
+  ASSERT_EQ(module.gw1(2, kText), 0);
+  const int peer = converter.Accept(1000);
+  ASSERT_GE(peer, 0);
+  EXPECT_EQ(ReadSocket(peer, 40), kFrame);
+  EXPECT_TRUE(PeerClosed(peer, 1000)) << "the connection outlived its text";
+  close(peer);
+  ASSERT_EQ(module.aso1(b.SlavePath().c_str(), 4800, 0, 0, "3", 1), 0);
+  EXPECT_TRUE(free(b)) << "the added device is held";
+
+  EXPECT_EQ(holdPorts(1), 0);
+  ASSERT_EQ(module.gw1(1, kText), 0);
+  EXPECT_EQ(a.Drain(50), kFrame);
+  EXPECT_FALSE(free(a)) << "held again as configured";
+  EXPECT_EQ(holdPorts(0), 0);
+  EXPECT_TRUE(free(a)) << "let go when told to hold no ports";
 }
 
 }  // namespace

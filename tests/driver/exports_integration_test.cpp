@@ -32,12 +32,12 @@ std::set<std::string> DefinedDynamicSymbols(const std::string& path) {
 }  // namespace
 
 TEST(DriverModule, ExportsOnlyItsEntryPoints) {
-  const std::set<std::string> allowed = {"vr1", "gw1", "aso1", "GetVersionScalesDLL", "DllRegisterServer",
-                                         "DllUnregisterServer", "DllGetClassObject", "DllCanUnloadNow"};
+  const std::set<std::string> allowed = {"vr1", "gw1", "aso1", "GetVersionScalesDLL", "HoldPortsBetweenCalls",
+                                         "DllRegisterServer", "DllUnregisterServer", "DllGetClassObject",
+                                         "DllCanUnloadNow"};
   auto names = DefinedDynamicSymbols(testing_support::BinDir() + "/VorlanCDComServer.so");
   ASSERT_FALSE(names.empty()) << "nm found nothing";
-  for (const auto& n : names) EXPECT_TRUE(allowed.count(n)) << "leaked symbol: " << n;
-  for (const char* n : {"gw1", "aso1", "GetVersionScalesDLL"}) EXPECT_TRUE(names.count(n)) << "missing: " << n;
+  EXPECT_EQ(names, allowed) << "exactly the entry points, none leaked, none missing";
 }
 
 TEST(DriverModule, NothingIsConfiguredUntilAsked) {

@@ -1,6 +1,7 @@
 // A reload (vr1) builds its table as Add would, section by section in file order, and then
-// opens each display once: serial devices in file order, the TCP connects all together, so
-// that converters that never answer cost one connect bound and not one each.
+// opens each display once: serial devices in file order, the TCP connects all together
+// within one deadline, so that converters that never answer, or answer late, cost one
+// connect bound and not one each.
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -12,8 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include "driver/concurrent_connects.h"
 #include "driver/display_table.h"
 #include "tests/support/driver_module.h"
+#include "tests/support/late_answering_converters.h"
 #include "tests/support/loopback_listener.h"
 #include "tests/support/pseudo_terminal.h"
 #include "tests/support/stalled_peers.h"
@@ -46,11 +49,6 @@ class Reload : public ::testing::Test {
  protected:
   void SetUp() override { vr1 = reinterpret_cast<DriverModule::Vr1>(module.Symbol("vr1")); }
   void Write(const std::string& ini) { testing_support::WriteFile(module.Directory() + "/settings.ini", ini); }
-  double TimedVr1() {
-    const auto t0 = Clock::now();
-    EXPECT_EQ(vr1(), 0);
-    return std::chrono::duration<double>(Clock::now() - t0).count();
-  }
   DriverModule module;
   DriverModule::Vr1 vr1 = nullptr;
 };
@@ -91,21 +89,59 @@ TEST_F(Reload, BuildsTheTableAsAddDoesAndOpensEachDisplayOnce) {
   EXPECT_EQ(module.gw1(5, kText), 1) << "the second finds it held";
 }
 
-// Four sections behind three converters that never answer, two of them behind the same one:
-// one after the other, 12 s; the three converters together, with the shared one's two
-// connects in turn, one connect bound twice.
-TEST_F(Reload, ConvertersThatNeverAnswerAreWaitedOnTogetherAndEachInTurn) {
-  std::vector<std::unique_ptr<testing_support::UnansweredConnects>> converters;
-  for (int i = 0; i < 3; ++i) {
-    converters.push_back(std::make_unique<testing_support::UnansweredConnects>());
-    ASSERT_TRUE(converters.back()->Full());
-  }
-  Write(Section(0, 1, Tcp(converters[0]->Port())) + Section(1, 2, Tcp(converters[1]->Port())) +
-        Section(2, 3, Tcp(converters[2]->Port())) + Section(3, 4, Tcp(converters[0]->Port())));
-  const double took = TimedVr1();
-  EXPECT_GT(took, 5.5) << "two connects to the same converter must wait for each other";
-  EXPECT_LT(took, 8.5) << "the connects to different converters must overlap";
-  EXPECT_EQ(module.gw1(5, ""), 8);
+// A hundred displays behind one converter that never answers: the connects to it take
+// turns, and all of them end at the reload's one deadline. The first had all that time and
+// timed out; the others were not reached, and connect at their first text.
+TEST(ReloadDeadline, AHundredDisplaysBehindAConverterThatNeverAnswersCostOneDeadline) {
+  testing_support::TempDir dir;
+  testing_support::UnansweredConnects converter;
+  ASSERT_TRUE(converter.Full());
+  std::string ini;
+  for (int i = 0; i < 100; ++i) ini += Section(i, i + 1, Tcp(converter.Port()));
+  testing_support::WriteFile(dir.File("settings.ini"), ini);
+  driver::CDisplayTable table;
+  const auto t0 = Clock::now();
+  ASSERT_TRUE(table.LoadFrom(dir.File("settings.ini")));
+  const double took = std::chrono::duration<double>(Clock::now() - t0).count();
+  EXPECT_GT(took, 2.9);
+  EXPECT_LT(took, 3.5) << "the reload has one deadline, however many displays wait on a converter";
+  EXPECT_EQ(table.LastFailure("1"), "Connection timed out");
+  for (int n = 2; n <= 100; ++n) EXPECT_EQ(table.LastFailure(std::to_string(n).c_str()), driver::kReloadDeadlinePassed) << n;
+
+  converter.ComeBack();
+  EXPECT_EQ(table.Send("100", kText), 0);
+  const int peer = converter.Accept();
+  ASSERT_GE(peer, 0);
+  EXPECT_EQ(ReadSocket(peer, 40), kFrame);
+  close(peer);
+  EXPECT_EQ(table.LastFailure("100"), "");
+}
+
+// A converter that answers each connect just before its bound: taking turns, its first
+// display takes nearly all of the reload's time, the second is cut short at the deadline
+// and the rest are not tried, instead of costing nearly a bound each.
+TEST(ReloadDeadline, AConverterThatAnswersEachConnectJustBeforeItsBound) {
+  testing_support::LateAnsweringConverters converter(std::chrono::milliseconds(2500));
+  if (!converter.Ok()) GTEST_SKIP() << "needs root: a network namespace with a TUN device";
+  testing_support::TempDir dir;
+  std::string ini;
+  for (int i = 0; i < 5; ++i)
+    ini += Section(i, i + 1, "fIsComPort=0\r\nfHost=" + converter.Address() + "\r\nfTCPPort=20108\r\nfLeaveConnect=1\r\n");
+  testing_support::WriteFile(dir.File("settings.ini"), ini);
+  driver::CDisplayTable table;
+  double took = 0;
+  bool loaded = false;
+  converter.RunInside([&] {
+    const auto t0 = Clock::now();
+    loaded = table.LoadFrom(dir.File("settings.ini"));
+    took = std::chrono::duration<double>(Clock::now() - t0).count();
+  });
+  ASSERT_TRUE(loaded);
+  EXPECT_LT(took, 3.5);
+  EXPECT_EQ(table.LastFailure("1"), "") << "answered after 2.5 s, within the deadline";
+  for (const char* n : {"2", "3", "4", "5"}) EXPECT_EQ(table.LastFailure(n), driver::kReloadDeadlinePassed) << n;
+  EXPECT_EQ(converter.Answered(), 1) << "the second connect starts only when the first is answered";
+  table.CloseAll();
 }
 
 // Each display that a reload could not open keeps the system's reason, as its own open would

@@ -155,6 +155,34 @@ TEST_F(NativeComponent, SendsWithEitherNameAndANumberOrTextKey) {
   }
 }
 
+// 1C's language ignores letter case in names, so a script may write the member in any case;
+// a name that differs in more than case, or in a look-alike letter of the other alphabet,
+// is no member.
+TEST_F(NativeComponent, FindsMembersByEitherNameInAnyLetterCase) {
+  struct Case {
+    std::u16string name;
+    long method, property;
+  };
+  const Case cases[] = {
+      {u"senttext", 0, -1},        {u"SENTTEXT", 0, -1},         {u"отправитьтекст", 0, -1},
+      {u"ОТПРАВИТЬТЕКСТ", 0, -1},  {u"оТПРАВИТЬтЕКСТ", 0, -1},   {u"getversion", -1, 0},
+      {u"ПОЛУЧИТЬВЕРСИЮ", -1, 0},  {u"settingsfile", -1, 1},     {u"файлнастроек", -1, 1},
+      {u"ФАЙЛНАСТРОЕК", -1, 1},    {u"senttext ", -1, -1},       {u"sendtext", -1, -1},
+      {u"Oтправитьтекст", -1, -1},  // a Latin O
+      {u"отправитьтекс", -1, -1},  {u"", -1, -1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Extender<long>(kFindMethod, c.name.c_str()), c.method) << platform::ansi::ToUtf8(platform::ansi::FromUtf16(c.name));
+    EXPECT_EQ(Extender<long>(kFindProp, c.name.c_str()), c.property) << platform::ansi::ToUtf8(platform::ansi::FromUtf16(c.name));
+  }
+  // The number found by a name in small letters is the member itself.
+  const std::u16string text = u"Итого";
+  Variant result;
+  ASSERT_TRUE(SentText({Value(kI4, int32_t{5}), Text(text)}, result));
+  EXPECT_EQ(I4(result), 0);
+  EXPECT_EQ(platform::ansi::ToUtf8(pty_.Read(40)), "       Итого                            ");
+}
+
 TEST_F(NativeComponent, RefusesWhatCannotGiveAKeyAndATextAndSendsNothing) {
   const std::u16string text = u"x", bytes = u"5";
   struct Case {

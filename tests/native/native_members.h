@@ -21,11 +21,11 @@ inline const std::vector<std::string> kMembers = {
     "FindProp ПолучитьВерсию: 0",
     "FindProp SettingsFile: 1",
     "FindProp ФайлНастроек: 1",
-    "FindProp getversion: -1",
+    "FindProp getversion: 0",
     "FindProp SentText: -1",
     "FindMethod SentText: 0",
     "FindMethod ОтправитьТекст: 0",
-    "FindMethod отправитьтекст: -1",
+    "FindMethod отправитьтекст: 0",
     "FindMethod GetVersion: -1",
 };
 

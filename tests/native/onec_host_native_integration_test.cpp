@@ -74,11 +74,12 @@ TEST_F(OnecHostNative, SendsCyrillicTextsByEitherNameWithNumberOrTextKeys) {
       {{"send", display_->Address(), kGoods}, "0"},  // the serial device's name as text
       {{"send", "7", kGoods}, "8"},
       {{"send", "5a", kGoods}, "8"},
+      {{"send", "5", "Товар тест\\n1х2.34\\n567.89"}, "0"},  // line breaks written as \n
   };
   size_t frames = 0;
   for (const Case& c : cases) {
     ProgramResult r = Host(c.args);
-    ASSERT_EQ(r.exitCode, 0) << c.args[c.args.size() - 2] << ": " << r.err;
+    ASSERT_EQ(r.exitCode, std::stoi(c.answer)) << c.args[c.args.size() - 2] << ": " << r.err;  // as the answer
     EXPECT_EQ(r.out, c.answer + "\n") << c.args[c.args.size() - 2];
     if (c.answer == "0") ExpectRows(++frames, "     Товар тест     ", "1х2.34        567.89");
   }

@@ -1,8 +1,10 @@
 // Files written by replacing them atomically: a new file gets no more than the user's
 // umask allows, a replaced file keeps its owner, group and permission bits as far as the
 // saving user may set them, the process umask is left as it was, and a symbolic link is
-// followed only when it belongs to the saving user or to root.
+// followed (by the save, and by a read that may lead to one) only when it belongs to the
+// saving user or to root. A save of what was read goes over that file or nowhere.
 #include "platform/atomic_file.h"
+#include "platform/file_read.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -120,7 +122,17 @@ TEST_F(TwoUsers, RootFollowsOnlyLinksOfRootOrItself) {
       }
     }
 
-    std::string error;
+    // The read that may lead to a save follows the same links, and no other.
+    std::string bytes, error;
+    platform::FileIdentity identity;
+    const platform::FileReadStatus read = platform::ReadFileForSave(link, 1000, bytes, identity, error);
+    EXPECT_EQ(read == platform::FileReadStatus::Read, c.followed) << c.name << ": " << error;
+    EXPECT_EQ(bytes, c.followed ? "root's secret\n" : "") << c.name;
+    if (!c.followed) {
+      EXPECT_NE(error.find(c.throughUsersLink ? middle : link), std::string::npos) << error;
+    }
+
+    error.clear();
     const bool saved = platform::WriteFileAtomically(link, "[GLOBALP]\r\nPN1=\r\n", error);
     EXPECT_EQ(saved, c.followed) << c.name << ": " << error;
     EXPECT_TRUE(std::filesystem::is_symlink(link)) << c.name << ": the link itself is never replaced";
@@ -134,20 +146,97 @@ TEST_F(TwoUsers, RootFollowsOnlyLinksOfRootOrItself) {
   }
 }
 
-TEST_F(TwoUsers, AUserFollowsItsOwnLink) {
+TEST_F(TwoUsers, AUserFollowsItsOwnLinksAndRoots) {
   const std::string target = userDir + "/real.ini";
   const std::string link = userDir + "/settings.ini";
+  const std::string rootsLink = dir.File("installed.ini");  // as the package links settings.ini
   testing_support::WriteFile(target, "old\n");
   ASSERT_EQ(chown(target.c_str(), user.Uid(), user.Gid()), 0);
   std::filesystem::create_symlink("real.ini", link);
   ASSERT_EQ(lchown(link.c_str(), user.Uid(), user.Gid()), 0);
+  std::filesystem::create_symlink(link, rootsLink);
   EXPECT_EQ(user.RunAs([&] {
     std::string error;
     return platform::WriteFileAtomically(link, "new\n", error) ? 0 : 1;
   }),
             0);
   EXPECT_EQ(testing_support::ReadFile(target), "new\n");
+  // Read and saved again through root's link, then its own.
+  EXPECT_EQ(user.RunAs([&] {
+    std::string bytes, error;
+    platform::FileIdentity read, saved;
+    return platform::ReadFileForSave(rootsLink, 1000, bytes, read, error) == platform::FileReadStatus::Read &&
+                   bytes == "new\n" && platform::SaveOverFileRead(rootsLink, read, "newer\n", saved, error) &&
+                   platform::SaveOverFileRead(link, saved, "newest\n", saved, error)
+               ? 0
+               : 1;
+  }),
+            0);
+  EXPECT_EQ(testing_support::ReadFile(target), "newest\n");
   EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_TRUE(std::filesystem::is_symlink(rootsLink));
+}
+
+// Root reads a file in a directory the second user may write, and the user changes what the
+// name holds before root's save puts the new file in place: as the save begins, or once the
+// new content is written. The save is refused naming the file, and what the user put there
+// stays as he made it: root's bytes, owner and mode never go into his file.
+TEST_F(TwoUsers, ASaveRefusesWhenTheFileAtThePathIsNoLongerTheOneRead) {
+  const std::string path = userDir + "/settings.ini";
+  const std::string usersText = "[GLOBALP]\r\nActivSeen=1\r\n";
+  // The user's own file, mode 0666, renamed over the name; or the name removed.
+  const auto putUsersFile = [&] { return user.PutOwnFile(path, usersText, 0666); };
+  const auto removeIt = [&] { return user.RunAs([&] { return unlink(path.c_str()) == 0 ? 0 : 1; }); };
+  // Root's link to it, as the package links settings.ini from beside the programs.
+  const std::string rootsLink = dir.File("installed.ini");
+  std::filesystem::create_symlink(path, rootsLink);
+  const struct {
+    const char* name;
+    bool fileRead;  // else nothing was there when it was read
+    platform::SaveStep step;
+    bool removes;   // else the user's file takes the name
+    bool throughRootsLink;
+  } cases[] = {
+      {"ReplacedAsTheSaveBegins", true, platform::SaveStep::Begun, false, false},
+      {"ReplacedOnceTheNewContentIsWritten", true, platform::SaveStep::Written, false, false},
+      {"RemovedOnceTheNewContentIsWritten", true, platform::SaveStep::Written, true, false},
+      {"PutWhereNoneWasAsTheSaveBegins", false, platform::SaveStep::Begun, false, false},
+      {"ReplacedBehindRootsLink", true, platform::SaveStep::Written, false, true},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(path);
+    if (c.fileRead) {
+      testing_support::WriteFile(path, "[VORLANCD0]\r\nfNum=1\r\n");
+      ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    }
+    const std::string name = c.throughRootsLink ? rootsLink : path;
+    std::string bytes, error;
+    platform::FileIdentity read, saved;
+    ASSERT_EQ(platform::ReadFileForSave(name, 1000, bytes, read, error),
+              c.fileRead ? platform::FileReadStatus::Read : platform::FileReadStatus::Missing)
+        << c.name << ": " << error;
+    int changed = -1;
+    platform::SetSaveStepObserver([&](platform::SaveStep step, const std::string&) {
+      if (step == c.step && changed < 0) changed = c.removes ? removeIt() : putUsersFile();
+    });
+    const bool ok = platform::SaveOverFileRead(name, read, "[GLOBALP]\r\nPN1=root's\r\n", saved, error);
+    platform::SetSaveStepObserver(nullptr);
+    ASSERT_EQ(changed, 0) << c.name;
+    EXPECT_FALSE(ok) << c.name;
+    // The caller names the path it gave; the file behind a link is named in the reason.
+    EXPECT_EQ(error, (c.throughRootsLink ? path + " is " : std::string()) + platform::NoLongerTheFileReadText())
+        << c.name;
+    if (c.removes) {
+      EXPECT_FALSE(std::filesystem::exists(path)) << c.name;
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(userDir), {}), 0) << c.name << ": a file was left";
+      continue;
+    }
+    EXPECT_EQ(testing_support::ReadFile(path), usersText) << c.name;
+    const struct stat st = StatOf(path);
+    EXPECT_EQ(st.st_uid, user.Uid()) << c.name;
+    EXPECT_EQ(st.st_mode & 07777, 0666u) << c.name;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(userDir), {}), 1) << c.name << ": a file was left";
+  }
 }
 
 TEST_F(TwoUsers, AReplacedFileKeepsItsOwnerGroupAndModeWhereTheUserMaySetThem) {

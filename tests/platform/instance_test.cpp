@@ -7,11 +7,14 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "platform/runtime_dir.h"
 #include "tests/support/net_namespace.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/scoped_runtime_dir.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_user.h"
 
 using platform::InstanceLock;
 
@@ -131,4 +134,82 @@ TEST_F(InstanceLockTest, ALockFileThatIsALinkIsNotFollowed) {
   InstanceLock lock;
   EXPECT_EQ(lock.Acquire("VORLAN_1CTRELMONT1000", error), InstanceLock::Outcome::Failed);
   EXPECT_EQ(testing_support::ReadFile(target), "keep");
+}
+
+// Without XDG_RUNTIME_DIR the lock lies in a directory under the user's home, a place no
+// other user can create first. Root plays the other user: a /tmp/vorlancd-<uid> it made
+// for the second user beforehand (where the lock once lay) changes nothing for that user.
+TEST(InstanceLockWithoutRuntimeDirectory, LiesUnderTheHomeWhereNoOtherUserCanTakeItsPlace) {
+  testing_support::TestUser user;
+  if (!user.Ok()) GTEST_SKIP() << user.Why();
+  testing_support::TempDir dir;
+  ASSERT_EQ(chmod(dir.Path().c_str(), 0755), 0);
+  const std::string home = dir.File("home");
+  ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
+  ASSERT_EQ(chown(home.c_str(), user.Uid(), user.Gid()), 0);
+  const std::string taken = "/tmp/vorlancd-" + std::to_string(user.Uid());
+  std::filesystem::remove_all(taken);
+  ASSERT_EQ(mkdir(taken.c_str(), 0777), 0);
+  testing_support::ScopedEnvironment env;
+  env.Set("XDG_RUNTIME_DIR", nullptr);
+  env.Set("HOME", home.c_str());
+  const int status = user.RunAs([] {
+    InstanceLock lock;
+    std::string error;
+    return lock.Acquire("VORLAN_1CTRELMONT1000", error) == InstanceLock::Outcome::Acquired ? 0 : 1;
+  });
+  std::filesystem::remove_all(taken);
+  EXPECT_EQ(status, 0);
+  struct stat st {};
+  ASSERT_EQ(lstat((home + "/.vorlancd").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_uid, user.Uid());
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_TRUE(std::filesystem::exists(home + "/.vorlancd/VORLAN_1CTRELMONT1000.lock"));
+}
+
+// A home that others may write, that belongs to another user or that is not there is no
+// such place: the lock is refused, and the message says why no place could be had.
+TEST(InstanceLockWithoutRuntimeDirectory, WithoutAPrivateHomeTheMessageSaysWhy) {
+  testing_support::TempDir dir;
+  testing_support::ScopedEnvironment env;
+  env.Set("XDG_RUNTIME_DIR", nullptr);
+  const std::string open = dir.File("open");
+  ASSERT_EQ(mkdir(open.c_str(), 0700), 0);
+  ASSERT_EQ(chmod(open.c_str(), 0777), 0);
+  testing_support::WriteFile(dir.File("file"), "");
+  struct Case {
+    std::string home;
+    const char* why;
+  };
+  std::vector<Case> cases = {
+      {open, "may be written by other users"},
+      {dir.File("none"), "No such file or directory"},
+      {dir.File("file"), "is not a directory"},
+  };
+  if (testing_support::RunningAsRoot()) {
+    const std::string others = dir.File("others");
+    ASSERT_EQ(mkdir(others.c_str(), 0755), 0);
+    ASSERT_EQ(chown(others.c_str(), 65534, 65534), 0);
+    cases.push_back({others, "belongs to another user"});
+  }
+  for (const Case& c : cases) {
+    env.Set("HOME", c.home.c_str());
+    InstanceLock lock;
+    std::string error;
+    EXPECT_EQ(lock.Acquire("VORLAN_1CTRELMONT1000", error), InstanceLock::Outcome::Failed) << c.home;
+    EXPECT_NE(error.find("XDG_RUNTIME_DIR is not set"), std::string::npos) << error;
+    EXPECT_NE(error.find(c.home), std::string::npos) << error;
+    EXPECT_NE(error.find(c.why), std::string::npos) << error;
+    EXPECT_FALSE(std::filesystem::exists(c.home + "/.vorlancd")) << c.home;
+  }
+
+  // A private home of this user's own is the place.
+  const std::string home = dir.File("home");
+  ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
+  env.Set("HOME", home.c_str());
+  InstanceLock lock;
+  std::string error;
+  EXPECT_EQ(lock.Acquire("VORLAN_1CTRELMONT1000", error), InstanceLock::Outcome::Acquired) << error;
+  EXPECT_TRUE(std::filesystem::exists(home + "/.vorlancd/VORLAN_1CTRELMONT1000.lock"));
 }

@@ -3,15 +3,21 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/serial_probe.h"
 #include "platform/serial_termios_posix.h"
 #include "tests/support/net_namespace.h"
 #include "tests/support/pseudo_terminal.h"
@@ -198,6 +204,87 @@ TEST(SerialDevice, AFailedOpenGivesTheSystemsReason) {
     std::string error = "untouched";
     EXPECT_EQ(SerialDevice::Open(c.name, error), nullptr) << c.name;
     EXPECT_EQ(error, c.reason) << c.name;
+  }
+}
+
+namespace {
+
+// What `body` answers in a child that leads a session of its own with `terminal` as its
+// controlling terminal, as a till user's shell has it.
+std::string InSessionOf(const std::string& terminal, const std::function<std::string()>& body) {
+  int report[2];
+  if (pipe(report) != 0) return "no pipe";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(report[0]);
+    const int fd = setsid() < 0 ? -1 : open(terminal.c_str(), O_RDWR);
+    const std::string answer = fd >= 0 && ioctl(fd, TIOCSCTTY, 0) == 0 ? body() : "no controlling terminal";
+    (void)!write(report[1], answer.data(), answer.size());
+    _exit(0);
+  }
+  close(report[1]);
+  std::string answer;
+  char buffer[1024];
+  for (ssize_t n; (n = read(report[0], buffer, sizeof buffer)) > 0;) answer.append(buffer, static_cast<size_t>(n));
+  close(report[0]);
+  waitpid(pid, nullptr, 0);
+  return answer;
+}
+
+}  // namespace
+
+// The system's own terminals are no serial lines: the controlling terminal by any of its
+// names, the console and the virtual consoles (by their device numbers, whatever the node
+// is called) are refused with the reason, before anything opens them. A pseudo-terminal
+// of another session is a serial line as far as the driver can tell, and opens.
+TEST(SerialDevice, TheSystemsOwnTerminalsAreNoSerialLines) {
+  testing_support::TempDir dir;
+  PseudoTerminal own, other;
+  std::filesystem::create_symlink(own.SlavePath(), dir.File("own-link"));
+  struct Case {
+    std::string name;
+    const char* reason;  // empty: it opens
+  };
+  std::vector<Case> cases = {
+      {"/dev/tty", "the controlling terminal of the program that opens it, not a serial line"},
+      {own.SlavePath(), "the controlling terminal of this program, not a serial line"},
+      {dir.File("own-link"), "the controlling terminal of this program, not a serial line"},
+      {other.SlavePath(), ""},
+  };
+  // Nodes of the console's and the virtual consoles' numbers under names of their own.
+  const struct {
+    const char* name;
+    unsigned major, minor;
+    const char* reason;
+  } nodes[] = {
+      {"console", 5, 1, "the system console, not a serial line"},
+      {"vc0", 4, 0, "a virtual console, not a serial line"},
+      {"vc63", 4, 63, "a virtual console, not a serial line"},
+  };
+  for (const auto& n : nodes) {
+    if (mknod(dir.File(n.name).c_str(), S_IFCHR | 0600, makedev(n.major, n.minor)) == 0)
+      cases.push_back({dir.File(n.name), n.reason});
+  }
+  for (const char* device : {"/dev/console", "/dev/tty0"}) {
+    if (std::filesystem::exists(device))
+      cases.push_back({device, device[5] == 'c' ? "the system console, not a serial line"
+                                                : "a virtual console, not a serial line"});
+  }
+  for (const Case& c : cases) {
+    const std::string seen = InSessionOf(own.SlavePath(), [&] {
+      std::string error;
+      const bool opened = SerialDevice::Open(c.name, error) != nullptr;
+      const platform::SerialProbe probe = platform::ProbeSerialDevice(c.name);
+      const bool probeRefused = probe.availability == platform::SerialAvailability::NotTerminal;
+      return std::string(opened ? "opened" : "refused") + "|" + error + "|" +
+             (probe.availability == platform::SerialAvailability::Free ? "free" : probeRefused ? "refused" : "other") +
+             "|" + probe.reason;
+    });
+    if (*c.reason == '\0') {
+      EXPECT_EQ(seen, "opened||free|") << c.name;
+    } else {
+      EXPECT_EQ(seen, std::string("refused|") + c.reason + "|refused|" + c.reason) << c.name;
+    }
   }
 }
 

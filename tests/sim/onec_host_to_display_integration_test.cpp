@@ -72,4 +72,36 @@ TEST_F(OnecHostToDisplay, TextsReachBothDisplays) {
   EXPECT_EQ(frames[0].row2, "  ДАТА: 15.12.2026  ");
 }
 
+// As displayctl send: "\n" written in the text ends a line and "\\" is a backslash, and the
+// exit status is 0 only for the answer 0 (8 for 8, 1 for any other).
+TEST_F(OnecHostToDisplay, WrittenLineBreaksEndLinesAndTheExitStatusFollowsTheAnswer) {
+  DisplaySimProcess serial({"--pty", dir.File("display5")}, dir.Path());
+  ASSERT_TRUE(serial.Started());
+  testing_support::WriteFile(dir.File("settings.ini"),
+                             "[VORLANCD0]\r\nfNum=5\r\nfComPortName=" + dir.File("display5") +
+                                 "\r\n[VORLANCD1]\r\nfNum=9\r\nfComPortName=" + dir.File("no-such-device") + "\r\n");
+  const struct {
+    std::vector<std::string> args;
+    std::string answer;
+    int exitCode;
+    std::string row1, row2;  // of the frame it sends
+  } cases[] = {
+      {{"send", "5", "Товар тест\\n1х2.34\\n567.89"}, "0", 0, "     Товар тест     ", "1х2.34        567.89"},
+      {{"--english", "send", "5", "a\\\\nb"}, "0", 0, "        a\\nb        ", "                    "},
+      {{"send", "7", "x"}, "8", 8, "", ""},
+      {{"send", "9", "x"}, "1", 1, "", ""},
+  };
+  size_t frames = 0;
+  for (const auto& c : cases) {
+    const ProgramResult r = Host(c.args);
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.args[c.args.size() - 2] << ": " << r.err;
+    EXPECT_EQ(r.out, c.answer + "\n") << c.args[c.args.size() - 2];
+    if (c.row1.empty()) continue;
+    const std::vector<LoggedFrame> logged = serial.WaitForFrames(++frames);
+    ASSERT_EQ(logged.size(), frames);
+    EXPECT_EQ(logged.back().row1, c.row1);
+    EXPECT_EQ(logged.back().row2, c.row2);
+  }
+}
+
 }  // namespace

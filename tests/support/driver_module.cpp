@@ -22,6 +22,7 @@ void DriverModule::Load() {
   gw1 = reinterpret_cast<Gw1>(Symbol("gw1"));
   aso1 = reinterpret_cast<Aso1>(Symbol("aso1"));
   GetVersionScalesDLL = reinterpret_cast<Version>(Symbol("GetVersionScalesDLL"));
+  HoldPortsBetweenCalls = reinterpret_cast<HoldPorts>(Symbol("HoldPortsBetweenCalls"));
 }
 
 void* DriverModule::Symbol(const char* name) const { return handle_ ? dlsym(handle_, name) : nullptr; }
@@ -32,6 +33,7 @@ void DriverModule::Unload() {
   gw1 = nullptr;
   aso1 = nullptr;
   GetVersionScalesDLL = nullptr;
+  HoldPortsBetweenCalls = nullptr;
 }
 
 }  // namespace testing_support

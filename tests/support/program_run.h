@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -95,14 +96,16 @@ inline ProgramResult RunProgram(const std::string& path, const std::vector<std::
 }
 
 // Starts `path` with `args` with the terminal device `terminal` as its standard input,
-// output and error; FinishProgram waits for it.
+// output and error; FinishProgram waits for it. `controlling`: in a session of its own
+// with that terminal as its controlling terminal, as a login shell has it.
 inline pid_t StartProgramOnTerminal(const std::string& path, const std::vector<std::string>& args,
-                                    const std::string& terminal) {
+                                    const std::string& terminal, bool controlling = false) {
   auto argv = program_run_detail::Argv(path, args);
   const pid_t pid = fork();
   if (pid == 0) {
-    const int fd = open(terminal.c_str(), O_RDWR | O_NOCTTY);
-    if (fd < 0) _exit(126);
+    if (controlling && setsid() < 0) _exit(126);
+    const int fd = open(terminal.c_str(), O_RDWR | (controlling ? 0 : O_NOCTTY));
+    if (fd < 0 || (controlling && ioctl(fd, TIOCSCTTY, 0) != 0)) _exit(126);
     dup2(fd, 0);
     dup2(fd, 1);
     dup2(fd, 2);

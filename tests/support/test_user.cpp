@@ -1,7 +1,9 @@
 #include "tests/support/test_user.h"
 
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -61,6 +63,17 @@ int TestUser::RunAs(const std::function<int()>& body) const {
   while (waitpid(pid, &status, 0) < 0) {
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int TestUser::PutOwnFile(const std::string& path, const std::string& content, mode_t mode) const {
+  return RunAs([&] {
+    const std::string made = path + ".new";
+    const int fd = open(made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const bool ok = fd >= 0 && fchmod(fd, mode) == 0 &&
+                    write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
+    if (fd >= 0) close(fd);
+    return ok && rename(made.c_str(), path.c_str()) == 0 ? 0 : 1;
+  });
 }
 
 }  // namespace testing_support

@@ -26,6 +26,10 @@ class TestUser {
   // Runs `body` in a child process that has become this user (and its group only); the
   // body's return value is the child's exit status, -1 when the child did not exit.
   int RunAs(const std::function<int()>& body) const;
+  // As this user: a new file of its own with `content` and exactly `mode`, renamed over
+  // `path` (in a directory the user may write), as another program puts a file in place.
+  // 0 when it was done.
+  int PutOwnFile(const std::string& path, const std::string& content, mode_t mode) const;
 
  private:
   bool ok_ = false;

@@ -155,8 +155,9 @@ bool WinePrefix::UseDisplay(const std::string& display) {
 
 std::string WinePrefix::Environment() const {
   const std::string display = display_.empty() ? "" : " DISPLAY=" + display_;
-  return "env -u LC_ALL -u DISPLAY -u WAYLAND_DISPLAY" + display + " WINEPREFIX=" + prefix_ + " LOCPATH=" + locales_ +
-         " LC_CTYPE=ru_RU.UTF-8 WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' WINEARCH=" +
+  return "env -u LC_ALL -u LANGUAGE -u DISPLAY -u WAYLAND_DISPLAY" + display + " WINEPREFIX=" + prefix_ +
+         " LOCPATH=" + locales_ + " LANG=ru_RU.UTF-8 LC_CTYPE=ru_RU.UTF-8 LC_MESSAGES=" + messages_ +
+         " WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' WINEARCH=" +
          (arch_ == WindowsArch::X64 ? "win64" : "win32");
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // A throwaway Wine prefix for running the Windows build under test: headless, quiet,
-// with the Russian ANSI code page (1251) from a private locale, and COM ports that are
-// links to pseudo-terminals. A 32-bit prefix is a 32-bit Windows; a 64-bit prefix is a
-// 64-bit Windows that runs the programs of both builds, each in its own registry view.
+// with the Russian ANSI code page (1251) and interface language from a private locale,
+// and COM ports that are links to pseudo-terminals. A 32-bit prefix is a 32-bit Windows;
+// a 64-bit prefix is a 64-bit Windows that runs the programs of both builds, each in its
+// own registry view.
 #include <string>
 
 #include <gtest/gtest.h>
@@ -45,6 +46,10 @@ class WinePrefix {
   int Run(const std::string& command, const std::string& input, std::string& output) const;
   // The environment assignments every Wine command gets.
   std::string Environment() const;
+  // The user interface language of the prefix's programs from now on, as a locale name
+  // (Wine takes it from LC_MESSAGES): Russian, "ru_RU.UTF-8", as on a shop's till, unless a
+  // test that reads our English texts asks for "en_US.UTF-8".
+  void UseInterfaceLanguage(const std::string& locale) { messages_ = locale; }
   // Windows get drawn: the prefix's programs use the X display `display` (a virtual screen the
   // test started), the prefix's own processes are started again with it, Wine places the
   // windows itself (no window manager there) and Wine's own fonts (Tahoma among them) are in
@@ -67,6 +72,7 @@ class WinePrefix {
   std::string prefix_;
   std::string locales_;
   std::string display_;
+  std::string messages_ = "ru_RU.UTF-8";
   bool ok_ = false;
 };
 

@@ -1,5 +1,7 @@
 // displayctl.exe check under Wine (32- and 64-bit): a COM port that is a display-sim and
-// one that does not exist, told apart by opening them as the driver does.
+// one that does not exist, told apart by opening them as the driver does; converters that
+// never answer, connected to within a reload's deadline.
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -7,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/display_sim_process.h"
+#include "tests/support/stalled_peers.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wine_prefix.h"
 
@@ -38,7 +41,7 @@ class WindowsCheck : public ::testing::TestWithParam<WindowsArch> {
 
 }  // namespace
 
-TEST_P(WindowsCheck, AGoodComPortAndAMissingOne) {
+TEST_P(WindowsCheck, AGoodComPortAMissingOneAndASilentConverter) {
   testing_support::DisplaySimProcess sim({"--pty", dir_.File("com5")}, dir_.Path());
   ASSERT_TRUE(sim.Started());
   prefix_->LinkComPort(5, sim.Address());
@@ -67,6 +70,32 @@ TEST_P(WindowsCheck, AGoodComPortAndAMissingOne) {
   // With the missing port gone from the file, every display can receive texts.
   testing_support::WriteFile(app_ + "/settings.ini", "[VORLANCD0]\r\nfNum=5\r\nfComPortName=COM5\r\nfComBaudRate=9600\r\n");
   EXPECT_EQ(prefix_->Run("'C:\\vorlancd\\displayctl.exe' check", out), 0) << out;
+
+  // Ten displays behind one converter that never answers: the first connect times out, the
+  // others are not reached, and the check ends at the one deadline of a reload. A host with
+  // an escape sequence in it is shown, not obeyed. (In the same prefix: a new one costs seconds.)
+  testing_support::UnansweredConnects converter;
+  ASSERT_TRUE(converter.Full());
+  std::string file;
+  for (int i = 0; i < 10; ++i)
+    file += "[VORLANCD" + std::to_string(i) + "]\r\nfNum=" + std::to_string(i + 1) +
+            "\r\nfIsComPort=0\r\nfHost=127.0.0.1\r\nfTCPPort=" + std::to_string(converter.Port()) + "\r\n";
+  file += "[VORLANCD10]\r\nfNum=11\r\nfIsComPort=0\r\nfHost=\x1b]0;owned\x07\r\nfTCPPort=0\r\n";
+  testing_support::WriteFile(app_ + "/settings.ini", file);
+  prefix_->UseInterfaceLanguage("en_US.UTF-8");  // the lines below are displayctl's English texts
+  const auto start = std::chrono::steady_clock::now();
+  const int connectExit = prefix_->Run("'C:\\vorlancd\\displayctl.exe' check --connect", out);
+  const auto took = std::chrono::steady_clock::now() - start;
+  std::erase(out, '\r');
+  EXPECT_EQ(connectExit, 1) << out;
+  EXPECT_LT(took, std::chrono::seconds(8)) << "ten connects in turn would take 30 s";
+  const std::string where = "127.0.0.1:" + std::to_string(converter.Port());
+  EXPECT_NE(out.find("- the converter at " + where + " did not answer within 3 s"), std::string::npos) << out;
+  size_t notReached = 0;
+  for (size_t at = 0; (at = out.find("- " + where + " not reached within the 3 s", at)) != std::string::npos; ++at) ++notReached;
+  EXPECT_EQ(notReached, 9u) << out;
+  EXPECT_NE(out.find("tcp \\x1b]0;owned\\x07:0"), std::string::npos) << out;
+  EXPECT_EQ(out.find('\x1b'), std::string::npos) << out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, WindowsCheck, ::testing::Values(WindowsArch::X86, WindowsArch::X64),

@@ -44,6 +44,8 @@ class WindowsConverters : public ::testing::TestWithParam<WindowsArch> {
     prefix_ = std::make_unique<testing_support::WinePrefix>(GetParam());
     EXPECT_TRUE(prefix_->Ok()) << "the Wine prefix could not be made";
     if (!prefix_->Ok()) return false;
+    // The texts compared here are displayctl's English ones.
+    prefix_->UseInterfaceLanguage("en_US.UTF-8");
     const std::string app = prefix_->Path() + "/drive_c/vorlancd";
     fs::create_directories(app);
     for (const char* file : {"displayctl.exe", "zetlc.dll", "VorlanCDComServer.dll", "DisplayAdmin.conf"})

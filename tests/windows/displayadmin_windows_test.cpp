@@ -2,8 +2,9 @@
 // the test starts: the shell's own test program (built with MinGW; it hosts the windows in its
 // process and drives them by their control identifiers) beside display-sims behind COM5 and on
 // a loopback TCP port, and converter-sims on the other side of a namespace pair; and the
-// program itself: a second start, a start without the driver or the link library. The 32-bit
-// build runs every suite; the 64-bit build the start, the tray structure and a send through COM5.
+// program itself: a second start, a start without the driver or the link library, and a send
+// of displayctl.exe while it runs. The 32-bit build runs every suite; the 64-bit build the
+// start, the tray structure and a send through COM5.
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 
 #include "tests/discovery/converter_sim_process.h"
 #include "tests/discovery/namespace_pair.h"
+#include "tests/support/device_holders.h"
 #include "tests/support/display_sim_process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/virtual_screen.h"
@@ -213,6 +215,34 @@ TEST_P(ShellUnderWine32, ASecondStartShowsTheBoxAndEnds) {
   EXPECT_NE(second.find("answered"), std::string::npos) << "the second start ended without the box";
   // The first one's window is still there.
   EXPECT_EQ(WaitForWindow("Версия драйвера", 3), first);
+}
+
+// DisplayAdmin.exe running, shown and in the tray, beside a till's displayctl.exe: the display
+// behind COM5 keeps its connection, yet the tool does not hold it, and it takes the till's text.
+// Wine does not refuse a held port to a second program, so the test looks at who holds it.
+TEST_P(ShellUnderWine32, TheRunningProgramHoldsNoDisplay) {
+  ASSERT_TRUE(MakePrefix());
+  fs::copy_file(testing_support::WindowsBinDir(GetParam()) + "/displayctl.exe", app_ + "/displayctl.exe");
+  const auto displays = StartDisplays();
+  ASSERT_TRUE(displays) << "a display-sim did not start";
+  const std::string keptDisplay = "[VORLANCD0]\r\nfNum=1\r\nfComBaudRate=9600\r\nfLeaveConnect=1\r\nfComPortName=COM5\r\n";
+  size_t frames = 0;
+  for (const bool inTheTray : {false, true}) {
+    SCOPED_TRACE(inTheTray ? "in the tray" : "shown");
+    testing_support::WriteFile(app_ + "/settings.ini", (inTheTray ? "[GLOBALP]\r\nActivSeen=1\r\n" : "") + keptDisplay);
+    StartProgram();
+    // The caption shows the driver's version once the settings are loaded, hidden or not.
+    ASSERT_FALSE(WaitForWindow("Версия драйвера").empty()) << "DisplayAdmin.exe made no main window";
+    std::string out;
+    // Shown within the bound, or, in the tray, not shown within a second.
+    X("sh -c 'until xdotool search --onlyvisible --name \"Версия драйвера\"; do sleep 0.2; done'", out,
+      inTheTray ? 1 : 10);
+    EXPECT_EQ(out.empty(), inTheTray) << "the window shows exactly when the tool does not start in the tray";
+    EXPECT_TRUE(testing_support::DeviceHolders(displays->serial.Address()).empty()) << "COM5 is held";
+    EXPECT_EQ(prefix_->Run("'C:\\vorlancd\\displayctl.exe' send 1 till", out), 0) << out;
+    EXPECT_EQ(displays->serial.WaitForFrames(++frames).size(), frames) << displays->serial.LogText();
+    prefix_->StopServer();  // the program ends with the prefix's server
+  }
 }
 
 TEST_P(ShellUnderWine32, NoStartWithoutTheDriverOrTheLinkLibrary) {

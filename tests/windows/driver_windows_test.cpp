@@ -112,7 +112,7 @@ TEST_P(WindowsDriver, ExportsTheirEntryPointsUndecorated) {
   } cases[] = {
       {"VorlanCDComServer.dll",
        {"DllCanUnloadNow", "DllGetClassObject", "DllRegisterServer", "DllUnregisterServer", "GetVersionScalesDLL",
-        "aso1", "gw1", "vr1"}},
+        "HoldPortsBetweenCalls", "aso1", "gw1", "vr1"}},
       {"zetlc.dll", {"cr1", "dl1", "ocp1", "olp1", "r1", "s1", "sbr1", "spa1"}},
   };
   for (const auto& c : cases) {
@@ -163,7 +163,7 @@ TEST_P(WindowsDisplays, TheHostsComponentSendsToASerialPortAndOverTcp) {
   ExpectRows(*tcp_, "  ВРЕМЯ: 12:34:56   ", "  ДАТА: 15.12.2026  ");
   ASSERT_EQ(Wine("'C:\\vorlancd\\onec-host.exe' version", out), 0) << out;
   EXPECT_NE(out.find("1.0.1 (20.11.2017)"), std::string::npos) << out;
-  ASSERT_EQ(Wine("'C:\\vorlancd\\onec-host.exe' send 7 x", out), 0) << out;
+  ASSERT_EQ(Wine("'C:\\vorlancd\\onec-host.exe' send 7 x", out), 8) << out;
   EXPECT_EQ(out.substr(0, 1), "8") << "no display 7:\n" << out;
 }
 

@@ -67,6 +67,16 @@ TEST_P(WindowsFailureReasons, AMissingComPortAndARefusedConnectionSayWhy) {
   }
 }
 
+// The console under its names is no serial line: it opens, but has no device control block,
+// so the system's own check refuses it before a byte is written, with the system's text.
+TEST_P(WindowsFailureReasons, TheConsoleIsNoSerialLine) {
+  for (const char* name : {"CON", "CONIN$", "CONOUT$", "\\\\.\\CON"}) {
+    EXPECT_EQ(Run(std::string("'C:\\vorlancd\\display-failure-reasons.exe' '") + name + "' 4800 0"),
+              "add 1 Неверный дескриптор.\nsend 1 Неверный дескриптор.\n")  // ERROR_INVALID_HANDLE
+        << name;
+  }
+}
+
 // A settings file that cannot be read: the reason is the system's for that path (it was
 // once the C library's text for whatever errno held), or ours where the path names no file.
 TEST_P(WindowsFailureReasons, ASettingsFileThatCannotBeReadSaysWhy) {

@@ -106,7 +106,7 @@ TEST_P(WindowsNative, SendsToTheInstalledDriversDisplaysInCodePage1251) {
   frames = display_->WaitForFrames(2);
   ASSERT_EQ(frames.size(), 2u) << display_->LogText();
   EXPECT_EQ(frames[1].row1, "  ВРЕМЯ: 12:34:56   ");
-  ASSERT_EQ(Host("send 7 x", out), 0) << out;
+  ASSERT_EQ(Host("send 7 x", out), 8) << out;
   EXPECT_EQ(Lines(out), std::vector<std::string>{"8"});
   ASSERT_EQ(Host("--english version", out), 0) << out;
   EXPECT_EQ(Lines(out), std::vector<std::string>{"1.0.1 (20.11.2017)"});
@@ -114,7 +114,7 @@ TEST_P(WindowsNative, SendsToTheInstalledDriversDisplaysInCodePage1251) {
   // A settings.ini beside the module comes first; without any and without a registered
   // driver, the path is beside the module and nothing is found.
   testing_support::WriteFile(app_ + "/native/settings.ini", "");
-  ASSERT_EQ(Host("send 5 x", out), 0) << out;
+  ASSERT_EQ(Host("send 5 x", out), 8) << out;
   EXPECT_EQ(Lines(out), std::vector<std::string>{"8"});
   fs::remove(app_ + "/native/settings.ini");
   ASSERT_EQ(prefix_->Run("regsvr32 /u /s 'C:\\vorlancd\\VorlanCDComServer.dll'", out), 0) << out;

@@ -1,8 +1,9 @@
 // What the Windows build reads and writes as Windows itself would: settings.ini read by
 // the system's profile functions gives the values our reader gives; displayctl.exe
-// writes Russian text to a console as characters and to files as UTF-8, and reads a
-// password typed on the console; the programs carry the manifest that keeps their saves
-// out of the virtual store; the zip's README lists the commands displayctl.exe has.
+// writes Russian text to a console as characters and to files as UTF-8, reads a password
+// typed on the console and speaks the user's interface language; the programs carry the
+// manifest that keeps their saves out of the virtual store and answer --version; a save goes
+// over the file it read or nowhere; the zip's README lists the commands displayctl.exe has.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,11 +17,13 @@
 
 #include "admin/core/password_store.h"
 #include "platform/profile.h"
+#include "tests/support/language_check.h"
 #include "tests/support/profile_read_cases.h"
 #include "tests/support/program_run.h"
 #include "tests/support/pseudo_terminal.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wine_prefix.h"
+#include "vorlan/package_version.h"
 
 namespace fs = std::filesystem;
 
@@ -65,7 +68,8 @@ class WindowsFiles : public ::testing::TestWithParam<WindowsArch> {
     const std::string bin = testing_support::WindowsBinDir(GetParam());
     const std::string programs = bin + "/../tests";
     for (const std::string& file : {bin + "/displayctl.exe", bin + "/zetlc.dll", bin + "/VorlanCDComServer.dll",
-                                    programs + "/profile-read.exe", programs + "/manifest-read.exe"})
+                                    programs + "/profile-read.exe", programs + "/manifest-read.exe",
+                                    programs + "/settings-save-race.exe"})
       ASSERT_TRUE(fs::exists(file)) << file << " of the Windows build is missing";
     prefix_ = std::make_unique<testing_support::WinePrefix>(GetParam());
     ASSERT_TRUE(prefix_->Ok()) << "the Wine prefix could not be made";
@@ -73,7 +77,7 @@ class WindowsFiles : public ::testing::TestWithParam<WindowsArch> {
     fs::create_directories(app_);
     for (const char* file : {"displayctl.exe", "zetlc.dll", "VorlanCDComServer.dll", "DisplayAdmin.conf", "onec-host.exe"})
       fs::copy_file(bin + "/" + file, app_ + "/" + file, fs::copy_options::overwrite_existing);
-    for (const char* file : {"profile-read.exe", "manifest-read.exe"})
+    for (const char* file : {"profile-read.exe", "manifest-read.exe", "settings-save-race.exe"})
       fs::copy_file(programs + "/" + file, app_ + "/" + file, fs::copy_options::overwrite_existing);
   }
   void TearDown() override {
@@ -179,6 +183,23 @@ TEST_P(WindowsFiles, ASaveOverAnExistingSettingsFileKeepsEverythingElse) {
     EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << "left behind: " << entry.path();
 }
 
+// A save goes over the file that was read (ReplaceFileW) or nowhere: another program's file
+// put in its place before the save or while the new content is written, or the file
+// removed, makes the save refuse, naming the file, and leaves the other program's file.
+TEST_P(WindowsFiles, ASaveGoesOverTheFileItReadOrNowhere) {
+  testing_support::WriteFile(app_ + "/settings.ini", "[A]\r\nx=1\r\n");
+  std::string out;
+  ASSERT_EQ(Wine("'C:\\vorlancd\\settings-save-race.exe' 'C:\\vorlancd\\settings.ini'", out), 0) << out;
+  std::erase(out, '\r');
+  const std::string refused =
+      " no longer the file that was read: another program replaced or removed it meanwhile; nothing was saved|";
+  EXPECT_EQ(out, "unchanged saved|unchanged\nsaved-again saved|saved-again\nreplaced-before" + refused +
+                     "theirs\nreplaced-while-writing" + refused + "theirs\nremoved" + refused + "<missing>\n");
+  EXPECT_FALSE(fs::exists(app_ + "/settings.ini")) << "the removed file came back";
+  for (const auto& entry : fs::directory_iterator(app_))
+    EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << "left behind: " << entry.path();
+}
+
 TEST_P(WindowsFiles, TheZipsReadmeListsTheCommandsDisplayctlHas) {
   std::string out;
   ASSERT_EQ(Wine("'C:\\vorlancd\\displayctl.exe' --help", out), 0) << out;
@@ -206,6 +227,49 @@ TEST_P(WindowsFiles, TheZipsReadmeListsTheCommandsDisplayctlHas) {
     listed.insert(word);
   }
   EXPECT_EQ(listed, has);
+}
+
+// Under a Russian interface language (the prefix's locale) displayctl.exe's own messages
+// come from the Russian catalogue built into it, under an English one they stay English;
+// the system's reason follows the same language. Its help fits 80 columns either way.
+TEST_P(WindowsFiles, DisplayctlSpeaksTheInterfaceLanguageAndEveryProgramItsVersion) {
+  std::error_code ec;
+  fs::remove(prefix_->Path() + "/dosdevices/com9", ec);  // a display on a COM port the prefix lacks
+  testing_support::WriteFile(app_ + "/settings.ini", "[VORLANCD0]\r\nfNum=3\r\nfComPortName=COM9\r\n");
+  // The output under the interface language of `locale`, without the carriage returns.
+  const auto output = [&](const std::string& locale, const std::string& command, int& exitCode) {
+    std::string out;
+    exitCode = testing_support::Shell(prefix_->Environment() + " LC_MESSAGES=" + locale + " wine " + command, out);
+    std::erase(out, '\r');
+    return out;
+  };
+  const struct {
+    std::string locale, failure, usage, console;
+  } cases[] = {
+      {"ru_RU.UTF-8", "1: порт или соединение не открылись, или отправка не удалась: Файл не найден.\n", "вызов:\n",
+       "в консоль Windows"},
+      {"en_US.UTF-8", "1: the port or connection could not be opened, or sending failed: File not found.\n", "usage:\n",
+       "in a Windows console"},
+  };
+  for (const auto& c : cases) {
+    int exitCode = -1;
+    EXPECT_EQ(output(c.locale, "'C:\\vorlancd\\displayctl.exe' send 3 x", exitCode), c.failure) << c.locale;
+    EXPECT_EQ(exitCode, 1) << c.locale;
+    const std::string help = output(c.locale, "'C:\\vorlancd\\displayctl.exe' --help", exitCode);
+    EXPECT_EQ(exitCode, 0) << c.locale;
+    EXPECT_EQ(help.rfind(c.usage, 0), 0u) << c.locale << ":\n" << help;
+    EXPECT_NE(help.find(c.console), std::string::npos) << c.locale << ":\n" << help;
+    EXPECT_EQ(testing_support::LinesWiderThan(help, 80), std::vector<std::string>{}) << c.locale;
+    std::istringstream lines(help);
+    for (std::string line; std::getline(lines, line);)
+      EXPECT_EQ(testing_support::EnglishWordsAmidRussian(line), std::vector<std::string>{}) << line;
+  }
+  for (const std::string program : {"displayctl", "onec-host"}) {
+    int exitCode = -1;
+    EXPECT_EQ(output("ru_RU.UTF-8", "'C:\\vorlancd\\" + program + ".exe' --version", exitCode),
+              program + " (VorlanCD) " + vorlan::kPackageVersion + "\n");
+    EXPECT_EQ(exitCode, 0) << program;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, WindowsFiles, ::testing::Values(WindowsArch::X86, WindowsArch::X64),

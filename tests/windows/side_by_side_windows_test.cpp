@@ -117,9 +117,9 @@ TEST_F(SideBySide, BothRegisteredEachHostCreatesItsOwnDriverAndSendsToCom5) {
     EXPECT_TRUE(frame.note.empty()) << frame.note;
   }
 
-  ASSERT_EQ(Host(WindowsArch::X86, "send 64 x", out), 0) << out;
+  ASSERT_EQ(Host(WindowsArch::X86, "send 64 x", out), 8) << out;
   EXPECT_EQ(out.substr(0, 1), "8") << "the x86 driver reads x86\\settings.ini:\n" << out;
-  ASSERT_EQ(Host(WindowsArch::X64, "send 32 x", out), 0) << out;
+  ASSERT_EQ(Host(WindowsArch::X64, "send 32 x", out), 8) << out;
   EXPECT_EQ(out.substr(0, 1), "8") << "the x64 driver reads x64\\settings.ini:\n" << out;
 }
 

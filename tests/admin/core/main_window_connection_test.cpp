@@ -1,10 +1,13 @@
 // The connection tests and the message log of the main window model, with a
 // pseudo-terminal, display-sim, a missing device or a refused TCP port as the display.
-#include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 
+#include <gtest/gtest.h>
+
 #include "platform/ansi.h"
+#include "platform/serial.h"
 #include "tests/admin/core/main_window_model_fixture.h"
 #include "tests/support/display_sim_process.h"
 #include "tests/support/loopback_listener.h"
@@ -88,6 +91,47 @@ TEST_F(ConnectionModelTest, FailedSendsLogTheExactRedText) {
     auto& m = Shown();
     m.SendTypedText("x");
     EXPECT_EQ(m.Log(), (Log{{kStamp, LogColor::Grey}, {c.entry, LogColor::Red}})) << c.settings;
+  }
+}
+
+// The tool never keeps a display from 1C: displays that keep their connection (a serial
+// device, a converter) are free after every load, save and test send of the tool, a test send
+// opens its own port for itself, and the file keeps the flag as it was set.
+TEST_F(ConnectionModelTest, KeptConnectionsAreFreeBetweenTheToolsActions) {
+  testing_support::PseudoTerminal display;
+  testing_support::LoopbackListener converter;
+  WriteSettings(SerialDisplay(5, display.SlavePath()) + "fLeaveConnect=1\r\n[VORLANCD1]\r\nfNum=6\r\nfIsComPort=0\r\n" +
+                "fHost=127.0.0.1\r\nfTCPPort=" + std::to_string(converter.Port()) + "\r\nfLeaveConnect=1\r\n");
+  const auto deviceFree = [&](const char* moment) {
+    std::string error;
+    EXPECT_NE(platform::SerialDevice::Open(display.SlavePath(), error), nullptr) << moment << ": " << error;
+  };
+  auto& m = Created();
+  deviceFree("after the load at creation");
+  m.Shown();
+  deviceFree("after the load at the showing");
+  EXPECT_EQ(converter.Accept(200), -1) << "a reload opens no connection";
+
+  m.SendTypedText("x");
+  EXPECT_EQ(display.Read(40).size(), 40u);
+  deviceFree("after a test send");
+  m.SelectRow(1);
+  m.SendTypedText("y");
+  const int peer = converter.Accept(1000);
+  ASSERT_GE(peer, 0);
+  EXPECT_EQ(testing_support::ReadSocket(peer, 40).size(), 40u);
+  EXPECT_TRUE(testing_support::PeerClosed(peer, 1000)) << "the test send's connection ends with it";
+  close(peer);
+
+  ASSERT_TRUE(m.SaveSettings());
+  deviceFree("after a save");
+  EXPECT_EQ(converter.Accept(200), -1);
+  EXPECT_EQ(m.Log().size(), 4u);
+  EXPECT_EQ(m.Log()[3].text, " Строка отправлена на Индикатор.");
+  const std::string saved = ReadSettings();
+  for (const char* section : {"[VORLANCD0]", "[VORLANCD1]"}) {
+    const std::string tail = saved.substr(saved.find(section));
+    EXPECT_EQ(tail.find("fLeaveConnect=1\r\n"), tail.find("fLeaveConnect=")) << section << " keeps its flag:\n" << saved;
   }
 }
 

@@ -144,17 +144,21 @@ TEST(DisplayctlFirmwareUpload, FailuresPrintTheSystemsMessage) {
   EXPECT_EQ(run.out, "Ошибка в структуре файла прошивки.\n") << "the file is refused before any link opens";
 }
 
-// displayctl upload running in the background, its standard error read as it comes.
+// displayctl upload running in the background, its standard error (and, with
+// `outputToo`, its standard output: "2>&1 |") read from a pipe as it comes.
 class RunningUpload {
  public:
-  explicit RunningUpload(const std::vector<std::string>& args) {
+  explicit RunningUpload(const std::vector<std::string>& args, bool outputToo = false) {
     int err[2];
     if (pipe2(err, O_CLOEXEC) != 0) return;
     std::vector<std::string> all{testing_support::BinDir() + "/displayctl", "firmware", "upload"};
     all.insert(all.end(), args.begin(), args.end());
     pid_ = fork();
     if (pid_ == 0) {
+      // As from a shell: the test's own process ignores SIGPIPE, and a child would inherit that.
+      signal(SIGPIPE, SIG_DFL);
       dup2(err[1], 2);
+      if (outputToo) dup2(err[1], 1);
       std::vector<char*> argv;
       for (auto& a : all) argv.push_back(a.data());
       argv.push_back(nullptr);
@@ -182,6 +186,11 @@ class RunningUpload {
     return true;
   }
   void Signal(int signal) { kill(pid_, signal); }
+  // The reader goes away, as `head` does once it has its lines.
+  void CloseReader() {
+    close(err_);
+    err_ = -1;
+  }
   // Reads the rest and waits for the exit status (-1: not a normal exit).
   int Finish() {
     while (ReadSome(10000)) {
@@ -197,6 +206,7 @@ class RunningUpload {
 
  private:
   bool ReadSome(int timeoutMs) {
+    if (err_ < 0) return false;
     pollfd p{err_, POLLIN, 0};
     if (poll(&p, 1, timeoutMs) <= 0) return false;
     char buffer[4096];
@@ -246,6 +256,24 @@ TEST(DisplayctlFirmwareUpload, CtrlCStopsTheUploadAndANewUploadBringsTheDisplayB
   const auto again = Displayctl({dir.File("small.hex"), "--port", dir.File("tty"), "--baud", "9600", "--fast"});
   EXPECT_EQ(again.exitCode, 0) << again.err;
   EXPECT_EQ(again.out, "Прошивку успешно загружено.\n");
+  ASSERT_TRUE(display.WaitForLog("flash written to"));
+  EXPECT_EQ(testing_support::ReadFile(dir.File("flash.bin")), ExpectedFlash());
+}
+
+// "displayctl firmware upload ... 2>&1 | head -n 4": the reader goes away as the writing
+// begins, with the display erased. The upload goes on to its end, the lines nobody reads
+// are dropped, and the exit status says that the upload succeeded.
+TEST(DisplayctlFirmwareUpload, AReaderThatGoesAwayDoesNotStopTheUpload) {
+  TempDir dir;
+  testing_support::WriteFile(dir.File("small.hex"), kSmallHex);
+  DisplaySimProcess display({"--pty", dir.File("tty"), "--baud", "9600", "--flash-dump", dir.File("flash.bin")},
+                            dir.Path());
+  ASSERT_TRUE(display.Started());
+  RunningUpload upload({dir.File("small.hex"), "--port", dir.File("tty"), "--baud", "9600", "--fast"}, true);
+  // The next line comes once the block with data is written, a reply of the loader later.
+  ASSERT_TRUE(upload.WaitForError("writing the blocks\n", 20000)) << upload.err;
+  upload.CloseReader();
+  EXPECT_EQ(upload.Finish(), 0) << "-1: ended by a signal";
   ASSERT_TRUE(display.WaitForLog("flash written to"));
   EXPECT_EQ(testing_support::ReadFile(dir.File("flash.bin")), ExpectedFlash());
 }

@@ -7,11 +7,13 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QRadioButton>
+#include <QTextEdit>
 #include <filesystem>
 
 #include "admin/core/firmware/image_encoder.h"
 #include "tests/admin/qt/firmware_window_fixture.h"
 #include "tests/support/display_sim_process.h"
+#include "tests/support/program_run.h"
 
 using namespace gui_testing;
 using namespace upload_testing;
@@ -36,6 +38,21 @@ class FirmwareButtonTest : public WindowTest {
       form->reject();
       return form->result();
     });
+  }
+
+  // From the main window: the firmware window with `hexFile` chosen and fast programming
+  // ticked, then `beforeUpload`, then "Обновить прошивку"; its success box is answered.
+  void UploadFast(admin::MainWindow& main, const std::string& hexFile, std::function<void()> beforeUpload = {}) {
+    OnFirmwareWindow([&](admin::FirmwareWindow& form) {
+      dialogs_.Then(ChooseFile(hexFile));
+      QTest::mouseClick(Find<QPushButton>(&form, "selectFileButton"), Qt::LeftButton);
+      Find<QCheckBox>(&form, "fastProgrammingCheck")->setChecked(true);
+      if (beforeUpload) beforeUpload();
+      dialogs_.Button(QMessageBox::Ok);
+      QTest::mouseClick(Find<QPushButton>(&form, "uploadButton"), Qt::LeftButton);
+      EXPECT_TRUE(Find<QLabel>(&form, "errorLabel")->isHidden()) << Find<QLabel>(&form, "errorLabel")->text().toStdString();
+    });
+    QTest::mouseClick(Find<QPushButton>(&main, "loadFirmwareButton"), Qt::LeftButton);
   }
 
   QPointer<admin::FirmwareWindow> opened_;
@@ -98,20 +115,48 @@ TEST_F(FirmwareButtonTest, UploadUsesTheMainWindowsFieldsAsTheyStandAtTheStart) 
   const FirmwareFixture firmware;
   testing_support::WriteFile(simDir.File("fw.hex"), firmware.hexText);
 
-  OnFirmwareWindow([&](admin::FirmwareWindow& form) {
-    dialogs_.Then(ChooseFile(simDir.File("fw.hex")));
-    QTest::mouseClick(Find<QPushButton>(&form, "selectFileButton"), Qt::LeftButton);
-    Find<QCheckBox>(&form, "fastProgrammingCheck")->setChecked(true);
+  UploadFast(*w, simDir.File("fw.hex"), [&] {
     Find<QComboBox>(w.get(), "serialPortCombo")->setEditText(QString::fromStdString(display.Address()));
     Find<QComboBox>(w.get(), "baudRateCombo")->setEditText(QString::number(kDisplaySpeed));
-    dialogs_.Button(QMessageBox::Ok);
-    QTest::mouseClick(Find<QPushButton>(&form, "uploadButton"), Qt::LeftButton);
-    EXPECT_TRUE(Find<QLabel>(&form, "errorLabel")->isHidden()) << Find<QLabel>(&form, "errorLabel")->text().toStdString();
   });
-  QTest::mouseClick(Find<QPushButton>(w.get(), "loadFirmwareButton"), Qt::LeftButton);
   ASSERT_EQ(dialogs_.shown.size(), 3u);
   EXPECT_EQ(dialogs_.shown[2].text, Q("Прошивку успешно загружено."));
   EXPECT_EQ(FlashAfterExit(display.LogPath(), simDir.File("flash.bin")), firmware.Flash());
+}
+
+// A display that keeps its connection ("Не разрывать соединение", as a new one comes): the
+// shown tool holds its port neither after loading nor after a test send, so displayctl (as
+// 1C) sends to it meanwhile, and the upload from the window finds it free.
+TEST_F(FirmwareButtonTest, AKeptDisplayIsFreeForOthersAndForTheUpload) {
+  if (!std::filesystem::exists(testing_support::BinDir() + "/display-sim")) GTEST_SKIP() << "display-sim not built";
+  testing_support::TempDir simDir;
+  const auto displaySim = DisplayWithLoader(simDir);
+  auto& display = *displaySim;
+  ASSERT_TRUE(display.Started());
+  WriteSettings("[VORLANCD0]\r\nfNum=1\r\nfIsComPort=1\r\nfComBaudRate=" + std::to_string(kDisplaySpeed) +
+                "\r\nfLeaveConnect=1\r\nfComPortName=" + display.Address() + "\r\n");
+  const auto displayctlSend = [&](const std::string& text) {
+    return testing_support::RunProgram(testing_support::BinDir() + "/displayctl",
+                                       {"send", "--settings", SettingsPath(), "1", text});
+  };
+  auto w = ShownWindow();
+  auto sent = displayctlSend("till");
+  EXPECT_EQ(sent.exitCode, 0) << sent.out << sent.err;
+  QTest::mouseClick(Find<QPushButton>(w.get(), "sendTextButton"), Qt::LeftButton);
+  const auto log = LogLines(Find<QTextEdit>(w.get(), "messageLog"));
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[1].text, Q(" Строка отправлена на Индикатор."));
+  sent = displayctlSend("till again");
+  EXPECT_EQ(sent.exitCode, 0) << sent.out << sent.err;
+  EXPECT_EQ(display.WaitForFrames(3).size(), 3u) << display.LogText();
+
+  const FirmwareFixture firmware;
+  testing_support::WriteFile(simDir.File("fw.hex"), firmware.hexText);
+  UploadFast(*w, simDir.File("fw.hex"));
+  ASSERT_EQ(dialogs_.shown.size(), 3u);
+  EXPECT_EQ(dialogs_.shown[2].text, Q("Прошивку успешно загружено."));
+  EXPECT_EQ(FlashAfterExit(display.LogPath(), simDir.File("flash.bin")), firmware.Flash());
+  EXPECT_NE(settingsWhenOpened_.find("fLeaveConnect=1\r\n"), std::string::npos) << "saved as set:\n" << settingsWhenOpened_;
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "platform/notify.h"
 #include "tests/admin/qt/main_window_fixture.h"
 #include "tests/support/program_run.h"
+#include "tests/support/pseudo_terminal.h"
 
 using namespace gui_testing;
 
@@ -144,6 +145,20 @@ TEST_F(StartupTest, ActivSeenStartsInTheTrayAndTheLeftClickShowsAndLoadsAgain) {
   EXPECT_FALSE(noTray->StartsHidden());
 }
 
+// In the tray the tool holds no display either: displayctl (as 1C) reaches a display that
+// keeps its connection while the tool waits there.
+TEST_F(StartupTest, InTheTrayAKeptDisplayIsFreeForOthers) {
+  testing_support::PseudoTerminal display;
+  WriteSettings("[GLOBALP]\r\nActivSeen=1\r\n[VORLANCD0]\r\nfNum=3\r\nfLeaveConnect=1\r\nfComPortName=" +
+                display.SlavePath() + "\r\n");
+  auto w = MakeWindow(/*trayAvailable=*/true);
+  ASSERT_TRUE(w->StartsHidden());
+  const auto sent = testing_support::RunProgram(testing_support::BinDir() + "/displayctl",
+                                                {"send", "--settings", SettingsPath(), "3", "till"});
+  EXPECT_EQ(sent.exitCode, 0) << sent.out << sent.err;
+  EXPECT_EQ(display.Read(40).size(), 40u);
+}
+
 TEST_F(StartupTest, ShowingReloadsButRestoringFromMinimisedKeepsTheEdits) {
   WriteSettings("[VORLANCD0]\r\nfNum=1\r\nfComPortName=/dev/vorlan-missing\r\n");
   auto w = ShownWindow();
@@ -254,22 +269,31 @@ class InstalledCopy {
   testing_support::TempDir dir_;
 };
 
+// Starts the installed copy on the offscreen platform; its process once it is up (its update
+// message is there: the settings have been loaded by then), else -1.
+pid_t StartInstalled(const InstalledCopy& copy) {
+  const pid_t program = fork();
+  if (program == 0) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    execl(copy.Program().c_str(), copy.Program().c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::string error;
+  if (WaitFor([&] { return platform::SendNotify("WM_UPDATE_VORLANCD1CDRIVER_V1_0_0", {1, 1}, error); }, 10000))
+    return program;
+  ADD_FAILURE() << "the program did not come up: " << error;
+  kill(program, SIGTERM);
+  waitpid(program, nullptr, 0);
+  return -1;
+}
+
 }  // namespace
 
 TEST_F(StartupTest, SecondStartIsRefusedAndTheFirstIsUntouched) {
   InstalledCopy copy;
   testing_support::WriteFile(copy.Dir() + "/settings.ini", "[VORLANCD0]\r\nfNum=1\r\nfComPortName=/dev/vorlan-missing\r\n");
-  const pid_t first = fork();
-  if (first == 0) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    execl(copy.Program().c_str(), copy.Program().c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  // The first instance is up once its update message is there.
-  std::string error;
-  ASSERT_TRUE(WaitFor([&] { return platform::SendNotify("WM_UPDATE_VORLANCD1CDRIVER_V1_0_0", {1, 1}, error); },
-                      10000))
-      << error;
+  const pid_t first = StartInstalled(copy);
+  ASSERT_GT(first, 0);
 
   dialogs_.Button(QMessageBox::Ok);
   admin::ProgramOptions options;
@@ -286,9 +310,29 @@ TEST_F(StartupTest, SecondStartIsRefusedAndTheFirstIsUntouched) {
   EXPECT_EQ(Vr1Counter::calls, 0);
 
   EXPECT_EQ(waitpid(first, nullptr, WNOHANG), 0);  // still running
+  std::string error;
   EXPECT_TRUE(platform::SendNotify("WM_UPDATE_VORLANCD1CDRIVER_V1_0_0", {2, 2}, error)) << error;
   kill(first, SIGTERM);
   waitpid(first, nullptr, 0);
+}
+
+// The program as installed, beside displayctl: a display that keeps its connection is not
+// held by the running tool.
+TEST_F(StartupTest, TheRunningProgramHoldsNoDisplay) {
+  InstalledCopy copy;
+  testing_support::PseudoTerminal display;
+  const std::string settings = copy.Dir() + "/settings.ini";
+  testing_support::WriteFile(settings,
+                             "[VORLANCD0]\r\nfNum=1\r\nfLeaveConnect=1\r\nfComPortName=" + display.SlavePath() + "\r\n");
+  const pid_t program = StartInstalled(copy);
+  ASSERT_GT(program, 0);
+  const auto sent = testing_support::RunProgram(testing_support::BinDir() + "/displayctl",
+                                                {"send", "--settings", settings, "1", "till"});
+  EXPECT_EQ(sent.exitCode, 0) << sent.out << sent.err;
+  EXPECT_EQ(display.Read(40).size(), 40u);
+  EXPECT_EQ(waitpid(program, nullptr, WNOHANG), 0) << "the tool ended";
+  kill(program, SIGTERM);
+  waitpid(program, nullptr, 0);
 }
 
 TEST(InstalledProgram, DoesNotStartWithoutTheDriverOrTheLinkLibrary) {
