@@ -25,6 +25,7 @@ void Display::SetTcpTarget(const char* host, int32_t tcpPort) {
 
 void Display::TakeConnection(std::unique_ptr<TcpClientSocket> socket) {
   link_.AdoptTcpConnection(std::move(socket));
+  if (keepConnection_) link_.KeepAlive();
   lastFailure_.clear();
   ReleaseConnection();
 }
@@ -55,6 +56,7 @@ int32_t Display::Connect() {
   const int32_t r = tcpPort_ > 0 ? link_.OpenTcpConnection(connectionName_.c_str(), tcpPort_)
                                   : link_.OpenComPort(connectionName_.c_str());
   lastFailure_ = r == 0 ? std::string() : link_.LastFailure();
+  if (r == 0 && keepConnection_) link_.KeepAlive();
   return r;
 }
 
@@ -80,11 +82,32 @@ int32_t Display::SetKeepConnection(int32_t keep) {
 
 int32_t Display::ConnectionState() const { return link_.GetState(); }
 
-int32_t Display::EnsureConnected() { return ConnectionState() == 0 ? 0 : Connect(); }
+int32_t Display::EnsureConnected() {
+  // A kept connection that the converter closed or reset since the last text is made
+  // again first, so that this text arrives.
+  link_.CloseIfPeerGone();
+  return ConnectionState() == 0 ? 0 : Connect();
+}
 
 int32_t Display::ReleaseConnection() {
   if (!keepConnection_) Disconnect();
   return 0;
+}
+
+int32_t Display::WriteText(const void* bytes, int32_t count) {
+  for (int attempt = 1;; ++attempt) {
+    // A text that did not go out whole is lost and said so; the link closes, so that the
+    // next text starts a whole frame on a reopened link.
+    if (link_.Write(bytes, count) != count) {
+      lastFailure_ = link_.LastFailure();
+      Disconnect();
+      return kPortFailed;
+    }
+    // A converter that restarted knows nothing of the connection and says so only now.
+    if (!keepConnection_ || !link_.ResetAfterWrite(kResetWaitMs)) return kDone;
+    lastFailure_ = link_.LastFailure();
+    if (attempt == 2 || Connect() != 0) return kPortFailed;
+  }
 }
 
 }  // namespace driver

@@ -11,6 +11,11 @@
 namespace driver {
 
 constexpr size_t kMaxFieldLength = 253;  // connection name and logical number
+// How long a text on a kept TCP connection waits for the reset of a converter that
+// restarted. The reset comes one round trip after the text, well under a millisecond on a
+// shop's network; 5 ms leave room for a loaded one, and are little beside the 42 ms or more
+// that the 40 bytes take on the serial line (docs/benchmarks.md).
+constexpr int kResetWaitMs = 5;
 
 class Display {
  public:
@@ -52,6 +57,11 @@ class Display {
   bool KeepConnection() const { return keepConnection_ != 0; }
 
  protected:
+  // Writes the bytes of one text on the open link: kDone when they went out whole on an
+  // open connection, else kPortFailed with the link closed and the reason kept. A kept TCP
+  // connection that the converter answers with a reset gets them once more on a new one.
+  int32_t WriteText(const void* bytes, int32_t count);
+
   DisplayLink link_;
   std::string connectionName_;
   int32_t baudRate_ = 4800;

@@ -99,6 +99,23 @@ int32_t DisplayLink::SetStopBits(uint8_t stopBits) {
   return ApplyLineSetting([stopBits](COMPort& p) { p.SetStopBits(stopBits); });
 }
 
+void DisplayLink::KeepAlive() {
+  if (socket_) socket_->KeepAlive();
+}
+
+void DisplayLink::CloseIfPeerGone() {
+  if (socket_ && socket_->WatchPeer(0) != platform::PeerState::Open) Close();
+}
+
+bool DisplayLink::ResetAfterWrite(int waitMs) {
+  if (!socket_) return false;
+  const platform::PeerState state = socket_->WatchPeer(waitMs);
+  if (state == platform::PeerState::Open) return false;
+  if (state == platform::PeerState::Failed) lastFailure_ = socket_->LastError();
+  Close();
+  return state == platform::PeerState::Failed;
+}
+
 int32_t DisplayLink::GetState() const {
   if (socket_) return socket_->IsValid() ? 0 : 2;
   return serial_ ? 0 : 2;

@@ -31,6 +31,18 @@ class DisplayLink {
   int32_t SetByteSize(uint8_t bits);
   int32_t SetStopBits(uint8_t stopBits);
   int32_t GetState() const;  // 0 open, 2 not open
+
+  // For a TCP connection that stays open between texts (nothing for a serial device):
+  // probes the converter while the connection is idle.
+  void KeepAlive();
+  // Closes the connection when the converter closed or reset it since the last look, so
+  // that the next bytes go on a new one; what the converter sent is read and dropped.
+  void CloseIfPeerGone();
+  // Right after a write: waits at most waitMs for the converter to answer it with a reset
+  // (one that restarted no longer knows the connection). True, with the link closed and the
+  // reason kept, when it did: the bytes never reached the display. A converter that closed
+  // after taking them closes the link too, but answers false.
+  bool ResetAfterWrite(int waitMs);
   // The system's text for why the last open, write or line setting that failed did
   // (a write that did not go out whole included); kept until the next such failure.
   const std::string& LastFailure() const { return lastFailure_; }

@@ -18,6 +18,13 @@ bool Ipv4Socket::SetBlocking(bool blocking) {
   return IsValid() && platform::SocketSetBlocking(socket_, blocking);
 }
 
+platform::PeerState Ipv4Socket::WatchPeer(int timeoutMs) {
+  if (!IsValid()) return platform::PeerState::Closed;
+  const platform::PeerState state = platform::SocketWatchPeer(socket_, timeoutMs);
+  if (state == platform::PeerState::Failed) NoteFailure();
+  return state;
+}
+
 int32_t Ipv4Socket::SendAll(const void* bytes, int32_t count, int32_t /*flags*/) {
   if (!IsValid()) return -1;
   const char* p = static_cast<const char*>(bytes);

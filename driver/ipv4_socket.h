@@ -21,6 +21,9 @@ class Ipv4Socket {
   // Sends all bytes, waiting at most a second for writability each round.
   // Returns the number sent (fewer when a wait ran out), or -1 when a send fails.
   int32_t SendAll(const void* bytes, int32_t count, int32_t flags);
+  // What became of the connection (see platform::SocketWatchPeer); what the peer sent is
+  // dropped, and the reason kept when it failed.
+  platform::PeerState WatchPeer(int timeoutMs);
   bool IsValid() const { return socket_ != platform::kInvalidSocket; }
   // The system's text for the last failure here (a send that ran out of time counts as
   // timed out); empty while none has happened.

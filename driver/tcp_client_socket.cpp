@@ -19,6 +19,12 @@ platform::ConnectStart TcpClientSocket::StartConnect(uint32_t address, int32_t t
   return start;
 }
 
+void TcpClientSocket::KeepAlive() {
+  // Best effort: without probes the connection still works, and a reset that answers a
+  // text is still noticed after it.
+  if (IsValid()) platform::SocketKeepAlive(socket_, kKeepAliveIdleSeconds, kKeepAliveIntervalSeconds, kKeepAliveProbes);
+}
+
 int32_t TcpClientSocket::Connect(const char* host, int32_t tcpPort) {
   // One bound for the whole connect, the lookup of a name included.
   const platform::Deadline deadline = platform::Deadline::After(kConnectWaitMs);

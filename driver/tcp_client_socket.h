@@ -7,6 +7,10 @@
 namespace driver {
 
 constexpr int kConnectWaitMs = 3000;  // a converter that does not answer
+// A kept connection to a converter that went away fails within 5 + 2 * 1 seconds of quiet.
+constexpr int kKeepAliveIdleSeconds = 5;
+constexpr int kKeepAliveIntervalSeconds = 1;
+constexpr int kKeepAliveProbes = 2;
 
 class TcpClientSocket : public Ipv4Socket {
  public:
@@ -19,6 +23,10 @@ class TcpClientSocket : public Ipv4Socket {
   // Starts connecting to a resolved IPv4 address (host byte order), without waiting.
   platform::ConnectStart StartConnect(uint32_t address, int32_t tcpPort);
   platform::SocketHandle Handle() const { return socket_; }
+
+  // Probes the converter while the connection is idle, so that one that went away, or
+  // restarted and forgot it, shows as a failed connection before the next text.
+  void KeepAlive();
 };
 
 }  // namespace driver

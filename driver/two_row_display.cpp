@@ -31,13 +31,7 @@ int32_t TwoRowDisplay::SendText(const char* text) {
   if (e != 0) return e;
   try {
     Frame frame = LayOutText(text);
-    // A text that did not go out whole is lost and said so; the link closes, so that the
-    // next text starts a whole frame on a reopened link.
-    if (link_.Write(frame.data(), static_cast<int32_t>(frame.size())) != static_cast<int32_t>(frame.size())) {
-      lastFailure_ = link_.LastFailure();
-      Disconnect();
-      return kPortFailed;
-    }
+    if (WriteText(frame.data(), static_cast<int32_t>(frame.size())) != kDone) return kPortFailed;
     ReleaseConnection();
   } catch (const std::exception& failure) {
     lastFailure_ = failure.what();

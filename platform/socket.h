@@ -60,6 +60,21 @@ WaitResult SocketWaitReadable(SocketHandle socket, int timeoutMs);
 // has arrived yet, -1 when the peer closed the connection or it failed.
 long SocketReceive(SocketHandle socket, void* buffer, size_t capacity);
 
+enum class PeerState { Open, Closed, Failed };
+// What became of a connection that this side only sends on. Whatever the peer sent is read
+// and dropped; then it waits at most timeoutMs (0: only looks) for the connection to fail.
+// Failed as soon as it was reset or another error is pending (the reason left as the last
+// error); Closed when the peer ended its side (end of file) and nothing failed within the
+// wait; Open otherwise. A peer that closed may still reset what was sent after its close,
+// so the wait goes on after an end of file.
+PeerState SocketWatchPeer(SocketHandle socket, int timeoutMs);
+
+// An idle connection is probed: the first probe after idleSeconds without traffic, then one
+// every intervalSeconds, and after `probes` unanswered ones (or one answered by a reset) the
+// connection fails. False when the system refused a part of it (Windows before 10 version
+// 1703 cannot count the probes and sends its own ten).
+bool SocketKeepAlive(SocketHandle socket, int idleSeconds, int intervalSeconds, int probes);
+
 // Sends without raising SIGPIPE and without blocking; -1 on failure,
 // 0 when the socket takes nothing right now.
 long SocketSend(SocketHandle socket, const void* bytes, size_t count);

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -137,6 +138,59 @@ long SocketReceive(SocketHandle socket, void* buffer, size_t capacity) {
   if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
   if (n == 0) errno = ENOTCONN;  // an orderly shutdown: the system reports nothing
   return -1;
+}
+
+PeerState SocketWatchPeer(SocketHandle socket, int timeoutMs) {
+  const Deadline deadline = Deadline::After(timeoutMs < 0 ? 0 : timeoutMs);
+  bool ended = false;
+  char dropped[4096];
+  for (;;) {
+    // Read what has arrived, a bounded amount per look, so that a peer that floods cannot
+    // hold a text up.
+    for (int reads = 0; !ended && reads < 16; ++reads) {
+      const ssize_t n = ::recv(socket, dropped, sizeof dropped, MSG_DONTWAIT);
+      if (n > 0) continue;
+      if (n == 0) {
+        ended = true;
+      } else if (errno == EINTR) {
+        continue;
+      } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        break;
+      } else {
+        return PeerState::Failed;
+      }
+    }
+    if (deadline.Passed()) break;
+    // After the end of file only an error can come, and poll reports one unasked.
+    short revents = 0;
+    const int r = PollOne(socket, ended ? 0 : POLLIN, deadline.MillisecondsLeft(), revents);
+    if (r < 0) return PeerState::Failed;
+    if (r == 0) break;
+    if (revents & POLLNVAL) {
+      errno = EBADF;
+      return PeerState::Failed;
+    }
+    if (revents & POLLERR) {
+      int error = 0;
+      socklen_t len = sizeof error;
+      if (getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &len) != 0) return PeerState::Failed;
+      if (error != 0) {
+        errno = error;
+        return PeerState::Failed;
+      }
+    }
+    // Both sides over without an error: nothing more can come.
+    if (ended && (revents & POLLHUP)) break;
+  }
+  return ended ? PeerState::Closed : PeerState::Open;
+}
+
+bool SocketKeepAlive(SocketHandle socket, int idleSeconds, int intervalSeconds, int probes) {
+  const int on = 1;
+  return setsockopt(socket, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on) == 0 &&
+         setsockopt(socket, IPPROTO_TCP, TCP_KEEPIDLE, &idleSeconds, sizeof idleSeconds) == 0 &&
+         setsockopt(socket, IPPROTO_TCP, TCP_KEEPINTVL, &intervalSeconds, sizeof intervalSeconds) == 0 &&
+         setsockopt(socket, IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes) == 0;
 }
 
 long SocketSend(SocketHandle socket, const void* bytes, size_t count) {

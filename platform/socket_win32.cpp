@@ -1,6 +1,7 @@
 #include "platform/socket.h"
 
 #include <winsock2.h>
+#include <mstcpip.h>
 #include <ws2tcpip.h>
 
 #include <algorithm>
@@ -172,6 +173,59 @@ long SocketReceive(SocketHandle socket, void* buffer, size_t capacity) {
   if (n == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK) return 0;
   if (n == 0) WSASetLastError(WSAENOTCONN);  // an orderly shutdown: the system reports nothing
   return -1;
+}
+
+PeerState SocketWatchPeer(SocketHandle socket, int timeoutMs) {
+  const Deadline deadline = Deadline::After(timeoutMs < 0 ? 0 : timeoutMs);
+  const SOCKET s = static_cast<SOCKET>(socket);
+  bool ended = false;
+  int reads = 0;
+  char dropped[4096];
+  // A reset is an error of the receive on Windows and an error of the poll on Wine: both
+  // are asked. The socket may be blocking, so it is received from only when ready.
+  auto failed = [s] {
+    int error = 0;
+    int len = sizeof error;
+    getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &len);
+    WSASetLastError(error != 0 ? error : WSAECONNRESET);
+    return PeerState::Failed;
+  };
+  for (;;) {
+    // After the end of file the socket always reads as ready: it can only be looked at.
+    WSAPOLLFD poll{s, POLLRDNORM, 0};
+    if (WSAPoll(&poll, 1, ended ? 0 : deadline.MillisecondsLeft()) == SOCKET_ERROR) return PeerState::Failed;
+    if (poll.revents & (POLLERR | POLLNVAL)) return failed();
+    if (!ended && (poll.revents & (POLLRDNORM | POLLHUP))) {
+      const int n = ::recv(s, dropped, sizeof dropped, 0);
+      if (n == 0) ended = true;
+      if (n == SOCKET_ERROR && WSAGetLastError() != WSAEWOULDBLOCK) return PeerState::Failed;
+      // Bounded reads past the deadline, so that a peer that floods cannot hold a text up.
+      if (++reads < 16 || !deadline.Passed()) continue;
+    }
+    const int left = deadline.MillisecondsLeft();
+    if (left <= 0) break;
+    // Nothing can wait on a closed socket: sit the wait out and look once more.
+    if (ended) Sleep(static_cast<DWORD>(left));
+  }
+  if (!ended) return PeerState::Open;
+  if (::recv(s, dropped, sizeof dropped, 0) == SOCKET_ERROR && WSAGetLastError() != WSAEWOULDBLOCK)
+    return PeerState::Failed;
+  return PeerState::Closed;
+}
+
+bool SocketKeepAlive(SocketHandle socket, int idleSeconds, int intervalSeconds, int probes) {
+  const SOCKET s = static_cast<SOCKET>(socket);
+  tcp_keepalive values{};
+  values.onoff = 1;
+  values.keepalivetime = static_cast<ULONG>(idleSeconds) * 1000;
+  values.keepaliveinterval = static_cast<ULONG>(intervalSeconds) * 1000;
+  DWORD returned = 0;
+  if (WSAIoctl(s, SIO_KEEPALIVE_VALS, &values, sizeof values, nullptr, 0, &returned, nullptr, nullptr) != 0)
+    return false;
+  // TCP_KEEPCNT of Windows 10 (1703) and later, which not every SDK's headers name; older
+  // systems refuse it and send their own ten probes.
+  constexpr int kTcpKeepCount = 16;
+  return setsockopt(s, IPPROTO_TCP, kTcpKeepCount, reinterpret_cast<const char*>(&probes), sizeof probes) == 0;
 }
 
 long SocketSend(SocketHandle socket, const void* bytes, size_t count) {

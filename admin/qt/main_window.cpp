@@ -94,11 +94,19 @@ void MainWindow::ReadUpdateMessages() {
 }
 
 void MainWindow::setVisible(bool visible) {
+  // A press on the tray icon while the password is being asked: the dialog stays in front,
+  // and the window comes up once, when the entry was right.
+  if (visible && showingSteps_) return;
   // The showing steps belong to hidden -> shown only: a window restored from minimised is
-  // still visible and must not reload the records over unsaved edits.
-  const bool showing = visible && !isVisible();
+  // still visible and must not reload the records over unsaved edits. They run before the
+  // window is mapped, so that nothing of the settings is on the screen before the password.
+  if (visible && !isVisible()) {
+    showingSteps_ = true;
+    model_.Shown();
+    showingSteps_ = false;
+    if (model_.EndRequested()) return;
+  }
   QMainWindow::setVisible(visible);
-  if (showing) model_.Shown();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -56,6 +56,8 @@ class MainWindow : public QMainWindow, private MainWindowView {
   // The tray icon pressed: the left button shows the window and brings it up.
   void TrayIconActivated(QSystemTrayIcon::ActivationReason reason);
 
+  // On hidden -> shown the showing steps (the password at the first showing, the settings)
+  // run first; the window stays unmapped when they end the program.
   void setVisible(bool visible) override;
 
  protected:
@@ -134,6 +136,7 @@ class MainWindow : public QMainWindow, private MainWindowView {
   std::unique_ptr<QSystemTrayIcon> trayIcon_;
   platform::NotifyReceiver updateMessage_;
   QSocketNotifier* updateNotifier_ = nullptr;
+  bool showingSteps_ = false;  // the showing steps run (the password may be asked)
 };
 
 }  // namespace admin

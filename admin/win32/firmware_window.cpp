@@ -56,12 +56,14 @@ void FirmwareWindow::CreateControls() {
   Place(progress, 166, 57, width - 166 - 8, 21);
   SendMessageW(progress, PBM_SETRANGE32, 0, FirmwareWindowModel::ProgressMaximum());
   ShowWindow(progress, SW_HIDE);
-  HWND error = CreateControl(w, kUploadErrorLabel, L"STATIC", L"", SS_LEFTNOWORDWRAP);
-  Place(error, 8, 88, width - 16, 16);
+  // The fault in two lines down to the bottom panel; a longer one is cut short there (the
+  // whole of a file's fault stays in the path field).
+  const int panelTop = kFirmwareWindowHeight - kPanelHeight;
+  HWND error = CreateControl(w, kUploadErrorLabel, L"STATIC", L"", SS_LEFT | SS_EDITCONTROL | SS_NOPREFIX);
+  Place(error, 8, 86, width - 16, panelTop - 2 - 86);
   ShowWindow(error, SW_HIDE);
 
   // The bottom panel: "Быстрое программирование" on the left, "Закрыть" on the right.
-  const int panelTop = kFirmwareWindowHeight - kPanelHeight;
   Place(CreateControl(w, kFirmwareBottomPanel, L"STATIC", L"", SS_ETCHEDHORZ), 0, panelTop, width, 2);
   Place(CreateControl(w, kFastProgrammingCheck, L"BUTTON", L"Быстрое программирование", WS_TABSTOP | BS_AUTOCHECKBOX), 8,
         panelTop + 12, 260, 20);
@@ -124,7 +126,7 @@ void FirmwareWindow::ShowState() {
   EnableWindow(Control(kSelectFileButton), model_.FileControlsEnabled());
   EnableWindow(Control(kUploadButton), model_.UploadEnabled());
   HWND error = Control(kUploadErrorLabel);
-  SetControlText(error, Wide(model_.ErrorText()));
+  SetControlText(error, FittedText(error, Wide(model_.ErrorText())));
   ShowWindow(error, model_.ErrorShown() ? SW_SHOW : SW_HIDE);
   HWND progress = Control(kUploadProgress);
   // Hidden, the bar forgets its value, so that every upload shows its progress from 0.

@@ -5,6 +5,7 @@
 #include <commctrl.h>
 #include <richedit.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "admin/core/tool_config.h"
@@ -37,10 +38,11 @@ MainWindow::MainWindow(MainWindowOptions options)
       model_(MainWindowSetup{options_.settingsPath, options_.driver, {}}, *this, boxes_, clock_, *passwordDialog_) {
   if (!options_.quit) options_.quit = [] { PostQuitMessage(0); };
   // Centred on the screen at its minimum size until it is maximised.
-  const int x = (GetSystemMetrics(SM_CXSCREEN) - kMainMinimumWidth) / 2;
-  const int y = (GetSystemMetrics(SM_CYSCREEN) - kMainMinimumHeight) / 2;
+  const SIZE size = MinimumSize();
+  const RECT work = WorkArea();
   Create(L"VorlanCDMainWindow", Wide(kDesignCaption), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
-         WS_EX_CONTROLPARENT | WS_EX_APPWINDOW, x, y, kMainMinimumWidth, kMainMinimumHeight, nullptr);
+         WS_EX_CONTROLPARENT | WS_EX_APPWINDOW, work.left + (work.right - work.left - size.cx) / 2,
+         work.top + (work.bottom - work.top - size.cy) / 2, size.cx, size.cy, nullptr);
   boxes_.SetOwner(Handle());
   // While the password is asked at the first showing, the window waits.
   passwordDialog_->SetBlockedWindow(Handle());
@@ -70,13 +72,22 @@ void MainWindow::ReadUpdateMessages() {
 }
 
 void MainWindow::ShowAndActivate() {
+  // A press on the tray icon while the password is being asked: the dialog stays in front,
+  // and the window comes up once, when the entry was right.
+  if (showingSteps_) return;
   // The showing steps belong to hidden -> shown only: a window restored from minimised is
-  // still visible and must not reload the records over unsaved edits.
-  const bool showing = !IsWindowVisible(Handle());
-  if (showing) ShowWindow(Handle(), SW_SHOWMAXIMIZED);
-  else if (IsIconic(Handle())) ShowWindow(Handle(), SW_RESTORE);
+  // still visible and must not reload the records over unsaved edits. They run before the
+  // window is mapped, so that nothing of the settings is on the screen before the password.
+  if (!IsWindowVisible(Handle())) {
+    showingSteps_ = true;
+    model_.Shown();
+    showingSteps_ = false;
+    if (model_.EndRequested()) return;
+    ShowWindow(Handle(), SW_SHOWMAXIMIZED);
+  } else if (IsIconic(Handle())) {
+    ShowWindow(Handle(), SW_RESTORE);
+  }
   SetForegroundWindow(Handle());
-  if (showing) model_.Shown();
 }
 
 LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -86,7 +97,8 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_GETMINMAXINFO: {
       auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
-      info->ptMinTrackSize = {kMainMinimumWidth, kMainMinimumHeight};
+      const SIZE size = MinimumSize();
+      info->ptMinTrackSize = {size.cx, size.cy};
       return 0;
     }
     case WM_COMMAND:
@@ -122,6 +134,14 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
   }
   return Default(message, wParam, lParam);
+}
+
+SIZE MainWindow::MinimumSize() {
+  // 800 x 600, but never more than the work area: on a screen of 800 x 600 with a task bar a
+  // larger window would reach under the bar, its bottom bar and status bar out of reach.
+  const RECT work = WorkArea();
+  return {std::min<LONG>(kMainMinimumWidth, work.right - work.left),
+          std::min<LONG>(kMainMinimumHeight, work.bottom - work.top)};
 }
 
 LRESULT MainWindow::ControlColour(HDC dc, HWND control) {

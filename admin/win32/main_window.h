@@ -48,7 +48,9 @@ class MainWindow : public Window, private MainWindowView {
   bool TrayShown() const { return tray_.Shown(); }
   bool StartsHidden() const { return model_.StartsHidden(tray_.Shown()); }
   bool EndRequested() const { return model_.EndRequested(); }
-  // Shows the window maximised and brings it up; the showing steps run on hidden -> shown.
+  // Shows the window maximised and brings it up. On hidden -> shown the showing steps (the
+  // password at the first showing, the settings) run first; the window stays unmapped when
+  // they end the program.
   void ShowAndActivate();
   // The hidden application window the update message must be addressed to.
   HWND ApplicationWindow() const { return static_cast<HWND>(updateMessage_.ApplicationWindow()); }
@@ -72,6 +74,8 @@ class MainWindow : public Window, private MainWindowView {
   void ListSerialPorts();
   int DisplayListSelection() const;
   LRESULT ControlColour(HDC dc, HWND control);
+  // The smallest the window may be.
+  static SIZE MinimumSize();
 
   // MainWindowView.
   void ShowRows() override;
@@ -103,6 +107,7 @@ class MainWindow : public Window, private MainWindowView {
   TrayIcon tray_;
   platform::NotifyReceiver updateMessage_;
   bool updatingControls_ = false;  // the shell itself sets a control: no call back into the model
+  bool showingSteps_ = false;      // the showing steps run (the password may be asked)
   int page_ = 0;
   bool ended_ = false;
 };

@@ -15,12 +15,19 @@ namespace admin::win32 {
 
 namespace {
 
+// Rows are packed close: on a screen of 800 x 600 with a task bar the message log must
+// still show some lines under everything above it.
 constexpr int kMargin = 8;
-constexpr int kGap = 6;
+constexpr int kGap = 6;         // between controls side by side
+constexpr int kRowGap = 4;      // between rows
 constexpr int kButtonHeight = 25;
+constexpr int kTestButtonHeight = 23;
 constexpr int kFieldHeight = 21;
-constexpr int kBottomBarHeight = 41;
-constexpr int kHintHeight = 28;
+constexpr int kCheckHeight = 19;
+constexpr int kBottomBarHeight = 35;
+constexpr int kHintHeight = 26;
+constexpr int kGroupCaptionHeight = 16;  // a group frame's caption above its first row
+constexpr int kLabelHeight = 14;
 constexpr int kComboListHeight = 200;  // the drop-down part of a combo box
 
 // The three lines of the test text at start.
@@ -236,44 +243,47 @@ void MainWindow::Layout() {
   // The right area: the header strip over the page control.
   const int left = kLeftColumnWidth + kGap;
   const int right = client.right - kGap;
-  Place(Control(kSelectionHint), left, kGap, right - left, kHintHeight);
-  const int pagesTop = kGap + kHintHeight + kGap;
+  Place(Control(kSelectionHint), left, kRowGap, right - left, kHintHeight);
+  const int pagesTop = kRowGap + kHintHeight + kRowGap;
   HWND pages = Control(kPages);
   Place(pages, left, pagesTop, right - left, std::max(0, areaBottom - pagesTop));
   RECT page{left, pagesTop, right, std::max(pagesTop, areaBottom)};
   SendMessageW(pages, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&page));
   LayoutPages(page);
-  InvalidateRect(Handle(), nullptr, TRUE);
+  // Every control draws itself again: a label that only shrank or moved keeps what it drew at
+  // its old place otherwise (centred text cut off at the new edge, old pictures of moved
+  // controls inside the group frames).
+  RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 void MainWindow::LayoutPages(const RECT& page) {
   int x = page.left + kMargin;
-  int y = page.top + kMargin;
+  int y = page.top + kMargin - 2;
   const int width = page.right - page.left - 2 * kMargin;
 
   // The record editor.
   const int labelWidth = std::max({ControlTextWidth(Control(kNumberLabel), 8), ControlTextWidth(Control(kModelLabel), 8),
                                    ControlTextWidth(Control(kWrappingLabel), 8)});
   const int fieldLeft = x + labelWidth;
-  Place(Control(kNumberLabel), x, y + 3, labelWidth, kFieldHeight - 4);
+  Place(Control(kNumberLabel), x, y + 3, labelWidth, kLabelHeight);
   Place(Control(kNumberEdit), fieldLeft, y, 60, kFieldHeight);
-  y += kFieldHeight + kGap;
-  Place(Control(kModelLabel), x, y + 3, labelWidth, kFieldHeight - 4);
+  y += kFieldHeight + kRowGap;
+  Place(Control(kModelLabel), x, y + 3, labelWidth, kLabelHeight);
   const int modelWidth = std::min(std::max(300, ControlTextWidth(Control(kModelCombo), 40)), width - labelWidth);
   Place(Control(kModelCombo), fieldLeft, y, modelWidth, kComboListHeight);
-  y += kFieldHeight + kGap + 2;
-  Place(Control(kWrappingLabel), x, y + 1, labelWidth, kFieldHeight - 4);
+  y += kFieldHeight + kRowGap;
+  Place(Control(kWrappingLabel), x, y + 2, labelWidth, kLabelHeight);
   const int wrapCharsWidth = ControlTextWidth(Control(kWrapByCharactersRadio), 24);
   const int wrapLinesWidth = ControlTextWidth(Control(kWrapByLinesRadio), 24);
-  Place(Control(kWrapByCharactersRadio), fieldLeft, y, wrapCharsWidth, kFieldHeight - 2);
+  Place(Control(kWrapByCharactersRadio), fieldLeft, y, wrapCharsWidth, kCheckHeight);
   // Beside the first where the page is wide enough, else under it.
   if (fieldLeft + wrapCharsWidth + kGap + wrapLinesWidth <= x + width) {
-    Place(Control(kWrapByLinesRadio), fieldLeft + wrapCharsWidth + kGap, y, wrapLinesWidth, kFieldHeight - 2);
+    Place(Control(kWrapByLinesRadio), fieldLeft + wrapCharsWidth + kGap, y, wrapLinesWidth, kCheckHeight);
   } else {
-    y += kFieldHeight - 2;
-    Place(Control(kWrapByLinesRadio), fieldLeft, y, wrapLinesWidth, kFieldHeight - 2);
+    y += kCheckHeight;
+    Place(Control(kWrapByLinesRadio), fieldLeft, y, wrapLinesWidth, kCheckHeight);
   }
-  y += kFieldHeight + kGap;
+  y += kCheckHeight + kRowGap;
 
   // "Параметры подключения": the name fields take what the row leaves them, up to 180.
   const int groupTop = y;
@@ -286,47 +296,48 @@ void MainWindow::LayoutPages(const RECT& page) {
   const int nameWidth = std::clamp(width - fixed, 80, 180);
   const int speedLabelX = fieldX + nameWidth + 26 + kGap;
   const int numberX = speedLabelX + speedLabelWidth + kGap;
-  int row = groupTop + 20;
+  int row = groupTop + kGroupCaptionHeight;
   Place(Control(kSerialPortRadio), rowLeft, row, radioWidth, kFieldHeight);
   Place(Control(kSerialPortCombo), fieldX, row, nameWidth + 26, kComboListHeight);
-  Place(Control(kBaudRateLabel), speedLabelX, row + 3, speedLabelWidth, kFieldHeight - 4);
+  Place(Control(kBaudRateLabel), speedLabelX, row + 3, speedLabelWidth, kLabelHeight);
   Place(Control(kBaudRateCombo), numberX, row, numberWidth, kComboListHeight);
-  row += kFieldHeight + kGap + 2;
+  row += kFieldHeight + kRowGap;
   Place(Control(kEthernetRadio), rowLeft, row, radioWidth, kFieldHeight);
   Place(Control(kHostEdit), fieldX, row, nameWidth, kFieldHeight + 1);
   Place(Control(kHostSearchButton), fieldX + nameWidth + 2, row, 24, kFieldHeight + 1);
-  Place(Control(kTcpPortLabel), speedLabelX, row + 3, speedLabelWidth, kFieldHeight - 4);
+  Place(Control(kTcpPortLabel), speedLabelX, row + 3, speedLabelWidth, kLabelHeight);
   Place(Control(kTcpPortCombo), numberX, row, numberWidth, kComboListHeight);
-  row += kFieldHeight + kGap + 2;
-  Place(Control(kKeepConnectionCheck), rowLeft, row, ControlTextWidth(Control(kKeepConnectionCheck), 24), kFieldHeight);
-  row += kFieldHeight + kGap;
+  row += kFieldHeight + 1 + kRowGap;
+  Place(Control(kKeepConnectionCheck), rowLeft, row, ControlTextWidth(Control(kKeepConnectionCheck), 24), kCheckHeight);
+  row += kCheckHeight + kGap;
   Place(Control(kConnectionGroup), x, groupTop, width, row - groupTop);
-  y = row + kGap;
+  y = row + kRowGap;
 
   // "Тестирование связи": the text and the buttons, the log that grows with the window, the link.
   const int testTop = y;
-  const int testBottom = page.bottom - kMargin;
+  const int testBottom = page.bottom - kRowGap;
   Place(Control(kTestGroup), x, testTop, width, std::max(0, testBottom - testTop));
   const int inner = x + kMargin;
   const int innerWidth = width - 2 * kMargin;
   int buttonWidth = 0;
   for (int id : {kSendTextButton, kSendTimeButton, kSetupHintButton, kSourceCodeButton})
     buttonWidth = std::max(buttonWidth, ControlTextWidth(Control(id), 24));
-  int ty = testTop + 18;
-  Place(Control(kTestTextLabel), inner, ty, 100, 16);
-  const int memoTop = ty + 18;
-  const int memoHeight = 4 * (kButtonHeight + 4) - 4;
+  const int ty = testTop + kGroupCaptionHeight;
+  Place(Control(kTestTextLabel), inner, ty, ControlTextWidth(Control(kTestTextLabel), 4), kLabelHeight);
+  const int memoTop = ty + kLabelHeight + 1;
+  constexpr int kButtonSpacing = 3;
+  const int memoHeight = 4 * kTestButtonHeight + 3 * kButtonSpacing;
   Place(Control(kTestTextEdit), inner, memoTop, std::max(60, innerWidth - buttonWidth - kGap), memoHeight);
   int by = memoTop;
   for (int id : {kSendTextButton, kSendTimeButton, kSetupHintButton, kSourceCodeButton}) {
-    Place(Control(id), inner + innerWidth - buttonWidth, by, buttonWidth, kButtonHeight);
-    by += kButtonHeight + 4;
+    Place(Control(id), inner + innerWidth - buttonWidth, by, buttonWidth, kTestButtonHeight);
+    by += kTestButtonHeight + kButtonSpacing;
   }
-  const int logTop = memoTop + memoHeight + kGap;
-  const int linkHeight = 16;
-  const int logBottom = testBottom - kMargin - linkHeight - 4;
+  const int logTop = memoTop + memoHeight + kRowGap;
+  const int linkHeight = kLabelHeight;
+  const int logBottom = testBottom - kGap - linkHeight - 2;
   Place(Control(kMessageLog), inner, logTop, innerWidth, std::max(40, logBottom - logTop));
-  Place(Control(kClearLogLabel), inner, std::max(logTop + 40, logBottom) + 4, ControlTextWidth(Control(kClearLogLabel), 4),
+  Place(Control(kClearLogLabel), inner, std::max(logTop + 40, logBottom) + 2, ControlTextWidth(Control(kClearLogLabel), 4),
         linkHeight);
 
   // "Сервис".

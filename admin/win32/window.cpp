@@ -110,6 +110,33 @@ SIZE TextSize(HWND control, const std::wstring& text) {
   return size;
 }
 
+std::wstring FittedText(HWND control, const std::wstring& text) {
+  RECT client{};
+  GetClientRect(control, &client);
+  HDC dc = GetDC(control);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0)));
+  const auto fits = [&](const std::wstring& candidate) {
+    RECT need{0, 0, client.right, 0};
+    DrawTextW(dc, candidate.c_str(), static_cast<int>(candidate.size()), &need,
+              DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL | DT_EXPANDTABS | DT_NOPREFIX);
+    return need.right <= client.right && need.bottom <= client.bottom;
+  };
+  std::wstring fitted = text;
+  if (!fits(text)) {
+    // The longest beginning that fits with the ellipsis after it.
+    size_t shortest = 0, longest = text.size();
+    while (shortest < longest) {
+      const size_t middle = (shortest + longest + 1) / 2;
+      if (fits(text.substr(0, middle) + L"…")) shortest = middle;
+      else longest = middle - 1;
+    }
+    fitted = text.substr(0, shortest) + L"…";
+  }
+  SelectObject(dc, old);
+  ReleaseDC(control, dc);
+  return fitted;
+}
+
 std::wstring ComboItemText(HWND combo, int index) {
   const LRESULT length = SendMessageW(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
   if (length == CB_ERR) return {};
@@ -136,12 +163,18 @@ SIZE OuterSize(HWND window, int width, int height) {
   return {r.right - r.left, r.bottom - r.top};
 }
 
+RECT WorkArea() {
+  RECT area{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+  return area;
+}
+
 void CenterOver(HWND window, HWND over) {
   RECT area{};
   if (over != nullptr && IsWindowVisible(over) && !IsIconic(over)) {
     GetWindowRect(over, &area);
   } else {
-    SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+    area = WorkArea();
   }
   RECT own{};
   GetWindowRect(window, &own);

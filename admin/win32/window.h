@@ -39,12 +39,17 @@ std::wstring ControlText(HWND control);
 void SetControlText(HWND control, const std::wstring& text);
 // The size of a text in the control's font.
 SIZE TextSize(HWND control, const std::wstring& text);
+// `text` as it fits the control's client area, word-wrapped and long words broken as an edit
+// control breaks them: the whole when it fits, else its longest beginning and "…".
+std::wstring FittedText(HWND control, const std::wstring& text);
 // The text of an item of a combo box's list.
 std::wstring ComboItemText(HWND combo, int index);
 // Selects and focuses one row of a list view (-1: none).
 void SelectListRow(HWND list, int row);
 // Outer size of a window whose client area is width x height.
 SIZE OuterSize(HWND window, int width, int height);
+// The desktop less the task bar.
+RECT WorkArea();
 // Moves `window` so that it is centred over `over` (the desktop's work area when null).
 void CenterOver(HWND window, HWND over);
 

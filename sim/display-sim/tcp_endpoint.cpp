@@ -16,6 +16,10 @@ std::unique_ptr<TcpEndpoint> TcpEndpoint::Listen(int port, std::string& error) {
   int boundPort = 0;
   const int fd = standin::ListenOnLoopback(port, boundPort, error);
   if (fd < 0) return nullptr;
+  // A converter holds a few kilobytes, not what a computer's socket takes: a display that
+  // stops reading backs its sender up as soon as one behind a converter would.
+  const int converterBuffer = 4096;
+  setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &converterBuffer, sizeof converterBuffer);
   return std::unique_ptr<TcpEndpoint>(new TcpEndpoint(fd, boundPort));
 }
 

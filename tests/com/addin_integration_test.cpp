@@ -8,6 +8,7 @@
 
 #include "sim/onec-host/host_connection.h"
 #include "tests/com/installed_component.h"
+#include "tests/support/ending_converter.h"
 #include "tests/support/pseudo_terminal.h"
 
 namespace {
@@ -332,6 +333,26 @@ TEST_F(Component, SentTextFailsWithoutSendingWhenItGetsNoKeyOrText) {
   EXPECT_EQ(object.extender->CallAsProc(0, parameters.Get()), S_FALSE);
   EXPECT_EQ(pty.Drain(100), "");
 }
+
+// A display that keeps its TCP connection loses no text when the converter closed, reset
+// or forgot that connection.
+class KeptConnection : public Component, public ::testing::WithParamInterface<testing_support::ConnectionEnd> {};
+
+TEST_P(KeptConnection, NoTextIsLostWhenTheConverterEndsIt) {
+  if (GetParam() == testing_support::ConnectionEnd::Forget && !testing_support::CanForgetConnections())
+    GTEST_SKIP() << "forgetting a connection needs CAP_NET_ADMIN";
+  testing_support::EndingConverter converter;
+  installed.WriteSettings(TcpDisplay(0, "5", converter.Port(), true));
+  Object object = Start(nullptr);
+  testing_support::ExpectNoTextLost(converter, GetParam(), [&](const char* text) {
+    return SentText(object.extender.Get(), 5, std::u16string(text, text + std::char_traits<char>::length(text)));
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, KeptConnection,
+                         ::testing::Values(testing_support::ConnectionEnd::Close, testing_support::ConnectionEnd::Reset,
+                                           testing_support::ConnectionEnd::Forget),
+                         testing_support::ConnectionEndName);
 
 // --- the names and members a host asks for ---
 

@@ -5,6 +5,7 @@
 // its own object counts, so tests do not see each other.
 #include <stdlib.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <initializer_list>
 #include <optional>
@@ -21,6 +22,12 @@ namespace com_testing {
 inline std::string SerialDisplay(int index, const std::string& number, const std::string& device, bool keep) {
   return "[VORLANCD" + std::to_string(index) + "]\nfNum=" + number + "\nfType=0\nfIsComPort=1\nfComBaudRate=9600\n" +
          "fLeaveConnect=" + (keep ? "1" : "0") + "\nfComPortName=" + device + "\n";
+}
+
+// One display section of settings.ini for a display behind a converter on loopback.
+inline std::string TcpDisplay(int index, const std::string& number, uint16_t port, bool keep) {
+  return "[VORLANCD" + std::to_string(index) + "]\nfNum=" + number + "\nfType=0\nfIsComPort=0\nfHost=127.0.0.1" +
+         "\nfTCPPort=" + std::to_string(port) + "\nfLeaveConnect=" + (keep ? "1" : "0") + "\n";
 }
 
 class InstalledComponent {

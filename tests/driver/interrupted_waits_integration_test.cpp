@@ -7,6 +7,7 @@
 
 #include "driver/display_table.h"
 #include "driver/result_codes.h"
+#include "tests/support/own_sockets.h"
 #include "tests/support/signal_storm.h"
 #include "tests/support/stalled_peers.h"
 
@@ -36,6 +37,8 @@ TEST(InterruptedDriverWaits, ATextToAConverterThatStoppedReadingEndsAfterOneSeco
   CDisplayTable table;
   ASSERT_EQ(table.Add("127.0.0.1", converter.Port(), 0, true, "5", true), driver::kDone);
   ASSERT_TRUE(converter.Accept());
+  // Every kept text waits a moment for a reset: small buffers fill in a few hundred texts.
+  ASSERT_TRUE(testing_support::ShrinkSendBufferOfSocketConnectedTo(converter.Port()));
   testing_support::SignalStorm storm(250, 40);
   // Fill the converter's buffers; the text that finds no room waits its second and no more.
   int32_t r = driver::kDone;

@@ -20,6 +20,7 @@
 #include "tests/support/driver_module.h"
 #include "tests/support/loopback_listener.h"
 #include "tests/support/net_namespace.h"
+#include "tests/support/own_sockets.h"
 #include "tests/support/stalled_peers.h"
 #include "tests/support/temp_dir.h"
 
@@ -121,34 +122,6 @@ TEST(TcpDisplay, AConverterThatNeverAnswersGivesUpAfterThreeSeconds) {
   for (int fd : fillers) close(fd);
 }
 
-TEST(TcpDisplay, AClosedConnectionLosesATextAndTheNextOneReconnects) {
-  LoopbackListener listener;
-  CDisplayTable table;
-  ASSERT_EQ(table.Add("127.0.0.1", listener.Port(), 0, true, "6", true), driver::kDone);
-  int first = listener.Accept();
-  ASSERT_GE(first, 0);
-  ASSERT_EQ(table.Send("6", kText.c_str()), driver::kDone);
-  EXPECT_EQ(ReadSocket(first, 40), kFrame);
-  close(first);  // the converter drops the connection
-
-  // The drop is noticed only when a send fails: the texts before that answer 0, the one
-  // whose send fails answers 1 (it never arrived), and the next text opens a new connection.
-  int32_t r = driver::kDone;
-  for (int i = 0; i < 50 && r == driver::kDone; ++i) {
-    r = table.Send("6", kText.c_str());
-    if (r == driver::kDone) usleep(10000);
-  }
-  ASSERT_EQ(r, driver::kPortFailed) << "a failed send was reported as sent";
-  const std::string reason = table.LastFailure("6");
-  EXPECT_TRUE(reason == "Connection reset by peer" || reason == "Broken pipe") << reason;
-  EXPECT_EQ(listener.Accept(200), -1) << "a failed send does not reconnect by itself";
-  ASSERT_EQ(table.Send("6", kText.c_str()), driver::kDone);
-  int second = listener.Accept();
-  ASSERT_GE(second, 0) << "no new connection after the failed send";
-  EXPECT_EQ(ReadSocket(second, 40), kFrame);
-  close(second);
-}
-
 // A converter that stops reading: the text whose send runs out of time part-way answers 1 and
 // closes the connection, so the next text is a whole frame on a new one.
 TEST(TcpDisplay, ATextCutShortAnswersOneAndTheNextStartsAWholeFrame) {
@@ -156,6 +129,8 @@ TEST(TcpDisplay, ATextCutShortAnswersOneAndTheNextStartsAWholeFrame) {
   CDisplayTable table;
   ASSERT_EQ(table.Add("127.0.0.1", converter.Port(), 0, true, "6", true), driver::kDone);
   ASSERT_TRUE(converter.Accept());
+  // Every kept text waits a moment for a reset: small buffers fill in a few hundred texts.
+  ASSERT_TRUE(testing_support::ShrinkSendBufferOfSocketConnectedTo(converter.Port()));
   int32_t r = driver::kDone;
   size_t sent = 0;
   for (const auto t0 = Clock::now(); SecondsSince(t0) < 10 && r == driver::kDone; ++sent) r = table.Send("6", kText.c_str());

@@ -13,6 +13,7 @@
 #include "platform/ansi.h"
 #include "sim/onec-host/native_session.h"
 #include "tests/native/native_members.h"
+#include "tests/support/ending_converter.h"
 #include "tests/support/pseudo_terminal.h"
 #include "tests/support/temp_dir.h"
 
@@ -333,5 +334,29 @@ TEST_F(NativeComponent, DoneClosesAKeptPortAndTheObjectCanBeDestroyedWithoutDone
   ASSERT_TRUE(second.Finish(true, error)) << error;
   EXPECT_EQ(second.Memory().Outstanding(), 0u);
 }
+
+// A display that keeps its TCP connection loses no text when the converter closed, reset
+// or forgot that connection.
+class NativeKeptConnection : public NativeComponent,
+                             public ::testing::WithParamInterface<testing_support::ConnectionEnd> {};
+
+TEST_P(NativeKeptConnection, NoTextIsLostWhenTheConverterEndsIt) {
+  if (GetParam() == testing_support::ConnectionEnd::Forget && !testing_support::CanForgetConnections())
+    GTEST_SKIP() << "forgetting a connection needs CAP_NET_ADMIN";
+  testing_support::EndingConverter converter;
+  testing_support::WriteFile(dir_.File("tcp.ini"), "[VORLANCD0]\nfNum=5\nfIsComPort=0\nfHost=127.0.0.1\nfTCPPort=" +
+                                                       std::to_string(converter.Port()) + "\nfLeaveConnect=1\n");
+  ASSERT_TRUE(SetSettingsFile(dir_.File("tcp.ini")));
+  testing_support::ExpectNoTextLost(converter, GetParam(), [&](const char* text) {
+    const std::u16string utf16(text, text + std::strlen(text));
+    Variant result;
+    return SentText({Value(kI4, int32_t{5}), Text(utf16)}, result) ? I4(result) : -1;
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, NativeKeptConnection,
+                         ::testing::Values(testing_support::ConnectionEnd::Close, testing_support::ConnectionEnd::Reset,
+                                           testing_support::ConnectionEnd::Forget),
+                         testing_support::ConnectionEndName);
 
 }  // namespace

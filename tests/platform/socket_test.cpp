@@ -1,9 +1,15 @@
 #include "platform/socket.h"
 #include "platform/socket_resolve.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -120,4 +126,91 @@ TEST(SocketConnect, SeveralConnectsAreWaitedOnTogether) {
   EXPECT_EQ(seen[2], ConnectProgress::InProgress);
   EXPECT_EQ(reasons, (std::vector<std::string>{"", "Connection refused", ""})) << "a reason for the failed one only";
   for (SocketHandle s : sockets) SocketClose(s);
+}
+
+namespace {
+// A socket of the layer connected to a loopback peer, whose end is a plain descriptor.
+struct Connection {
+  Connection() {
+    SocketConnectStart(socket, 0x7F000001, listener.Port());  // completes at once on loopback
+    peer = listener.Accept();
+  }
+  ~Connection() {
+    SocketClose(socket);
+    if (peer >= 0) close(peer);
+  }
+  void ClosePeer(bool reset) {
+    const linger zero{1, 0};
+    if (reset) setsockopt(peer, SOL_SOCKET, SO_LINGER, &zero, sizeof zero);
+    close(peer);
+    peer = -1;
+  }
+  testing_support::LoopbackListener listener;
+  SocketHandle socket = SocketCreate(true);
+  int peer = -1;
+};
+}  // namespace
+
+// What the peer did, for a look (no wait) and for a wait of 50 ms; what it sent is dropped.
+TEST(SocketWatchPeer, TellsWhatThePeerDidAndDropsWhatItSent) {
+  const struct Case {
+    const char* what;
+    std::function<void(Connection&)> peer;
+    PeerState look, wait;
+    const char* reason;
+  } cases[] = {
+      {"nothing", [](Connection&) {}, PeerState::Open, PeerState::Open, ""},
+      {"bytes", [](Connection& c) { send(c.peer, "abc", 3, 0); }, PeerState::Open, PeerState::Open, ""},
+      {"closed", [](Connection& c) { c.ClosePeer(false); }, PeerState::Closed, PeerState::Closed, ""},
+      {"bytes, then closed",
+       [](Connection& c) {
+         send(c.peer, "abc", 3, 0);
+         c.ClosePeer(false);
+       },
+       PeerState::Closed, PeerState::Closed, ""},
+      {"reset", [](Connection& c) { c.ClosePeer(true); }, PeerState::Failed, PeerState::Failed,
+       "Connection reset by peer"},
+      // Bytes sent after the peer's close are answered by a reset, which only a wait sees
+      // behind the end of file.
+      {"closed, then reset what came after",
+       [](Connection& c) {
+         c.ClosePeer(false);
+         SocketSend(c.socket, "x", 1);
+       },
+       PeerState::Closed, PeerState::Failed, "Broken pipe"},
+  };
+  for (const Case& c : cases) {
+    for (const int timeoutMs : {0, 50}) {
+      Connection connection;
+      ASSERT_GE(connection.peer, 0);
+      c.peer(connection);
+      usleep(20000);  // what the peer did has arrived
+      const auto t0 = std::chrono::steady_clock::now();
+      const PeerState state = SocketWatchPeer(connection.socket, timeoutMs);
+      const auto took = std::chrono::steady_clock::now() - t0;
+      const std::string reason = state == PeerState::Failed ? SocketLastError() : "";
+      EXPECT_EQ(state, timeoutMs == 0 ? c.look : c.wait) << c.what << ", waiting " << timeoutMs << " ms";
+      if (state == PeerState::Failed) {
+        EXPECT_EQ(reason, c.reason) << c.what;
+      } else {
+        EXPECT_GE(took, std::chrono::milliseconds(timeoutMs)) << c.what << ": the wait ended early";
+      }
+      char left;
+      if (state == PeerState::Open) {
+        EXPECT_EQ(SocketReceive(connection.socket, &left, 1), 0) << c.what << ": bytes were left";
+      }
+    }
+  }
+}
+
+TEST(SocketKeepAlive, ProbesAnIdlePeerAsAsked) {
+  Connection connection;
+  ASSERT_TRUE(SocketKeepAlive(connection.socket, 5, 1, 2));
+  int on = 0, idle = 0, interval = 0, probes = 0;
+  socklen_t size = sizeof on;
+  getsockopt(connection.socket, SOL_SOCKET, SO_KEEPALIVE, &on, &size);
+  getsockopt(connection.socket, IPPROTO_TCP, TCP_KEEPIDLE, &idle, &size);
+  getsockopt(connection.socket, IPPROTO_TCP, TCP_KEEPINTVL, &interval, &size);
+  getsockopt(connection.socket, IPPROTO_TCP, TCP_KEEPCNT, &probes, &size);
+  EXPECT_EQ(std::vector<int>({on, idle, interval, probes}), std::vector<int>({1, 5, 1, 2}));
 }

@@ -18,6 +18,7 @@
 #include "tests/support/display_sim_process.h"
 #include "tests/support/driver_module.h"
 #include "tests/support/loopback_listener.h"
+#include "tests/support/own_sockets.h"
 #include "tests/support/program_run.h"
 #include "tests/support/stalled_peers.h"
 #include "tests/support/temp_dir.h"
@@ -58,12 +59,16 @@ Call TimedGw1(DriverModule& driver, int32_t number, const std::string& text) {
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 // Sends texts to a peer that has stopped taking them until `stalls` calls had to wait
-// (or the time is up); every call must answer 0 or 1 within `bound`.
-void SendIntoAStall(DriverModule& driver, Clock::duration bound, int stalls, Clock::duration atMost) {
+// (or the time is up); every call must answer 0 or 1 within `bound`. Every kept TCP text
+// waits a moment for a reset, so a kept connection to `keptPort` (when given) gets a small
+// send buffer each time it is made, and fills in a few hundred texts.
+void SendIntoAStall(DriverModule& driver, Clock::duration bound, int stalls, Clock::duration atMost,
+                    uint16_t keptPort = 0) {
   const auto start = Clock::now();
   int slow = 0;
   long calls = 0;
   while (slow < stalls && Clock::now() - start < atMost) {
+    if (keptPort != 0) testing_support::ShrinkSendBufferOfSocketConnectedTo(keptPort);
     const Call c = TimedGw1(driver, 5, "stalled " + std::to_string(calls++));
     ASSERT_TRUE(c.result == 0 || c.result == 1) << "call " << calls << " answered " << c.result;
     ASSERT_LE(c.took, bound + kMargin) << "call " << calls << " took " << Seconds(c.took) << " s";
@@ -115,7 +120,7 @@ TEST_P(StoppedDisplay, EveryTextReturnsInTimeAndTheNextRecovers) {
   ASSERT_EQ(sim.WaitForFrames(1).size(), 1u);
 
   ASSERT_EQ(kill(sim.Pid(), SIGSTOP), 0);
-  SendIntoAStall(driver, c.bound, 2, 40s);
+  SendIntoAStall(driver, c.bound, 2, 40s, c.tcp && c.keep ? static_cast<uint16_t>(sim.Port()) : 0);
   ASSERT_EQ(kill(sim.Pid(), SIGCONT), 0);
 
   WaitUntilQuiet(sim);
@@ -146,7 +151,7 @@ TEST(NonReadingConverter, EveryTextReturnsWithinTheSendBoundAndTheNextRecovers) 
   ASSERT_EQ(driver.aso1("127.0.0.1", converter.Port(), 0, 1, "5", 1), 0);
   ASSERT_TRUE(converter.Accept());
   // The text that the converter's full buffers cut short answers 1 and ends the connection.
-  SendIntoAStall(driver, kSendBound, 1, 60s);
+  SendIntoAStall(driver, kSendBound, 1, 60s, converter.Port());
 
   // It reads again: the text cut short is lost, the next one arrives whole on a new connection.
   converter.Drain();
@@ -186,7 +191,7 @@ TEST(PeerReset, AKilledDisplayCostsOneTextAndTheRestartedOneGetsTheNext) {
   EXPECT_EQ(frames[0].row1, Centred("recovered"));
 }
 
-TEST(PeerReset, AResetRightAfterTheAcceptLosesOneTextOnly) {
+TEST(PeerReset, AResetRightAfterTheAcceptCostsNoText) {
   testing_support::LoopbackListener listener;
   DriverModule driver;
   ASSERT_EQ(driver.aso1("127.0.0.1", listener.Port(), 0, 1, "5", 1), 0);
@@ -197,16 +202,13 @@ TEST(PeerReset, AResetRightAfterTheAcceptLosesOneTextOnly) {
   close(peer);  // RST
   std::this_thread::sleep_for(100ms);
 
-  const Call lost = TimedGw1(driver, 5, "lost");
-  EXPECT_EQ(lost.result, 1) << "a text that never arrived is not reported as sent";
-  EXPECT_LE(lost.took, kSendBound + kMargin);
-  int next = -1;
-  for (int i = 0; i < 3 && next < 0; ++i) {
-    ASSERT_EQ(driver.gw1(5, "recovered"), 0);
-    next = listener.Accept(500);
-  }
+  // The reset is seen before the text, which goes on a new connection.
+  const Call c = TimedGw1(driver, 5, "not lost");
+  EXPECT_EQ(c.result, 0);
+  EXPECT_LE(c.took, kConnectBound + kSendBound + kMargin);
+  const int next = listener.Accept(500);
   ASSERT_GE(next, 0) << "no new connection";
-  EXPECT_EQ(testing_support::ReadSocket(next, 40), Centred("recovered") + std::string(20, ' '));
+  EXPECT_EQ(testing_support::ReadSocket(next, 40), Centred("not lost") + std::string(20, ' '));
   close(next);
 }
 

@@ -37,10 +37,40 @@ VirtualScreen::VirtualScreen(int width, int height) {
 }
 
 VirtualScreen::~VirtualScreen() {
+  if (managerPid_ > 0) {
+    kill(managerPid_, SIGTERM);
+    waitpid(managerPid_, nullptr, 0);
+  }
   if (pid_ <= 0) return;
   kill(pid_, SIGTERM);
   int status = 0;
   waitpid(pid_, &status, 0);
+}
+
+bool VirtualScreen::StartWindowManager(const std::string& program) {
+  if (!Ok() || managerPid_ > 0) return false;
+  managerPid_ = fork();
+  if (managerPid_ == 0) {
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+    setenv("DISPLAY", display_.c_str(), 1);
+    execlp(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  if (managerPid_ < 0) return false;
+  // A window manager that runs names its check window on the root window (EWMH).
+  const std::string check = "xprop -display " + display_ + " -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'";
+  for (int i = 0; i < 100; ++i) {
+    if (waitpid(managerPid_, nullptr, WNOHANG) == managerPid_) {
+      managerPid_ = -1;
+      return false;
+    }
+    if (std::system(check.c_str()) == 0) return true;
+    usleep(50 * 1000);
+  }
+  return false;
 }
 
 bool VirtualScreen::Capture(const std::string& pngPath, const std::string& area) const {

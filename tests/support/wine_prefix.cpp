@@ -136,7 +136,7 @@ WinePrefix::~WinePrefix() {
   std::filesystem::remove_all(root_, ec);
 }
 
-bool WinePrefix::UseDisplay(const std::string& display) {
+bool WinePrefix::UseDisplay(const std::string& display, bool managed) {
   namespace fs = std::filesystem;
   StopServer();
   display_ = display;
@@ -149,7 +149,8 @@ bool WinePrefix::UseDisplay(const std::string& display) {
   }
   std::string out;
   ok_ = StartServer() &&
-        Run("reg add 'HKCU\\Software\\Wine\\X11 Driver' /v Managed /d N /f", out) == 0;
+        Run(std::string("reg add 'HKCU\\Software\\Wine\\X11 Driver' /v Managed /d ") + (managed ? "Y" : "N") + " /f",
+            out) == 0;
   return ok_;
 }
 

@@ -52,9 +52,10 @@ class WinePrefix {
   void UseInterfaceLanguage(const std::string& locale) { messages_ = locale; }
   // Windows get drawn: the prefix's programs use the X display `display` (a virtual screen the
   // test started), the prefix's own processes are started again with it, Wine places the
-  // windows itself (no window manager there) and Wine's own fonts (Tahoma among them) are in
-  // the prefix's font folder. False when the server could not be started again.
-  bool UseDisplay(const std::string& display);
+  // windows itself unless `managed` (a window manager runs on the screen and places them) and
+  // Wine's own fonts (Tahoma among them) are in the prefix's font folder. False when the
+  // server could not be started again.
+  bool UseDisplay(const std::string& display, bool managed = false);
   // Stops the prefix's wineserver and waits for it (before pseudo-terminals close).
   void StopServer() const;
   // Whether the prefix's wineserver runs in this process's network namespace, and that is not

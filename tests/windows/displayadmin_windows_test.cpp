@@ -7,13 +7,17 @@
 // start, the tray structure and a send through COM5.
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <thread>
+#include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
+#include "admin/core/password_store.h"
 #include "tests/discovery/converter_sim_process.h"
 #include "tests/discovery/namespace_pair.h"
 #include "tests/support/device_holders.h"
@@ -79,21 +83,48 @@ class ShellUnderWine : public ::testing::TestWithParam<WindowsArch> {
     if (prefix_) prefix_->StopServer();
   }
 
+  // The virtual screen: its size and the window manager that runs on it (none: Wine places
+  // the windows itself).
+  struct Desktop {
+    int width = 1280;
+    int height = 1024;
+    std::string windowManager;
+  };
+  // The default desktop with `manager` on it (none when empty), unless the pictures ask for
+  // another (scripts/windows-screenshots): VORLAN_SCREEN_SIZE=WxH, VORLAN_WINDOW_MANAGER=program.
+  static Desktop DesktopWith(const std::string& manager) {
+    Desktop desktop;
+    desktop.windowManager = manager;
+    if (const char* size = std::getenv("VORLAN_SCREEN_SIZE"); size && *size) {
+      EXPECT_EQ(std::sscanf(size, "%dx%d", &desktop.width, &desktop.height), 2) << "VORLAN_SCREEN_SIZE=" << size;
+    }
+    if (const char* asked = std::getenv("VORLAN_WINDOW_MANAGER")) desktop.windowManager = asked;
+    return desktop;
+  }
+  // The shell's own tests run on a desktop with a task bar and a tray, as a till's Windows has
+  // (and as quick: without a tray to dock to, every tray icon costs Wine two seconds).
+  static Desktop ShellDesktop() { return DesktopWith("icewm"); }
+
   // A prefix whose programs draw on a virtual screen, with the program, its libraries and the
   // shell's test program in C:\vorlancd (less the files named in `leaveOut`).
-  bool MakePrefix(std::initializer_list<const char*> leaveOut = {}) {
+  bool MakePrefix(std::initializer_list<const char*> leaveOut = {}, const Desktop& desktop = DesktopWith("")) {
     const std::string bin = testing_support::WindowsBinDir(GetParam());
     const std::string tests = bin + "/../tests/" + kShellTests;
     for (const std::string& file : {bin + "/DisplayAdmin.exe", tests}) {
       EXPECT_TRUE(fs::exists(file)) << file << " of the Windows build is missing";
       if (!fs::exists(file)) return false;
     }
-    screen_ = std::make_unique<testing_support::VirtualScreen>();
+    screen_ = std::make_unique<testing_support::VirtualScreen>(desktop.width, desktop.height);
     EXPECT_TRUE(screen_->Ok()) << "Xvfb did not start";
+    managed_ = !desktop.windowManager.empty();
+    if (managed_ && screen_->Ok()) {
+      EXPECT_TRUE(screen_->StartWindowManager(desktop.windowManager))
+          << desktop.windowManager << " did not start (scripts/setup --windows installs it)";
+    }
     prefix_ = std::make_unique<testing_support::WinePrefix>(GetParam());
     EXPECT_TRUE(prefix_->Ok()) << "the Wine prefix could not be made";
     if (!screen_->Ok() || !prefix_->Ok()) return false;
-    EXPECT_TRUE(prefix_->UseDisplay(screen_->Display())) << "the prefix's server did not start again";
+    EXPECT_TRUE(prefix_->UseDisplay(screen_->Display(), managed_)) << "the prefix's server did not start again";
     app_ = prefix_->Path() + "/drive_c/vorlancd";
     fs::create_directories(app_);
     for (const char* file : kProgramFiles) {
@@ -132,7 +163,8 @@ class ShellUnderWine : public ::testing::TestWithParam<WindowsArch> {
             if (area.empty()) continue;  // still being written
             fs::path png = request.path();
             png.replace_extension(".png");
-            EXPECT_TRUE(screen_->Capture(png.string(), area));
+            // Under a window manager the whole screen: its frames and its task bar belong to the picture.
+            EXPECT_TRUE(screen_->Capture(png.string(), managed_ ? "" : area));
             fs::remove(request.path(), ec);
           }
           std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -145,6 +177,8 @@ class ShellUnderWine : public ::testing::TestWithParam<WindowsArch> {
                              output);
     running = false;
     if (photographer.joinable()) photographer.join();
+    // A filter that matches nothing passes without testing anything.
+    EXPECT_EQ(output.find("Running 0 tests"), std::string::npos) << "no test of the shell matches " << filter;
     return status;
   }
 
@@ -152,11 +186,19 @@ class ShellUnderWine : public ::testing::TestWithParam<WindowsArch> {
   int X(const std::string& command, std::string& output, int seconds = 10) {
     return Shell("timeout " + std::to_string(seconds) + " env DISPLAY=" + screen_->Display() + " " + command, output);
   }
-  // Waits for a window whose title matches `pattern`; its X id.
-  std::string WaitForWindow(const std::string& pattern, int seconds = 20) {
+  // Waits for a window whose title matches `pattern` (a mapped one if `mapped`); its X id.
+  std::string WaitForWindow(const std::string& pattern, int seconds = 20, bool mapped = false) {
     std::string out;
-    X("sh -c 'until xdotool search --name \"" + pattern + "\"; do sleep 0.2; done'", out, seconds);
+    const std::string search = std::string("xdotool search ") + (mapped ? "--onlyvisible " : "") + "--name \"" + pattern + "\"";
+    X("sh -c 'until " + search + "; do sleep 0.2; done'", out, seconds);
     return out.substr(0, out.find('\n'));
+  }
+  // With VORLAN_SCREENSHOTS naming a folder, the whole screen as `name`.png there.
+  void Snapshot(const std::string& name) {
+    const char* folder = std::getenv("VORLAN_SCREENSHOTS");
+    if (folder == nullptr || *folder == '\0' || GetParam() != WindowsArch::X86) return;
+    fs::create_directories(folder);
+    EXPECT_TRUE(screen_->Capture((fs::absolute(folder) / (name + ".png")).string()));
   }
   // Starts DisplayAdmin.exe of the prefix without waiting for it.
   void StartProgram() {
@@ -167,6 +209,7 @@ class ShellUnderWine : public ::testing::TestWithParam<WindowsArch> {
   std::unique_ptr<testing_support::VirtualScreen> screen_;
   std::unique_ptr<testing_support::WinePrefix> prefix_;
   std::string app_;
+  bool managed_ = false;  // a window manager runs on the screen
   testing_support::TempDir dir_;
 };
 
@@ -175,23 +218,38 @@ class ShellUnderWine32 : public ShellUnderWine {};
 }  // namespace
 
 TEST_P(ShellUnderWine32, MainWindowAndEditor) {
-  ASSERT_TRUE(MakePrefix());
+  ASSERT_TRUE(MakePrefix({}, ShellDesktop()));
   std::string out;
   EXPECT_EQ(RunShellTests("Startup.*:Editor.*", "", out), 0) << out;
 }
 
 TEST_P(ShellUnderWine32, PasswordDialog) {
-  ASSERT_TRUE(MakePrefix());
+  ASSERT_TRUE(MakePrefix({}, ShellDesktop()));
   std::string out;
   EXPECT_EQ(RunShellTests("Password.*", "", out), 0) << out;
 }
 
 TEST_P(ShellUnderWine32, SendsAndTheFirmwareWindow) {
-  ASSERT_TRUE(MakePrefix());
+  ASSERT_TRUE(MakePrefix({}, ShellDesktop()));
   const auto displays = StartDisplays();
   ASSERT_TRUE(displays) << "a display-sim did not start";
   std::string out;
   EXPECT_EQ(RunShellTests("Connection.*:Firmware.*", displays->Environment(dir_.Path()), out), 0) << out;
+}
+
+// The windows on the small screens a till has, with a desktop's task bar (a window manager
+// of Debian's, icewm, so that the work area is less than the screen as on Windows): every
+// text fits its control, the main window the work area, a resize leaves nothing stale.
+TEST_P(ShellUnderWine32, EveryTextFitsItsControlAt1024x768And800x600) {
+  for (const auto& [width, height] : {std::pair{1024, 768}, std::pair{800, 600}}) {
+    SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+    ASSERT_TRUE(MakePrefix({}, {width, height, "icewm"}));
+    std::string out;
+    EXPECT_EQ(RunShellTests("Fit.*", "", out), 0) << out;
+    prefix_->StopServer();
+    prefix_.reset();
+    screen_.reset();
+  }
 }
 
 // Both kinds of a second start: the box, then the end; the first instance is not touched.
@@ -242,6 +300,35 @@ TEST_P(ShellUnderWine32, TheRunningProgramHoldsNoDisplay) {
     EXPECT_EQ(prefix_->Run("'C:\\vorlancd\\displayctl.exe' send 1 till", out), 0) << out;
     EXPECT_EQ(displays->serial.WaitForFrames(++frames).size(), frames) << displays->serial.LogText();
     prefix_->StopServer();  // the program ends with the prefix's server
+  }
+}
+
+// With a password set, the program's first window on the screen is the password dialog: the
+// main window is not mapped (so it has no task bar button either) until the entry was right.
+TEST_P(ShellUnderWine32, ThePasswordComesBeforeTheMainWindowOnTheScreen) {
+  ASSERT_TRUE(MakePrefix());
+  testing_support::WriteFile(app_ + "/settings.ini", "[GLOBALP]\r\nPN1=" + *admin::MakePasswordHash("secret") +
+                                                         "\r\n[VORLANCD0]\r\nfNum=1\r\nfComPortName=COM7\r\n");
+  StartProgram();
+  const std::string dialog = WaitForWindow("^Драйвер весов: Пароль$", 20, true);
+  ASSERT_FALSE(dialog.empty()) << "no password dialog came up";
+  std::string out;
+  // A while on the screen: nothing of the main window gets mapped meanwhile.
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_NE(X("xdotool search --onlyvisible --name 'Версия драйвера|Адиминистирование'", out), 0)
+        << "the main window is on the screen behind the dialog: " << out;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  Snapshot("startup-password");
+  EXPECT_EQ(X("sh -c 'xdotool windowactivate --sync " + dialog + " 2>/dev/null; xdotool windowfocus --sync " + dialog +
+                  " && xdotool type --delay 20 secret && xdotool key Return'",
+              out),
+            0)
+      << out;
+  EXPECT_FALSE(WaitForWindow("Версия драйвера", 20, true).empty()) << "the main window did not come up";
+  if (std::getenv("VORLAN_SCREENSHOTS")) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // drawn
+    Snapshot("startup-after-password");
   }
 }
 

@@ -2,14 +2,18 @@
 // and for 64-bit Windows (in a 64-bit prefix): registered by regsvr32, created by the COM
 // runtime through its ProgID, and driving displays through a Windows serial port (a
 // dosdevices link to display-sim's pseudo-terminal) and Windows Sockets, in code page 1251.
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <set>
+#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "platform/ansi.h"
 #include "tests/support/display_sim_process.h"
+#include "tests/support/ending_converter.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wine_prefix.h"
 #include "tests/windows/pe_file.h"
@@ -202,6 +206,72 @@ TEST_P(WindowsDriver, LoadedAndFreedTenTimesItSendsOverTcpEachTime) {
     const size_t left = (20 - text.size()) / 2;
     EXPECT_EQ(frames[round - 1].row1, std::string(left, ' ') + text + std::string(20 - left - text.size(), ' '));
   }
+}
+
+// A display that keeps its connection, in one process: the converter closes it, resets it,
+// then forgets it without a word, and every text still arrives; the kept connection probes
+// a quiet converter after 5 s (the system's own timer on Wine's socket says so).
+TEST_P(WindowsDriver, AKeptConnectionLosesNoTextWhenTheConverterEndsIt) {
+  using testing_support::ConnectionEnd;
+  if (!testing_support::CanForgetConnections()) GTEST_SKIP() << "forgetting a connection needs CAP_NET_ADMIN";
+  const std::string program = testing_support::WindowsBinDir(GetParam()) + "/../tests/kept-link-texts.exe";
+  ASSERT_TRUE(fs::exists(program)) << program;
+  fs::copy_file(program, appDir_ + "/kept-link-texts.exe", fs::copy_options::overwrite_existing);
+  fs::create_directories(appDir_ + "/go");
+  testing_support::EndingConverter converter;
+  std::vector<std::string> received;
+  std::string timer;
+  std::thread peer([&] {
+    // Text N goes once the file goN exists; every file is made, whatever happens, so that
+    // the program never waits in vain.
+    int next = 1;
+    auto go = [&] { testing_support::WriteFile(appDir_ + "/go/go" + std::to_string(next++), ""); };
+    // After text N the converter waits until gw1 has answered it (the file sentN says so).
+    auto text = [&] {
+      received.push_back(converter.ReadText(5000));
+      const std::string sent = appDir_ + "/go/sent" + std::to_string(next - 1);
+      for (int i = 0; i < 500 && !fs::exists(sent); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    };
+    if (converter.Accept(10000)) {
+      go();
+      text();
+      // By now aso1 has long set the connection up.
+      const std::string port = std::to_string(converter.Port());
+      testing_support::Shell("ss -tnoH state established '( dport = :" + port + " )'", timer);
+      converter.End(ConnectionEnd::Close);
+      go();
+      if (converter.Accept(5000)) {
+        text();
+        converter.End(ConnectionEnd::Reset);
+      }
+      go();
+      if (converter.Accept(5000)) {
+        text();
+        converter.End(ConnectionEnd::Forget);
+      }
+      go();  // written on the forgotten connection, answered by a reset, sent once more
+      if (converter.Accept(5000)) {
+        text();
+        go();
+        text();
+      }
+    }
+    while (next <= 5) go();
+  });
+  std::string out;
+  const int status = Wine("'C:\\vorlancd\\kept-link-texts.exe' 'C:\\vorlancd\\VorlanCDComServer.dll' " +
+                              std::to_string(converter.Port()) + " 'C:\\vorlancd\\go' 5",
+                          out);
+  peer.join();
+  std::erase(out, '\r');
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("add 0\n1 0\n2 0\n3 0\n4 0\n5 0\n"), std::string::npos) << out;
+  std::vector<std::string> expected;
+  for (int n = 1; n <= 5; ++n) expected.push_back(testing_support::OneLineFrame("text " + std::to_string(n)));
+  EXPECT_EQ(received, expected);
+  const size_t keepalive = timer.find("timer:(keepalive,");
+  ASSERT_NE(keepalive, std::string::npos) << timer;
+  EXPECT_LE(std::atof(timer.c_str() + keepalive + 17), 5.0) << "the first probe after 5 s of quiet: " << timer;
 }
 
 // A plain COM name above 9 is opened in the device namespace; the display keeps the name

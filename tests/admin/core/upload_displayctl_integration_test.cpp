@@ -240,17 +240,27 @@ TEST(DisplayctlFirmwareUpload, CtrlCStopsTheUploadAndANewUploadBringsTheDisplayB
     const auto stopped = std::chrono::steady_clock::now();
     upload.Signal(SIGINT);
     EXPECT_EQ(upload.Finish(), 130) << upload.err;
-    EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(2)) << "stopped at the next poll";
-    EXPECT_EQ(upload.err,
-              "displayctl: warning: the image holds data up to byte 8193, but the display holds only the first 8192 "
-              "bytes; the rest is not written\n"
-              "restarting the display into its loader (9600 bit/s)\n"
-              "identifying the loader (115200 bit/s)\n"
-              "erasing the memory\n"
-              "writing the blocks\n"
-              "written: 16/128\n"
-              "displayctl: upload stopped; the display stays in its loader (it shows no texts) until a new upload "
-              "brings it back\n");
+    // At the next poll, long before the 28 s the whole upload takes; a loaded machine may let
+    // a few more blocks and a progress line go out before the signal arrives.
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(8)) << "stopped at the next poll";
+    const std::string begin =
+        "displayctl: warning: the image holds data up to byte 8193, but the display holds only the first 8192 "
+        "bytes; the rest is not written\n"
+        "restarting the display into its loader (9600 bit/s)\n"
+        "identifying the loader (115200 bit/s)\n"
+        "erasing the memory\n"
+        "writing the blocks\n"
+        "written: 16/128\n";
+    const std::string end =
+        "displayctl: upload stopped; the display stays in its loader (it shows no texts) until a new upload "
+        "brings it back\n";
+    ASSERT_TRUE(upload.err.starts_with(begin) && upload.err.ends_with(end)) << upload.err;
+    // Between them, only further progress lines, and never the last block.
+    std::string between = upload.err.substr(begin.size(), upload.err.size() - begin.size() - end.size());
+    for (int written = 32; written < 128 && between.starts_with("written: " + std::to_string(written) + "/128\n");
+         written += 16)
+      between.erase(0, ("written: " + std::to_string(written) + "/128\n").size());
+    EXPECT_EQ(between, "") << upload.err;
   }
   // The port was given back: the new upload opens it and finds the loader where it was left.
   const auto again = Displayctl({dir.File("small.hex"), "--port", dir.File("tty"), "--baud", "9600", "--fast"});

@@ -1,6 +1,6 @@
 // The password dialog on Qt: its window and keys, what it hands the model, and the two
-// flows wired to the main window (the button and the first showing). The flows' rules
-// are the model's tests.
+// flows wired to the main window (the button and the first showing, before which nothing of
+// the main window reaches the screen). The flows' rules are the model's tests.
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
@@ -8,7 +8,9 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <functional>
+#include <vector>
 
 #include "admin/core/password_store.h"
 #include "admin/qt/password_dialog.h"
@@ -95,6 +97,29 @@ TEST(PasswordDialog, EnterAcceptsAndEveryOtherWayOutCancels) {
   }
 }
 
+// What of the main window reached the screen: its show events and the paint events of it
+// and its widgets.
+class ScreenWatch : public QObject {
+ public:
+  explicit ScreenWatch(QWidget* window) : window_(window) { QApplication::instance()->installEventFilter(this); }
+  ~ScreenWatch() override { QApplication::instance()->removeEventFilter(this); }
+  int shows = 0;
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject* object, QEvent* event) override {
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (widget != nullptr && widget->window() == window_) {
+      if (event->type() == QEvent::Show && widget == window_) ++shows;
+      if (event->type() == QEvent::Paint) ++paints;
+    }
+    return false;
+  }
+
+ private:
+  QWidget* window_;
+};
+
 class PasswordFlowTest : public WindowTest {
  public:
   // One answer to the password dialog: the prompt it must show, then the entry and OK.
@@ -157,6 +182,77 @@ TEST_F(PasswordFlowTest, TheFirstShowingAsksAndACancelEndsTheProgram) {
   w->show();
   EXPECT_TRUE(w->EndRequested());
   EXPECT_FALSE(w->isVisible());
+}
+
+// Until the right entry nothing of the main window is on the screen: not shown, not painted
+// (the dialog's own loop handles the events meanwhile), no window of the platform mapped; a
+// cancel or the ninth wrong entry ends the program without it ever appearing.
+TEST_F(PasswordFlowTest, TheMainWindowStaysOffTheScreenWhileThePasswordIsAsked) {
+  platform::Profile settings;
+  ASSERT_TRUE(admin::SetPassword(settings, "Пароль"));
+  WriteSettings(settings.Bytes() + "[VORLANCD0]\r\nfNum=1\r\nfComPortName=/dev/vorlan-missing\r\n");
+  const struct {
+    const char* name;
+    std::vector<const char*> entries;  // null: Cancel
+    bool opens;
+  } cases[] = {
+      {"two wrong, then right", {"x", "пароль", "Пароль"}, true},
+      {"cancel", {"x", nullptr}, false},
+      {"nine wrong", {"1", "2", "3", "4", "5", "6", "7", "8", "9"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto w = MakeWindow();
+    ScreenWatch watch(w.get());
+    int asked = 0;
+    for (const char* entry : c.entries) {
+      dialogs_.Then([&, entry](QDialog& d) {
+        ++asked;
+        QApplication::processEvents();
+        EXPECT_FALSE(w->isVisible());
+        EXPECT_TRUE(w->windowHandle() == nullptr || !w->windowHandle()->isVisible());
+        EXPECT_EQ(watch.shows, 0);
+        EXPECT_EQ(watch.paints, 0);
+        if (entry == nullptr) return int(QDialog::Rejected);
+        Find<QLineEdit>(&d, "passwordEdit")->setText(Q(entry));
+        return int(QDialog::Accepted);
+      });
+    }
+    w->showMaximized();
+    QApplication::processEvents();
+    EXPECT_EQ(asked, static_cast<int>(c.entries.size()));
+    EXPECT_EQ(w->EndRequested(), !c.opens);
+    EXPECT_EQ(w->isVisible(), c.opens);
+    EXPECT_EQ(watch.shows, c.opens ? 1 : 0);
+    if (c.opens) {
+      EXPECT_EQ(Find<QTableWidget>(w.get(), "displayList")->rowCount(), 1);
+    }
+  }
+}
+
+// A hidden start asks at the first showing from the tray, before the window is mapped; a
+// second press on the icon while the dialog is up asks nothing more.
+TEST_F(PasswordFlowTest, FromTheTrayThePasswordComesBeforeTheWindow) {
+  platform::Profile settings;
+  ASSERT_TRUE(admin::SetPassword(settings, "Пароль"));
+  WriteSettings(settings.Bytes() + "ActivSeen=1\r\n[VORLANCD0]\r\nfNum=1\r\nfComPortName=/dev/vorlan-missing\r\n");
+  auto w = MakeWindow(/*trayAvailable=*/true);
+  ASSERT_TRUE(w->StartsHidden());
+  ScreenWatch watch(w.get());
+  dialogs_.Then([&](QDialog& d) {
+    w->TrayIconActivated(QSystemTrayIcon::Trigger);
+    QApplication::processEvents();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(watch.shows, 0);
+    EXPECT_EQ(watch.paints, 0);
+    Find<QLineEdit>(&d, "passwordEdit")->setText(Q("Пароль"));
+    return int(QDialog::Accepted);
+  });
+  w->TrayIconActivated(QSystemTrayIcon::Trigger);
+  EXPECT_EQ(dialogs_.Pending(), 0u);
+  EXPECT_EQ(dialogs_.shown.size(), 1u);
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(watch.shows, 1);
 }
 
 }  // namespace

@@ -67,6 +67,7 @@ TEST_F(Firmware, AFileIsAcceptedAndAnotherRefusedInRed) {
     EXPECT_TRUE(Visible(f, kUploadErrorLabel));
     EXPECT_EQ(Text(f, kUploadErrorLabel), L"Ошибка структуры файла: :0400000001020304F2");
     EXPECT_EQ(LabelColour(f), RGB(255, 0, 0));
+    Snapshot(f, "firmware-error");
     // Cancelled: nothing changes.
     dialogs_.File(std::nullopt);
     Click(f, kSelectFileButton);

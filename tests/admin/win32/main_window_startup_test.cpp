@@ -5,6 +5,7 @@
 #include <shellapi.h>
 #include <richedit.h>
 
+#include <algorithm>
 #include <cstring>
 #include <cwctype>
 
@@ -109,8 +110,11 @@ TEST_F(Startup, LayoutTextsAndTheDriverVersion) {
   EXPECT_TRUE(IsZoomed(h));
   MINMAXINFO limits{};
   SendMessageW(h, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
-  EXPECT_EQ(limits.ptMinTrackSize.x, 800);
-  EXPECT_EQ(limits.ptMinTrackSize.y, 600);
+  // 800 x 600, or the work area where that is less (a small screen with a task bar).
+  RECT work{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  EXPECT_EQ(limits.ptMinTrackSize.x, std::min<LONG>(800, work.right - work.left));
+  EXPECT_EQ(limits.ptMinTrackSize.y, std::min<LONG>(600, work.bottom - work.top));
 
   HWND status = GetDlgItem(h, kStatusBar);
   int edges[4] = {};
@@ -169,6 +173,7 @@ TEST_F(Startup, LayoutTextsAndTheDriverVersion) {
   EXPECT_FALSE(Visible(h, kPages));
   EXPECT_FALSE(Visible(h, kNumberEdit));
   EXPECT_EQ(Text(h, kSelectionHint), L"Добавьте Индикатор в список слева");
+  Snapshot(h, "main-window-empty");
   EXPECT_EQ(Text(h, kTestTextEdit), L"Товар тест\r\n1х2.34\r\n567.89");
   EXPECT_FALSE(Enabled(h, kSourceCodeButton));
   EXPECT_FALSE(Enabled(h, kWrapByLinesRadio));
@@ -229,6 +234,7 @@ TEST_F(Startup, HiddenStartShowsTheWindowOnlyOnALeftPressOfTheIcon) {
   });
   SendMessageW(h, kTrayIconMessage, kTrayIconId, WM_LBUTTONDOWN);
   EXPECT_TRUE(IsWindowVisible(h));
+  Snapshot(h, "main-window-from-tray");
   ASSERT_EQ(dialogs_.shown.size(), 1u);
   EXPECT_EQ(ListRows(GetDlgItem(h, kDisplayList)).size(), 1u);
   EXPECT_EQ(quitCalls_, 0);

@@ -1,7 +1,12 @@
-// The password dialog on the window API: set twice and stored, asked when the window is
-// first shown (wrong entries bring it back empty), Cancel ends the program.
+// The password dialog on the window API: set twice and stored, asked before the window is
+// first shown (wrong entries bring it back empty; nothing of the window is on the screen
+// meanwhile), Cancel ends the program.
+#include <windows.h>
+#include <commctrl.h>
+
 #include "admin/core/password_store.h"
 #include "admin/win32/control_ids.h"
+#include "admin/win32/tray_icon.h"
 #include "admin/win32/wide_text.h"
 #include "tests/admin/win32/shell_fixture.h"
 
@@ -26,6 +31,32 @@ class Password : public ShellTest {
   std::vector<std::wstring> prompts_;
   std::vector<std::wstring> entries_;  // what the entry held when the dialog came up
 };
+
+// What of a window reached the screen: its showing and its painting, as its own messages say.
+class ScreenWatch {
+ public:
+  explicit ScreenWatch(HWND window) : window_(window) {
+    SetWindowSubclass(window_, Watch, 1, reinterpret_cast<DWORD_PTR>(this));
+  }
+  ~ScreenWatch() { RemoveWindowSubclass(window_, Watch, 1); }
+  int shows = 0;
+  int paints = 0;
+
+ private:
+  static LRESULT CALLBACK Watch(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR self) {
+    auto* watch = reinterpret_cast<ScreenWatch*>(self);
+    if (message == WM_SHOWWINDOW && wParam) ++watch->shows;
+    if (message == WM_WINDOWPOSCHANGED && (reinterpret_cast<WINDOWPOS*>(lParam)->flags & SWP_SHOWWINDOW))
+      ++watch->shows;
+    if (message == WM_PAINT || message == WM_NCPAINT || message == WM_ERASEBKGND) ++watch->paints;
+    return DefSubclassProc(window, message, wParam, lParam);
+  }
+  HWND window_;
+};
+
+std::string PasswordSettings(const char* extra = "") {
+  return "[GLOBALP]\r\nPN1=" + *admin::MakePasswordHash("пароль") + "\r\n" + extra + "[VORLANCD0]\r\nfNum=1\r\n";
+}
 
 }  // namespace
 
@@ -55,6 +86,7 @@ TEST_F(Password, SetTwiceThenAskedAtTheNextStart) {
   EXPECT_EQ(dialogs_.shown.size(), 3u);
   EXPECT_EQ(entries_, (std::vector<std::wstring>{L"", L"", L""}));
   EXPECT_TRUE(IsWindowVisible(w->Handle()));
+  Snapshot(w->Handle(), "main-window-after-password");
   EXPECT_EQ(quitCalls_, 0);
   // Asked once per run: showing the window again asks nothing.
   ShowWindow(w->Handle(), SW_HIDE);
@@ -84,4 +116,77 @@ TEST_F(Password, CancelAtStartEndsTheProgramWithoutLoading) {
   EXPECT_EQ(quitCalls_, 1);
   EXPECT_FALSE(IsWindowVisible(w->Handle()));
   EXPECT_TRUE(w->EndRequested());
+}
+
+// Until the right entry nothing of the main window is on the screen: not shown, not painted
+// (the dialog's loop handles the window's messages meanwhile), no task bar button; a cancel
+// or the ninth wrong entry ends the program without it ever appearing.
+TEST_F(Password, TheMainWindowStaysOffTheScreenWhileThePasswordIsAsked) {
+  WriteSettings(PasswordSettings());
+  const struct {
+    const char* name;
+    std::vector<const wchar_t*> entries;  // null: Cancel
+    bool opens;
+  } cases[] = {
+      {"two wrong, then right", {L"x", L"Пароль", L"пароль"}, true},
+      {"cancel", {L"x", nullptr}, false},
+      {"nine wrong", {L"1", L"2", L"3", L"4", L"5", L"6", L"7", L"8", L"9"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    quitCalls_ = 0;
+    auto w = MakeWindow();
+    HWND h = w->Handle();
+    ScreenWatch watch(h);
+    int asked = 0;
+    for (const wchar_t* entry : c.entries) {
+      dialogs_.Window([&, entry](ModalWindow& dialog) {
+        ++asked;
+        PumpUntil([] { return false; }, 50);
+        EXPECT_FALSE(IsWindowVisible(h));
+        EXPECT_EQ(watch.shows, 0);
+        EXPECT_EQ(watch.paints, 0);
+        if (asked == 1 && std::string(c.name) == "cancel") Snapshot(dialog.Handle(), "password-at-start");
+        if (entry != nullptr) Type(dialog.Handle(), kPasswordEdit, entry);
+        Click(dialog.Handle(), entry != nullptr ? IDOK : IDCANCEL);
+      });
+    }
+    w->ShowAndActivate();
+    PumpUntil([] { return false; }, 50);
+    EXPECT_EQ(asked, static_cast<int>(c.entries.size()));
+    EXPECT_EQ(w->EndRequested(), !c.opens);
+    EXPECT_EQ(quitCalls_, c.opens ? 0 : 1);
+    EXPECT_EQ(IsWindowVisible(h) != FALSE, c.opens);
+    EXPECT_EQ(watch.shows > 0, c.opens);
+    if (c.opens) {
+      EXPECT_EQ(ListRows(GetDlgItem(h, kDisplayList)).size(), 1u);
+    } else {
+      EXPECT_EQ(watch.paints, 0);
+    }
+  }
+}
+
+// A hidden start asks at the first showing from the tray, before the window is mapped; another
+// press on the icon while the dialog is up asks nothing more (the script fails on a second
+// dialog).
+TEST_F(Password, FromTheTrayThePasswordComesBeforeTheWindow) {
+  WriteSettings(PasswordSettings("ActivSeen=1\r\n"));
+  auto w = MakeWindow();
+  ASSERT_TRUE(w->StartsHidden());
+  HWND h = w->Handle();
+  ScreenWatch watch(h);
+  dialogs_.Window([&](ModalWindow& dialog) {
+    SendMessageW(h, kTrayIconMessage, kTrayIconId, WM_LBUTTONDOWN);
+    PumpUntil([] { return false; }, 50);
+    EXPECT_FALSE(IsWindowVisible(h));
+    EXPECT_EQ(watch.shows, 0);
+    EXPECT_EQ(watch.paints, 0);
+    Type(dialog.Handle(), kPasswordEdit, L"пароль");
+    Click(dialog.Handle(), IDOK);
+  });
+  SendMessageW(h, kTrayIconMessage, kTrayIconId, WM_LBUTTONDOWN);
+  EXPECT_EQ(dialogs_.shown.size(), 1u);
+  EXPECT_TRUE(IsWindowVisible(h));
+  EXPECT_GT(watch.shows, 0);
+  EXPECT_EQ(quitCalls_, 0);
 }
