@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "cli/display_code_page.h"
 #include "cli/printable_text.h"
 #include "cli/text_columns.h"
 #include "cli/translate.h"
@@ -25,6 +26,8 @@ std::string Holders(const platform::SerialProbe& p) {
   return Fill(Tr("held by %s"), {list});
 }
 
+}  // namespace
+
 std::string DeviceMessage(const platform::SerialProbe& p) {
   const std::string path = Text(p.path);
   switch (p.availability) {
@@ -46,6 +49,8 @@ std::string DeviceMessage(const platform::SerialProbe& p) {
   }
   return {};
 }
+
+namespace {
 
 // A reading of an integer key; a flag with what it means.
 std::string Reading(const Readings& r, int32_t value) {
@@ -224,6 +229,7 @@ void PrintCheckTable(std::ostream& out, const std::vector<DisplayVerdict>& verdi
     out << Fill(Tr("Converters not tried: %s. Add --connect to try them (a till that keeps its connection to one loses it meanwhile)."),
                 {std::to_string(untried)})
         << "\n";
+  if (const std::string warning = CodePageWarning(); !warning.empty()) out << warning << "\n";
 }
 
 void PrintCheckJson(std::ostream& out, const std::string& settingsPath, const std::vector<DisplayVerdict>& verdicts,
@@ -233,7 +239,13 @@ void PrintCheckJson(std::ostream& out, const std::string& settingsPath, const st
   out << "{\"settings\":";
   JsonString(out, settingsPath);
   out << ",\"connect\":" << (connected ? "true" : "false") << ",\"allReceiveTexts\":" << (all ? "true" : "false")
-      << ",\"displays\":[";
+      << ",\"codePage\":";
+  JsonString(out, platform::ansi::CodePageName());
+  if (const std::string warning = CodePageWarning(); !warning.empty()) {
+    out << ",\"codePageWarning\":";
+    JsonString(out, warning);
+  }
+  out << ",\"displays\":[";
   for (size_t i = 0; i < verdicts.size(); ++i) {
     const DisplayVerdict& d = verdicts[i];
     const driver::DisplaySection& s = d.settings;

@@ -8,6 +8,9 @@
 
 namespace cli {
 
+// Why a serial device does not open, in words a technician can act on (empty when it does).
+std::string DeviceMessage(const platform::SerialProbe& probe);
+
 void PrintCheckTable(std::ostream& out, const std::vector<DisplayVerdict>& verdicts, bool connected);
 void PrintCheckJson(std::ostream& out, const std::string& settingsPath, const std::vector<DisplayVerdict>& verdicts,
                     bool connected);

@@ -10,6 +10,7 @@
 #include "admin/core/firmware/upload_dialogue.h"
 #include "admin/core/firmware/zetlc_link.h"
 #include "admin/core/tool_config.h"
+#include "cli/check_report.h"
 #include "cli/command.h"
 #include "cli/firmware_upload.h"
 #include "cli/translate.h"
@@ -17,6 +18,7 @@
 #include "platform/ansi.h"
 #include "platform/console.h"
 #include "platform/interrupt.h"
+#include "platform/serial_probe.h"
 
 namespace cli {
 namespace {
@@ -44,7 +46,7 @@ std::string FirmwareUploadUsage() {
 std::string FirmwareUploadDetails() {
   return std::string("--port DEV\t") + Tr("upload: the display's serial port") + "\n" +
          "--host HOST, --tcp-port N\t" + Tr("upload: the converter before the display (TCP port 20108 by default)") +
-         "\n" + "--baud N\t" + Tr("upload: the display's own speed in bit/s (4800 by default)") + "\n" +
+         "\n" + "--baud N\t" + Tr("upload: the display's own speed in bit/s (9600 by default, as a display is delivered)") + "\n" +
          "--fast\t" + Tr("upload: leave out the blocks that hold nothing (all 0xFF)") + "\n" +
          Tr("Ctrl-C stops an upload; the display then stays in its loader until a new upload brings it back.");
 }
@@ -53,8 +55,7 @@ int FirmwareUpload(const std::vector<std::string>& args) {
   std::string file;
   std::string port;
   std::string host;
-  fw::UploadConnection connection;
-  connection.baudRate = 4800;  // the display's speed when settings.ini says nothing else
+  fw::UploadConnection connection;  // at the speed of a display as delivered unless told
   bool tcpPortGiven = false;
   bool fast = false;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -90,6 +91,14 @@ int FirmwareUpload(const std::vector<std::string>& args) {
   connection.overTcp = !host.empty();
   connection.comPortName = platform::ansi::FromUtf8(port);
   connection.host = platform::ansi::FromUtf8(host);
+
+  // The upload itself never looks at its openings: a port that does not open would only show
+  // as a display that does not answer. Asked first, it is named with the reason.
+  if (!connection.overTcp) {
+    const platform::SerialProbe port = platform::ProbeSerialDevice(connection.comPortName);
+    if (port.availability != platform::SerialAvailability::Free)
+      return Failed(Fill(Tr("%s; nothing was sent"), {DeviceMessage(port)}));
+  }
 
   const std::string fullPath = std::filesystem::absolute(file).lexically_normal().string();
   std::string key;

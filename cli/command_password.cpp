@@ -12,6 +12,7 @@
 #include "platform/crypto.h"
 #include "platform/module_path.h"
 #include "platform/profile.h"
+#include "platform/save_location.h"
 
 namespace cli {
 namespace {
@@ -22,6 +23,16 @@ constexpr char kPromptConfirm[] = "Подтверждение: ";
 int Failed(const std::string& message) {
   std::cerr << "displayctl: " << message << "\n";
   return kExitFailed;
+}
+
+// A save that failed: the file it replaces (where a link beside displayctl leads), the
+// system's reason, and the group whose members may save there when this user may not.
+std::string SaveFailure(const std::string& path, const std::string& reason) {
+  const platform::SaveLocation location = platform::InspectSaveLocation(path);
+  if (location.notPermitted && !location.group.empty())
+    return Fill(Tr("%1$s: %2$s: add the user to the group %3$s (usermod -aG %3$s USER, then log in again)"),
+                {location.file, reason, location.group});
+  return location.file + ": " + reason;
 }
 
 // Reads the settings file named by [--settings FILE] (default: settings.ini beside
@@ -60,8 +71,10 @@ int Set(const std::vector<std::string>& args) {
   if (!platform::unicode::IsValidUtf8(first)) return Failed(Tr("the password is not UTF-8 text; nothing changed"));
   if (!admin::SetPassword(settings.Content(), first)) return Failed(Tr("no random salt could be made; nothing changed"));
   std::string error;
-  if (!settings.Save(error)) return Failed(settings.Path() + ": " + error);
-  std::cout << "Пароль установлен!\n";
+  if (!settings.Save(error)) return Failed(SaveFailure(settings.Path(), error));
+  // Empty entries store no password: say so rather than that one was set.
+  if (first.empty()) std::cout << Tr("The password was removed: the settings open without one.") << "\n";
+  else std::cout << "Пароль установлен!\n";
   return kExitOk;
 }
 

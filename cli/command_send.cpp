@@ -1,10 +1,12 @@
 // displayctl send: reads the displays of a settings file into the driver's display table,
 // as the driver's reload does, and sends a text to a display by its logical number, as the
-// tool's connection test does; a text that is not sent is reported with the system's reason.
+// tool's connection test does; a text that is not sent is reported with the system's reason,
+// and for a serial device another program holds, with who holds it (as DisplayAdmin logs it).
 #include <charconv>
 #include <cstdint>
 #include <iostream>
 
+#include "admin/core/connection_test.h"
 #include "cli/command.h"
 #include "cli/send_command_line.h"
 #include "cli/translate.h"
@@ -52,8 +54,14 @@ int RunSend(const std::vector<std::string>& args) {
   const std::string key = std::to_string(number);
   const int32_t result = table.Send(key.c_str(), text.c_str());
   std::cout << result << ": " << Tr(driver::ResultMeaning(result));
-  if (result != driver::kDone) {
-    if (const std::string reason = table.LastFailure(key.c_str()); !reason.empty()) std::cout << ": " << reason;
+  if (const driver::Display* display = table.Find(key.c_str()); result != driver::kDone && display != nullptr) {
+    if (const std::string& reason = display->LastFailure(); !reason.empty()) {
+      std::cout << ": " << reason;
+      // A display with no TCP port is opened as a serial device (driver::Display::Connect).
+      const std::string holders = display->TcpPort() > 0 ? std::string()
+                                  : admin::BusyDeviceHolders(reason, platform::ProbeSerialDevice(display->ConnectionName()));
+      if (!holders.empty()) std::cout << ": " << Fill(Tr("held by %s"), {holders});
+    }
   }
   std::cout << "\n";
   return SendExitStatus(result);

@@ -8,6 +8,7 @@
 #include "driver/process_table.h"
 #include "driver/result_codes.h"
 #include "driver/version.h"
+#include "platform/ansi.h"
 
 namespace driver {
 
@@ -47,6 +48,27 @@ int32_t VORLAN_CALL vr1(void) {
 int32_t VORLAN_CALL gw1(int32_t number, const char* text) {
   return driver::AnswerOr(driver::kPortFailed,
                           [&] { return driver::ProcessTable()->Send(std::to_string(number).c_str(), text); });
+}
+
+int32_t VORLAN_CALL GetFailureReasonScalesDLL(int32_t number, char* buffer, int32_t size) {
+  return driver::AnswerOr(driver::kPortFailed, [&] {
+    if (buffer == nullptr || size <= 0) return driver::kPortFailed;
+    buffer[0] = '\0';
+    const std::string key = std::to_string(number);
+    std::string failure;
+    {
+      // One look at the table: the display found is the one whose reason is read.
+      const auto table = driver::ProcessTable();
+      if (table->Find(key.c_str()) == nullptr) return driver::kNoSuchDisplay;
+      failure = table->LastFailure(key.c_str());
+    }
+    // Kept in UTF-8, as the system gives it; texts cross the exports in the ANSI code page.
+    const std::string reason = platform::ansi::FromUtf8(failure);
+    // Half a reason would read as a different one.
+    if (reason.size() >= static_cast<size_t>(size)) return driver::kPortFailed;
+    std::memcpy(buffer, reason.c_str(), reason.size() + 1);
+    return driver::kDone;
+  });
 }
 
 int32_t VORLAN_CALL aso1(const char* connectionName, int32_t connectionValue, int32_t model, int32_t useTcp,

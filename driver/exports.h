@@ -14,6 +14,10 @@
 // Rereads settings.ini into the process-wide table; always 0.
 VORLAN_EXPORT int32_t VORLAN_CALL vr1(void);
 VORLAN_EXPORT int32_t VORLAN_CALL gw1(int32_t number, const char* text);
+// The system's reason the last opening or text of the display gw1 finds for `number`
+// failed, in the ANSI code page ("" when it went through): 0, 1 without a buffer or when the
+// reason does not fit (an empty text then), 8 when no display has that number.
+VORLAN_EXPORT int32_t VORLAN_CALL GetFailureReasonScalesDLL(int32_t number, char* buffer, int32_t size);
 VORLAN_EXPORT int32_t VORLAN_CALL aso1(const char* connectionName, int32_t connectionValue, int32_t model,
                                        int32_t useTcp, const char* number, int32_t keepConnection);
 VORLAN_EXPORT int32_t VORLAN_CALL GetVersionScalesDLL(char* buffer, int32_t size);

@@ -47,6 +47,11 @@ inline constexpr TextKey kComPortName{"fComPortName", "", ""};
 inline constexpr TextKey kHost{"fHost", "127.0.0.1", ""};
 inline constexpr IntegerKey kTypeWork{"fTypeWork", 1, 1};  // the driver does not act on it
 
+// The speed of a display as delivered, which the tool gives a new display. A section
+// without fComBaudRate is read at 4800 all the same (kComBaudRate): such a display must
+// have been set to that speed.
+inline constexpr int32_t kDeliveredBaudRate = 9600;
+
 // The tool's global values: booleans written as 1 or 0, false when missing; the password
 // in one of its stored forms, none when missing or empty.
 inline constexpr char kGlobalSection[] = "GLOBALP";

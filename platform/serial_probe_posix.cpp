@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <grp.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,21 +14,11 @@
 #include "platform/serial.h"
 #include "platform/serial_termios_posix.h"
 #include "platform/descriptor_posix.h"
+#include "platform/group_access_posix.h"
 #include "platform/system_error.h"
 
 namespace platform {
 namespace {
-
-// The group that may read and write the device, by name (its number when it has none).
-std::string GroupThatMayOpen(const struct stat& st) {
-  if ((st.st_mode & (S_IRGRP | S_IWGRP)) != (S_IRGRP | S_IWGRP)) return {};
-  std::vector<char> buffer(16384);
-  group entry{};
-  group* found = nullptr;
-  if (getgrgid_r(st.st_gid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr)
-    return found->gr_name;
-  return std::to_string(st.st_gid);
-}
 
 std::string ProcessName(const std::string& pidDir) {
   std::ifstream comm(pidDir + "/comm");
@@ -105,7 +94,7 @@ SerialProbe ProbeSerialDevice(const std::string& name) {
   if (opened.Get() < 0) {
     const int code = errno;
     if (code == EACCES || code == EPERM) {
-      probe.group = GroupThatMayOpen(st);
+      probe.group = GroupWithAccess(st, S_IRGRP | S_IWGRP);  // the group that may read and write it
       return result(SerialAvailability::NotPermitted, code);
     }
     // A terminal another process marked exclusive answers EBUSY to everyone but root.

@@ -1,5 +1,7 @@
 #include "admin/core/connection_test.h"
 
+#include <array>
+
 #include "driver/result_codes.h"
 #include "platform/ansi.h"
 
@@ -14,6 +16,9 @@ constexpr char kCom[] = "\u0421\u041E\u041C";
 constexpr int32_t kNoAnswer = 3;
 constexpr int32_t kPriceFormat = 4;
 constexpr int32_t kOverload = 7;
+
+// What displayctl's Russian catalogue says for "held by %s".
+constexpr char kHeldBy[] = "его держит ";
 }  // namespace
 
 std::string SendErrorText(int32_t res, int32_t numVes, bool isComPort) {
@@ -61,11 +66,35 @@ std::string SendErrorText(int32_t res, int32_t numVes, bool isComPort) {
   }
 }
 
-std::vector<LogEntry> SendOutcomeEntries(const std::string& timestamp, int32_t res, int32_t numVes, bool isComPort) {
+std::vector<LogEntry> SendOutcomeEntries(const std::string& timestamp, int32_t res, int32_t numVes, bool isComPort,
+                                         const std::string& reason) {
   std::vector<LogEntry> entries{{timestamp, LogColor::Grey}};
-  if (res == driver::kDone) entries.push_back({kSentText, LogColor::Green});
-  else entries.push_back({SendErrorText(res, numVes, isComPort), LogColor::Red});
+  if (res == driver::kDone) {
+    entries.push_back({kSentText, LogColor::Green});
+  } else {
+    entries.push_back({SendErrorText(res, numVes, isComPort), LogColor::Red});
+    if (!reason.empty()) entries.push_back({reason, LogColor::Red});
+  }
   return entries;
+}
+
+std::string SendFailureReason(const DriverApi& driver, int32_t number, bool isComPort, const std::string& comPortName) {
+  if (driver.GetFailureReasonScalesDLL == nullptr) return {};
+  std::array<char, 1024> buffer{};
+  if (driver.GetFailureReasonScalesDLL(number, buffer.data(), static_cast<int32_t>(buffer.size())) != driver::kDone)
+    return {};
+  const std::string reason = platform::ansi::ToUtf8(buffer.data());
+  if (reason.empty() || !isComPort) return reason;
+  const std::string holders =
+      BusyDeviceHolders(reason, platform::ProbeSerialDevice(platform::ansi::FromUtf8(comPortName)));
+  return holders.empty() ? reason : reason + ": " + kHeldBy + holders;
+}
+
+std::string BusyDeviceHolders(const std::string& driverReason, const platform::SerialProbe& probe) {
+  if (probe.availability != platform::SerialAvailability::Busy || probe.reason != driverReason) return {};
+  std::string list;
+  for (const auto& h : probe.holders) list += (list.empty() ? "" : ", ") + h.program + " (" + std::to_string(h.pid) + ")";
+  return list;
 }
 
 std::string CurrentTimeText(const std::string& longTime, const std::string& shortDate) {

@@ -137,7 +137,7 @@ std::optional<int> DisplayList::Add() {
   for (int i = 0; i < rows_; ++i) highest = std::max(highest, records_[static_cast<size_t>(i)].fNum);
   TVesInfo& r = records_[static_cast<size_t>(rows_)];
   r = TVesInfo{};
-  r.fComBaudRate = 9600;
+  r.fComBaudRate = key::kDeliveredBaudRate;
   r.fLeaveConnect = 1;
   // Wraps like the 32-bit field it is; a number typed into the editor has at most 5 digits.
   r.fNum = static_cast<int32_t>(static_cast<uint32_t>(highest) + 1u);

@@ -2,7 +2,9 @@
 
 #include <utility>
 
+#include "admin/core/file_write_error.h"
 #include "admin/core/update_message.h"
+#include "driver/result_codes.h"
 #include "platform/ansi.h"
 #include "platform/crypto.h"
 #include "platform/serial_ports.h"
@@ -218,7 +220,7 @@ bool MainWindowModel::SaveSettings() {
 }
 
 void MainWindowModel::ShowFileWriteError(const std::string& error) {
-  boxes_.ShowError("Ошибка записи в файл \"" + settings_.Path() + "\": " + error);
+  boxes_.ShowError(FileWriteErrorText(settings_.Path(), error));
 }
 
 std::optional<std::vector<std::string>> MainWindowModel::SerialPortItems() const { return setup_.serialPorts(); }
@@ -251,7 +253,9 @@ void MainWindowModel::SendTestText(const std::string& text) {
   if (selected_ < 0) return;
   const TVesInfo& r = list_.Record(selected_);
   const int32_t res = admin::SendTestText(setup_.driver, r.fNum, text);
-  for (const LogEntry& e : SendOutcomeEntries(TimeStampText(clock_.Now()), res, r.fNum, r.fIsComPort != 0))
+  const bool serial = r.fIsComPort != 0;
+  const std::string reason = res == driver::kDone ? "" : SendFailureReason(setup_.driver, r.fNum, serial, r.fComPortName);
+  for (const LogEntry& e : SendOutcomeEntries(TimeStampText(clock_.Now()), res, r.fNum, serial, reason))
     AddText(e.text, e.color);
 }
 

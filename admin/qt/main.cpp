@@ -9,6 +9,7 @@ int main(int argc, char** argv) {
   options.driver.vr1 = &vr1;
   options.driver.gw1 = &gw1;
   options.driver.GetVersionScalesDLL = &GetVersionScalesDLL;
+  options.driver.GetFailureReasonScalesDLL = &GetFailureReasonScalesDLL;
   options.driver.HoldPortsBetweenCalls = &HoldPortsBetweenCalls;
   return admin::RunProgram(argc, argv, options);
 }

@@ -12,6 +12,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   options.driver.vr1 = [] { return vr1(); };
   options.driver.gw1 = [](int32_t number, const char* text) { return gw1(number, text); };
   options.driver.GetVersionScalesDLL = [](char* buffer, int32_t size) { return GetVersionScalesDLL(buffer, size); };
+  options.driver.GetFailureReasonScalesDLL = [](int32_t number, char* buffer, int32_t size) {
+    return GetFailureReasonScalesDLL(number, buffer, size);
+  };
   options.driver.HoldPortsBetweenCalls = [](int32_t hold) { return HoldPortsBetweenCalls(hold); };
   return admin::win32::RunProgram(options);
 }

@@ -6,10 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "driver/settings_ini.h"
+
 namespace display_sim {
 
 struct LineFraming {
-  int32_t baudRate = 4800;
+  int32_t baudRate = settings_ini::kDeliveredBaudRate;
   int stopBits = 1;  // 1 or 2
   bool operator==(const LineFraming&) const = default;
 };

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/settings_ini.h"
 #include "sim/display-sim/fault_plan.h"
 
 namespace display_sim {
@@ -12,7 +13,7 @@ namespace display_sim {
 struct SimOptions {
   std::string ptyLink;  // --pty LINK
   int tcpPort = -1;     // --tcp PORT (0: any free port, printed)
-  int32_t baudRate = 4800;
+  int32_t baudRate = settings_ini::kDeliveredBaudRate;  // as a display is delivered
   std::string logPath;
   bool quiet = false;
   std::string flashDump;

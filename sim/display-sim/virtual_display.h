@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "driver/settings_ini.h"
 #include "sim/display-sim/fault_plan.h"
 #include "sim/display-sim/frame_assembler.h"
 #include "sim/display-sim/line_framing.h"
@@ -29,7 +30,7 @@ struct DisplayEvent {
 };
 
 struct DisplaySettings {
-  int32_t baudRate = 4800;
+  int32_t baudRate = settings_ini::kDeliveredBaudRate;
   std::vector<Fault> faults;
   std::string flash;  // initial content; shorter than 8 KiB: the rest is erased
 };

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/device_holder.h"
 #include "tests/support/loopback_listener.h"
 #include "tests/support/program_run.h"
 #include "tests/support/pseudo_terminal.h"
@@ -142,8 +143,12 @@ TEST_F(DisplaysCli, SendConvertsTheTextAndReportsDone) {
 // status tells a script which of the answers it was.
 TEST_F(DisplaysCli, SendFailuresGiveTheReasonAndTheirOwnStatus) {
   const uint16_t refused = testing_support::RefusedPort();
+  PseudoTerminal held;
+  testing_support::DeviceHolder holder(held.SlavePath(), "till-holder");
+  ASSERT_TRUE(holder.Holds());
   WriteFile(settings, "[VORLANCD0]\nfNum=7\nfIsComPort=0\nfTCPPort=" + std::to_string(refused) +
-                          "\n[VORLANCD1]\nfNum=9\nfComPortName=" + dir.File("no-such-tty") + "\n");
+                          "\n[VORLANCD1]\nfNum=9\nfComPortName=" + dir.File("no-such-tty") +
+                          "\n[VORLANCD2]\nfNum=3\nfComPortName=" + held.SlavePath() + "\n");
   const std::string notSent = "1: the port or connection could not be opened, or sending failed: ";
   struct Case {
     const char* number;
@@ -152,6 +157,8 @@ TEST_F(DisplaysCli, SendFailuresGiveTheReasonAndTheirOwnStatus) {
   } cases[] = {
       {"7", 1, notSent + "Connection refused\n"},
       {"9", 1, notSent + "No such file or directory\n"},
+      // Held by another program, as DisplayAdmin logs it.
+      {"3", 1, notSent + "Device or resource busy: held by till-holder (" + std::to_string(holder.Pid()) + ")\n"},
       {"8", 8, "8: no display with this number in settings.ini\n"},
       {"-7", 8, "8: no display with this number in settings.ini\n"},
   };

@@ -70,6 +70,7 @@ TEST_F(PasswordCli, EmptyEntriesRemoveThePassword) {
   ASSERT_EQ(Run("set", "x\nx\n").exitCode, 0);
   const auto result = Run("set", "\n\n");
   EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.out, "The password was removed: the settings open without one.\n") << "not \"set\"";
   EXPECT_EQ(ReadFile(settings_), "[GLOBALP]\r\nPN1=\r\n");
   // With no password there is nothing to ask: the window opens, and so does the check.
   const auto check = Run("check", "");
@@ -160,6 +161,34 @@ TEST_F(PasswordCli, ASettingsLinkOfAnotherUserIsNotFollowed) {
   EXPECT_EQ(result.exitCode, 1) << result.out;
   EXPECT_NE(result.err.find(link), std::string::npos) << result.err;
   EXPECT_EQ(ReadFile(rootsFile), "root:secret\n");
+}
+
+// As the Debian package installs it: a link beside displayctl into a directory whose group
+// may save. A user outside the group is told the file, the reason and the group to join.
+TEST_F(PasswordCli, AFailedSaveNamesTheRealFileAndTheGroupThatMaySave) {
+  testing_support::TestUser user;
+  if (!user.Ok()) GTEST_SKIP() << user.Why();
+  ASSERT_EQ(chmod(dir_.Path().c_str(), 0755), 0);
+  const std::string data = dir_.File("data");
+  std::filesystem::create_directory(data);
+  ASSERT_EQ(chmod(data.c_str(), 02775), 0);
+  WriteFile(data + "/settings.ini", "[GLOBALP]\r\n");
+  ASSERT_EQ(chmod((data + "/settings.ini").c_str(), 0664), 0);
+  std::filesystem::create_symlink(data + "/settings.ini", settings_);
+
+  std::string text;
+  const int status = user.RunAs(
+      [&](std::string& err) {
+        const auto r = Run("set", "x\nx\n");
+        err = r.err;
+        return r.exitCode;
+      },
+      text);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(text, "displayctl: " + data +
+                      "/settings.ini: Permission denied: add the user to the group root (usermod -aG root USER, then log "
+                      "in again)\n");
+  EXPECT_EQ(ReadFile(settings_), "[GLOBALP]\r\n");
 }
 
 // The attack on a group-writable settings directory: a member points settings.ini at a

@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -16,6 +17,7 @@
 
 using testing_support::DriverModule;
 using testing_support::PseudoTerminal;
+using testing_support::TempDir;
 
 namespace {
 std::set<std::string> DefinedDynamicSymbols(const std::string& path) {
@@ -32,7 +34,8 @@ std::set<std::string> DefinedDynamicSymbols(const std::string& path) {
 }  // namespace
 
 TEST(DriverModule, ExportsOnlyItsEntryPoints) {
-  const std::set<std::string> allowed = {"vr1", "gw1", "aso1", "GetVersionScalesDLL", "HoldPortsBetweenCalls",
+  const std::set<std::string> allowed = {"vr1", "gw1", "aso1", "GetVersionScalesDLL", "GetFailureReasonScalesDLL",
+                                         "HoldPortsBetweenCalls",
                                          "DllRegisterServer", "DllUnregisterServer", "DllGetClassObject",
                                          "DllCanUnloadNow"};
   auto names = DefinedDynamicSymbols(testing_support::BinDir() + "/VorlanCDComServer.so");
@@ -81,6 +84,54 @@ TEST(DriverModule, AddsAndSendsThroughTheExports) {
   EXPECT_EQ(m.aso1(nullptr, 9600, 0, 0, "1", 0), 1);
   EXPECT_EQ(m.aso1(pty.SlavePath().c_str(), 9600, 1, 0, "2", 0), 5);
   EXPECT_EQ(m.gw1(2, "x"), 8) << "no display was created for another model";
+}
+
+// The reason of gw1's last failure for a number, as the tool logs it.
+TEST(DriverModule, TheReasonOfAFailedSendIsCopiedForTheNumberGw1Finds) {
+  TempDir dir;
+  PseudoTerminal pty;
+  DriverModule m;
+  char buffer[64];
+  EXPECT_EQ(m.GetFailureReasonScalesDLL(3, buffer, sizeof buffer), 8) << "no display 3 yet";
+  EXPECT_STREQ(buffer, "");
+
+  ASSERT_EQ(m.aso1(dir.File("ttyGone").c_str(), 9600, 0, 0, "3", 0), 1);
+  ASSERT_EQ(m.aso1(pty.SlavePath().c_str(), 9600, 0, 0, "4", 0), 0);
+  ASSERT_EQ(m.gw1(3, "x"), 1);
+  EXPECT_EQ(m.GetFailureReasonScalesDLL(3, buffer, sizeof buffer), 0);
+  EXPECT_STREQ(buffer, "No such file or directory");
+  ASSERT_EQ(m.gw1(4, "x"), 0);
+  std::memset(buffer, '#', sizeof buffer);
+  EXPECT_EQ(m.GetFailureReasonScalesDLL(4, buffer, sizeof buffer), 0);
+  EXPECT_STREQ(buffer, "") << "a text that went out leaves no reason";
+
+  // A reason cut short would be another reason: a buffer it does not fit gets nothing.
+  struct Case {
+    char* buffer;
+    int32_t size;
+    int32_t result;
+  } cases[] = {{nullptr, 64, 1}, {buffer, 0, 1}, {buffer, -1, 1}, {buffer, 25, 1}, {buffer, 26, 0}};
+  for (const Case& c : cases) {
+    std::memset(buffer, '#', sizeof buffer);
+    EXPECT_EQ(m.GetFailureReasonScalesDLL(3, c.buffer, c.size), c.result) << c.size;
+    for (int i = std::max(c.size, 0); i < static_cast<int>(sizeof buffer); ++i) ASSERT_EQ(buffer[i], '#') << c.size;
+    if (c.buffer != nullptr && c.size > 0) EXPECT_EQ(buffer[0], c.result == 0 ? 'N' : '\0') << c.size;
+  }
+}
+
+// Under a Russian locale the system's words are Russian; they cross in the ANSI code page.
+TEST(DriverModule, TheReasonCrossesInTheAnsiCodePage) {
+  const std::string before = std::setlocale(LC_ALL, nullptr);
+  if (std::setlocale(LC_ALL, "ru_RU.UTF-8") == nullptr) GTEST_SKIP() << "the locale ru_RU.UTF-8 is not installed";
+  TempDir dir;
+  DriverModule m;
+  ASSERT_EQ(m.aso1(dir.File("ttyGone").c_str(), 9600, 0, 0, "3", 0), 1);
+  char buffer[64];
+  EXPECT_EQ(m.GetFailureReasonScalesDLL(3, buffer, sizeof buffer), 0);
+  std::setlocale(LC_ALL, before.c_str());
+  // "Нет такого файла или каталога" in windows-1251.
+  EXPECT_STREQ(buffer, "\xCD\xE5\xF2 \xF2\xE0\xEA\xEE\xE3\xEE \xF4\xE0\xE9\xEB\xE0 \xE8\xEB\xE8 "
+                       "\xEA\xE0\xF2\xE0\xEB\xEE\xE3\xE0");
 }
 
 TEST(DriverModule, UnloadingClosesEveryPortOfTheProcessTable) {

@@ -38,7 +38,7 @@ class OnecHostNative : public ::testing::Test {
     module_ = dir_.File("libVorlanCDNative.so");
     fs::copy_file(testing_support::BinDir() + "/libVorlanCDNative.so", module_);
     fs::create_directories(dir_.File("sim"));
-    display_ = std::make_unique<DisplaySimProcess>(std::vector<std::string>{"--pty", dir_.File("display")},
+    display_ = std::make_unique<DisplaySimProcess>(std::vector<std::string>{"--pty", dir_.File("display"), "--baud", "4800"},
                                                    dir_.File("sim"));
     ASSERT_TRUE(display_->Started());
     testing_support::WriteFile(dir_.File("settings.ini"), SerialDisplay("5", display_->Address()));

@@ -192,7 +192,7 @@ TEST_F(InstalledPackage, MembersEditTheSettingsTheTillReadsThemUpgradesKeepThemA
 
   // A display on a pseudo-terminal that belongs to the serial devices' group.
   TempDir simDir;
-  DisplaySimProcess sim({"--pty", simDir.File("display")}, simDir.Path());
+  DisplaySimProcess sim({"--pty", simDir.File("display"), "--baud", "4800"}, simDir.Path());
   ASSERT_TRUE(sim.Started());
   ASSERT_EQ(chown(sim.Address().c_str(), 0, GroupId("dialout")), 0);
   ASSERT_EQ(chmod(sim.Address().c_str(), 0660), 0);

@@ -113,7 +113,7 @@ TEST_F(DebianPackage, ProgramsLookForLibrariesOnlyBesideThemselves) {
 TEST_F(DebianPackage, DisplayctlSendFromTheInstalledDirectoryReachesDisplaySim) {
   TempDir simDir;
   const std::string link = simDir.File("display");
-  DisplaySimProcess sim({"--pty", link}, simDir.Path());
+  DisplaySimProcess sim({"--pty", link, "--baud", "4800"}, simDir.Path());
   ASSERT_TRUE(sim.Started());
   // The link beside the driver points into the machine's /var; here a file stands in its place.
   fs::remove(Installed("settings.ini"));

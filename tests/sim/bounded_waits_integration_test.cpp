@@ -110,7 +110,7 @@ TEST_P(StoppedDisplay, EveryTextReturnsInTimeAndTheNextRecovers) {
   const StopCase& c = GetParam();
   TempDir dir;
   const std::string link = dir.File("display");
-  DisplaySimProcess sim(c.tcp ? std::vector<std::string>{"--tcp", "0"} : std::vector<std::string>{"--pty", link},
+  DisplaySimProcess sim(c.tcp ? std::vector<std::string>{"--tcp", "0"} : std::vector<std::string>{"--pty", link, "--baud", "4800"},
                         dir.Path());
   ASSERT_TRUE(sim.Started());
   DriverModule driver;

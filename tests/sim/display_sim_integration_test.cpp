@@ -92,8 +92,24 @@ TEST_F(DisplaySimTest, AStaleLinkIsReplacedButNoOtherFile) {
   EXPECT_EQ(ReadFile(link), "precious");
 }
 
-TEST_F(DisplaySimTest, AnIdleGapRealignsFramesOnTheLine) {
+// Without --baud it reads as a display reads when it is delivered, and as DisplayAdmin
+// sends to a display it has just added: 9600 bit/s.
+TEST_F(DisplaySimTest, WithoutASpeedItReadsAtTheSpeedOfADisplayAsDelivered) {
   DisplaySimProcess sim({"--pty", link}, dir.Path());
+  ASSERT_TRUE(sim.Started());
+  EXPECT_TRUE(sim.WaitForLog("at 9600 bit/s")) << sim.LogText();
+  SerialLine line(link, 9600);
+  ASSERT_TRUE(line.Open());
+  line.Write(std::string(20, 'n') + std::string(20, 'w'));
+  auto frames = sim.WaitForFrames(1);
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_EQ(frames[0].row1, std::string(20, 'n'));
+  EXPECT_EQ(frames[0].row2, std::string(20, 'w'));
+  EXPECT_EQ(frames[0].note, "") << "no line mismatch";
+}
+
+TEST_F(DisplaySimTest, AnIdleGapRealignsFramesOnTheLine) {
+  DisplaySimProcess sim({"--pty", link, "--baud", "4800"}, dir.Path());
   ASSERT_TRUE(sim.Started());
   SerialLine line(link, 4800);
   ASSERT_TRUE(line.Open());
@@ -109,7 +125,7 @@ TEST_F(DisplaySimTest, AnIdleGapRealignsFramesOnTheLine) {
 }
 
 TEST_F(DisplaySimTest, OtherStopBitsAreLogged) {
-  DisplaySimProcess sim({"--pty", link}, dir.Path());
+  DisplaySimProcess sim({"--pty", link, "--baud", "4800"}, dir.Path());
   ASSERT_TRUE(sim.Started());
   SerialLine line(link, 4800, platform::StopBits::Two);
   ASSERT_TRUE(line.Open());
@@ -122,7 +138,7 @@ TEST_F(DisplaySimTest, OtherStopBitsAreLogged) {
 
 TEST_F(DisplaySimTest, CodePageFromTheEnvironment) {
   setenv("VORLANCD_CODEPAGE", "KOI8-R", 1);
-  DisplaySimProcess sim({"--pty", link}, dir.Path());
+  DisplaySimProcess sim({"--pty", link, "--baud", "4800"}, dir.Path());
   unsetenv("VORLANCD_CODEPAGE");
   ASSERT_TRUE(sim.Started());
   SerialLine line(link, 4800);
@@ -136,7 +152,7 @@ TEST_F(DisplaySimTest, CodePageFromTheEnvironment) {
 
 TEST_F(DisplaySimTest, LoaderDialogueWritesTheFlashDump) {
   const std::string dump = dir.File("flash.bin");
-  DisplaySimProcess sim({"--pty", link, "--flash-dump", dump, "--fault", "identify:silent@1"}, dir.Path());
+  DisplaySimProcess sim({"--pty", link, "--baud", "4800", "--flash-dump", dump, "--fault", "identify:silent@1"}, dir.Path());
   ASSERT_TRUE(sim.Started());
   {
     SerialLine running(link, 4800);

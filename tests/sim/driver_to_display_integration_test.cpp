@@ -38,12 +38,12 @@ enum class Transport { Pty, Tcp };
 class DriverToDisplay : public ::testing::TestWithParam<Transport> {
  protected:
   // Adds display `number` on display-sim and answers aso1's result.
-  int32_t AddDisplay(DisplaySimProcess& sim, const char* number, int32_t baud = 4800) {
+  int32_t AddDisplay(DisplaySimProcess& sim, const char* number, int32_t baud = 9600) {
     if (GetParam() == Transport::Pty) return driver.aso1(link.c_str(), baud, 0, 0, number, 0);
     return driver.aso1("127.0.0.1", sim.Port(), 0, 1, number, 0);
   }
   std::vector<std::string> SimArgs() const {
-    if (GetParam() == Transport::Pty) return {"--pty", link};
+    if (GetParam() == Transport::Pty) return {"--pty", link, "--baud", "9600"};
     return {"--tcp", "0"};
   }
 

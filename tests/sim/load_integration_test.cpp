@@ -87,7 +87,8 @@ TEST(Load, TextsRoundRobinToAHundredDisplaysArriveWhole) {
     const bool tcp = n % 2 == 1;
     const std::string link = simDirs.back()->File("display");
     sims.push_back(std::make_unique<DisplaySimProcess>(
-        tcp ? std::vector<std::string>{"--tcp", "0"} : std::vector<std::string>{"--pty", link}, simDirs.back()->Path()));
+        tcp ? std::vector<std::string>{"--tcp", "0"} : std::vector<std::string>{"--pty", link, "--baud", "4800"},
+        simDirs.back()->Path()));
     ASSERT_TRUE(sims.back()->Started()) << "display-sim " << n;
     settings += "[VORLANCD" + std::to_string(n) + "]\r\nfNum=" + std::to_string(n + 1) + "\r\nfType=0\r\n";
     settings += "fLeaveConnect=" + std::string(n % 3 == 0 ? "1" : "0") + "\r\n";

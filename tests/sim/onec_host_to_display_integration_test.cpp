@@ -41,7 +41,7 @@ class OnecHostToDisplay : public ::testing::Test {
 };
 
 TEST_F(OnecHostToDisplay, TextsReachBothDisplays) {
-  DisplaySimProcess serial({"--pty", dir.File("display5")}, dir.Path());
+  DisplaySimProcess serial({"--pty", dir.File("display5"), "--baud", "4800"}, dir.Path());
   TempDir tcpDir;  // a log of its own
   DisplaySimProcess network({"--tcp", "0"}, tcpDir.Path());
   ASSERT_TRUE(serial.Started());
@@ -75,7 +75,7 @@ TEST_F(OnecHostToDisplay, TextsReachBothDisplays) {
 // As displayctl send: "\n" written in the text ends a line and "\\" is a backslash, and the
 // exit status is 0 only for the answer 0 (8 for 8, 1 for any other).
 TEST_F(OnecHostToDisplay, WrittenLineBreaksEndLinesAndTheExitStatusFollowsTheAnswer) {
-  DisplaySimProcess serial({"--pty", dir.File("display5")}, dir.Path());
+  DisplaySimProcess serial({"--pty", dir.File("display5"), "--baud", "4800"}, dir.Path());  // no fComBaudRate
   ASSERT_TRUE(serial.Started());
   testing_support::WriteFile(dir.File("settings.ini"),
                              "[VORLANCD0]\r\nfNum=5\r\nfComPortName=" + dir.File("display5") +

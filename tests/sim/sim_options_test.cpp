@@ -34,7 +34,7 @@ TEST(SimOptions, ReadsEverySetting) {
   auto tcp = Parse({"--tcp", "0"});
   ASSERT_TRUE(tcp);
   EXPECT_EQ(tcp->tcpPort, 0);
-  EXPECT_EQ(tcp->baudRate, 4800);
+  EXPECT_EQ(tcp->baudRate, 9600) << "a display as delivered";
   EXPECT_FALSE(tcp->quiet);
 }
 

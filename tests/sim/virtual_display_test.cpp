@@ -17,7 +17,7 @@ const LineFraming kLoaderLine{115200, 1};
 
 class VirtualDisplayTest : public ::testing::Test {
  protected:
-  explicit VirtualDisplayTest(DisplaySettings settings = {}) : display(std::move(settings)) {}
+  explicit VirtualDisplayTest(DisplaySettings settings = {kDriver.baudRate, {}, {}}) : display(std::move(settings)) {}
 
   void Send(const std::string& bytes, milliseconds at, std::optional<LineFraming> line = kDriver) {
     display.Receive(bytes, t0 + at, line);

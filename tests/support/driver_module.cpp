@@ -22,6 +22,7 @@ void DriverModule::Load() {
   gw1 = reinterpret_cast<Gw1>(Symbol("gw1"));
   aso1 = reinterpret_cast<Aso1>(Symbol("aso1"));
   GetVersionScalesDLL = reinterpret_cast<Version>(Symbol("GetVersionScalesDLL"));
+  GetFailureReasonScalesDLL = reinterpret_cast<FailureReason>(Symbol("GetFailureReasonScalesDLL"));
   HoldPortsBetweenCalls = reinterpret_cast<HoldPorts>(Symbol("HoldPortsBetweenCalls"));
 }
 
@@ -33,6 +34,7 @@ void DriverModule::Unload() {
   gw1 = nullptr;
   aso1 = nullptr;
   GetVersionScalesDLL = nullptr;
+  GetFailureReasonScalesDLL = nullptr;
   HoldPortsBetweenCalls = nullptr;
 }
 

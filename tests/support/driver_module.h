@@ -14,6 +14,7 @@ class DriverModule {
   using Aso1 = int32_t (*)(const char*, int32_t, int32_t, int32_t, const char*, int32_t);
   using Version = int32_t (*)(char*, int32_t);
   using Vr1 = int32_t (*)();
+  using FailureReason = int32_t (*)(int32_t, char*, int32_t);
   using HoldPorts = int32_t (*)(int32_t);
 
   // Copies BinDir()/VorlanCDComServer.so into a fresh directory (or into `dir`) and loads it.
@@ -32,6 +33,7 @@ class DriverModule {
   Gw1 gw1 = nullptr;
   Aso1 aso1 = nullptr;
   Version GetVersionScalesDLL = nullptr;
+  FailureReason GetFailureReasonScalesDLL = nullptr;
   HoldPorts HoldPortsBetweenCalls = nullptr;
 
  private:

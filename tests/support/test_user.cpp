@@ -65,6 +65,29 @@ int TestUser::RunAs(const std::function<int()>& body) const {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+int TestUser::RunAs(const std::function<int(std::string& told)>& body, std::string& told) const {
+  told.clear();
+  // Read once the child has ended: what it tells must fit the pipe (64 KiB), which a
+  // message does.
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) return -1;
+  const int status = RunAs([&] {
+    std::string text;
+    const int result = body(text);
+    for (size_t done = 0; done < text.size();) {
+      const ssize_t n = write(ends[1], text.data() + done, text.size() - done);
+      if (n <= 0) return 126;
+      done += static_cast<size_t>(n);
+    }
+    return result;
+  });
+  close(ends[1]);
+  char buffer[4096];
+  for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;) told.append(buffer, static_cast<size_t>(n));
+  close(ends[0]);
+  return status;
+}
+
 int TestUser::PutOwnFile(const std::string& path, const std::string& content, mode_t mode) const {
   return RunAs([&] {
     const std::string made = path + ".new";

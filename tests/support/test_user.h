@@ -26,6 +26,8 @@ class TestUser {
   // Runs `body` in a child process that has become this user (and its group only); the
   // body's return value is the child's exit status, -1 when the child did not exit.
   int RunAs(const std::function<int()>& body) const;
+  // The same, and what the body put into its string comes back in `told`.
+  int RunAs(const std::function<int(std::string& told)>& body, std::string& told) const;
   // As this user: a new file of its own with `content` and exactly `mode`, renamed over
   // `path` (in a directory the user may write), as another program puts a file in place.
   // 0 when it was done.

@@ -42,7 +42,7 @@ class WindowsCheck : public ::testing::TestWithParam<WindowsArch> {
 }  // namespace
 
 TEST_P(WindowsCheck, AGoodComPortAMissingOneAndASilentConverter) {
-  testing_support::DisplaySimProcess sim({"--pty", dir_.File("com5")}, dir_.Path());
+  testing_support::DisplaySimProcess sim({"--pty", dir_.File("com5"), "--baud", "9600"}, dir_.Path());
   ASSERT_TRUE(sim.Started());
   prefix_->LinkComPort(5, sim.Address());
   std::error_code ec;
@@ -67,9 +67,23 @@ TEST_P(WindowsCheck, AGoodComPortAMissingOneAndASilentConverter) {
             std::string::npos)
       << out;
 
-  // With the missing port gone from the file, every display can receive texts.
+  // With the missing port gone from the file, every display can receive texts; code page 1251
+  // is the display's own, so there is nothing to warn about.
   testing_support::WriteFile(app_ + "/settings.ini", "[VORLANCD0]\r\nfNum=5\r\nfComPortName=COM5\r\nfComBaudRate=9600\r\n");
   EXPECT_EQ(prefix_->Run("'C:\\vorlancd\\displayctl.exe' check", out), 0) << out;
+  EXPECT_EQ(out.find("warning:"), std::string::npos) << out;
+
+  // The driver converts with the system's ANSI code page: where Windows speaks another
+  // language than Russian, Cyrillic would not reach the display, and the check says so (in
+  // either language of displayctl's; the page is named in both).
+  EXPECT_EQ(testing_support::Shell(
+                prefix_->Environment() + " LC_CTYPE=C.UTF-8 wine 'C:\\vorlancd\\displayctl.exe' check --json", out),
+            0)
+      << out;
+  const size_t warning = out.find("\"codePage\":\"CP1252\",\"codePageWarning\":\"");
+  ASSERT_NE(warning, std::string::npos) << out;
+  EXPECT_NE(out.find("CP1252", warning + 40), std::string::npos) << out;
+  EXPECT_NE(out.find("windows-1251", warning), std::string::npos) << out;
 
   // Ten displays behind one converter that never answers: the first connect times out, the
   // others are not reached, and the check ends at the one deadline of a reload. A host with

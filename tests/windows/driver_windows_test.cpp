@@ -67,7 +67,8 @@ class WindowsDisplays : public WindowsDriver {
     if (IsSkipped() || HasFatalFailure()) return;
     fs::create_directories(dir_.File("serial"));
     fs::create_directories(dir_.File("tcp"));
-    serial_ = std::make_unique<DisplaySimProcess>(std::vector<std::string>{"--pty", dir_.File("com5")}, dir_.File("serial"));
+    serial_ = std::make_unique<DisplaySimProcess>(std::vector<std::string>{"--pty", dir_.File("com5"), "--baud", "4800"},
+                                                   dir_.File("serial"));
     tcp_ = std::make_unique<DisplaySimProcess>(std::vector<std::string>{"--tcp", "0"}, dir_.File("tcp"));
     ASSERT_TRUE(serial_->Started() && tcp_->Started());
     prefix_->LinkComPort(5, serial_->Address());
@@ -115,8 +116,8 @@ TEST_P(WindowsDriver, ExportsTheirEntryPointsUndecorated) {
     std::set<std::string> names;
   } cases[] = {
       {"VorlanCDComServer.dll",
-       {"DllCanUnloadNow", "DllGetClassObject", "DllRegisterServer", "DllUnregisterServer", "GetVersionScalesDLL",
-        "HoldPortsBetweenCalls", "aso1", "gw1", "vr1"}},
+       {"DllCanUnloadNow", "DllGetClassObject", "DllRegisterServer", "DllUnregisterServer",
+        "GetFailureReasonScalesDLL", "GetVersionScalesDLL", "HoldPortsBetweenCalls", "aso1", "gw1", "vr1"}},
       {"zetlc.dll", {"cr1", "dl1", "ocp1", "olp1", "r1", "s1", "sbr1", "spa1"}},
   };
   for (const auto& c : cases) {

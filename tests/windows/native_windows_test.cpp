@@ -47,7 +47,8 @@ class WindowsNative : public ::testing::TestWithParam<testing_support::WindowsAr
     fs::create_directories(app_ + "/native");
     for (const char* file : kFiles) fs::copy_file(bin + "/" + file, app_ + "/" + file);
     fs::copy_file(bin + "/VorlanCDNative.dll", app_ + "/native/VorlanCDNative.dll");
-    display_ = std::make_unique<DisplaySimProcess>(std::vector<std::string>{"--pty", dir_.File("com5")}, dir_.Path());
+    display_ = std::make_unique<DisplaySimProcess>(std::vector<std::string>{"--pty", dir_.File("com5"), "--baud", "4800"},
+                                                   dir_.Path());
     ASSERT_TRUE(display_->Started());
     prefix_->LinkComPort(5, display_->Address());
     testing_support::WriteFile(app_ + "/settings.ini",

@@ -39,7 +39,7 @@ class SideBySide : public ::testing::Test {
     ASSERT_TRUE(prefix_->Ok()) << "the Wine prefix could not be made";
 
     fs::create_directories(dir_.File("display"));
-    display_ = std::make_unique<DisplaySimProcess>(std::vector<std::string>{"--pty", dir_.File("com5")},
+    display_ = std::make_unique<DisplaySimProcess>(std::vector<std::string>{"--pty", dir_.File("com5"), "--baud", "4800"},
                                                    dir_.File("display"));
     ASSERT_TRUE(display_->Started());
     prefix_->LinkComPort(5, display_->Address());

@@ -53,7 +53,8 @@ class WindowsTools : public ::testing::TestWithParam<WindowsArch> {
 
 }  // namespace
 
-// Through COM7 and through a port above 9 by its plain name (opened as \\.\COM12).
+// Through COM7 and through a port above 9 by its plain name (opened as \\.\COM12); a port
+// that is not there is named with Windows' own reason, and nothing is sent.
 TEST_P(WindowsTools, FastUploadThroughAComPortFillsTheFlash) {
   struct Case {
     int port;
@@ -77,6 +78,15 @@ TEST_P(WindowsTools, FastUploadThroughAComPortFillsTheFlash) {
     EXPECT_EQ(testing_support::ReadFile(dir_.File(sub + "/flash.bin")), ExpectedFlash()) << c.name;
     prefix_->StopServer();
   }
+
+  std::error_code ec;
+  fs::remove(prefix_->Path() + "/dosdevices/com9", ec);
+  std::string out;
+  EXPECT_EQ(Displayctl("firmware upload 'C:\\vorlancd\\small.hex' --port COM9 --fast", out), 1) << out;
+  // The port and the system's words; displayctl's own words may be in either language.
+  EXPECT_NE(out.find("\\\\.\\COM9"), std::string::npos) << out;
+  EXPECT_NE(out.find("(Файл не найден.)"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Ошибка перехода в режим программирования."), std::string::npos) << "no loader was asked:\n" << out;
 }
 
 // The link library starts the socket library itself: a program that loads only zetlc.dll

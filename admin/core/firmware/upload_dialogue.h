@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "admin/core/firmware/upload_link.h"
+#include "driver/settings_ini.h"
 
 namespace admin::firmware {
 
@@ -33,7 +34,7 @@ struct UploadConnection {
   std::string comPortName;  // passed on unchanged: "COM1", "\\.\COM1" or a path
   std::string host;
   int32_t tcpPort = 20108;
-  int32_t baudRate = 9600;  // the display's own speed
+  int32_t baudRate = settings_ini::kDeliveredBaudRate;  // the display's own speed
 };
 
 // The steps of an upload, in their order.

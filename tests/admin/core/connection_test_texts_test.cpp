@@ -63,6 +63,38 @@ TEST(SendOutcome, GreyStampThenGreenOrRed) {
                                    {" Строка отправлена на Индикатор.", LogColor::Green}}));
   EXPECT_EQ(admin::SendOutcomeEntries("t", 8, 3, false),
             (std::vector<LogEntry>{{"t", LogColor::Grey}, {"Индикатор: 3; Ошибка_8", LogColor::Red}}));
+  // The system's reason follows an error as a red entry of its own; a success has none.
+  EXPECT_EQ(admin::SendOutcomeEntries("t", 1, 3, false, "Connection refused"),
+            (std::vector<LogEntry>{{"t", LogColor::Grey},
+                                   {admin::SendErrorText(1, 3, false), LogColor::Red},
+                                   {"Connection refused", LogColor::Red}}));
+  EXPECT_EQ(admin::SendOutcomeEntries("t", 0, 3, false, "stale").size(), 2u);
+}
+
+// Who holds a busy device, only when the probe found it busy for the reason the driver gave.
+TEST(SendFailureReason, HoldersOfABusyDeviceOnlyForTheDriversOwnReason) {
+  using platform::SerialAvailability;
+  const std::string busy = "Device or resource busy";
+  const std::vector<platform::SerialHolder> two{{4242, "minicom"}, {4300, "cat"}};
+  struct Case {
+    SerialAvailability availability;
+    std::string probeReason;
+    std::vector<platform::SerialHolder> holders;
+    std::string expected;
+  } cases[] = {
+      {SerialAvailability::Busy, busy, two, "minicom (4242), cat (4300)"},
+      {SerialAvailability::Busy, busy, {}, ""},                    // the system does not say, or may not
+      {SerialAvailability::Busy, "Access is denied.", two, ""},    // busy now, for another reason
+      {SerialAvailability::Free, "", {}, ""},                      // let go meanwhile
+      {SerialAvailability::Missing, "No such file or directory", {}, ""},
+  };
+  for (const Case& c : cases) {
+    platform::SerialProbe probe;
+    probe.availability = c.availability;
+    probe.reason = c.probeReason;
+    probe.holders = c.holders;
+    EXPECT_EQ(admin::BusyDeviceHolders(busy, probe), c.expected) << c.probeReason;
+  }
 }
 
 TEST(ConnectionTestTexts, TimeHintAndLineJoining) {

@@ -27,6 +27,7 @@ inline admin::DriverApi CountedDriverApi(const testing_support::DriverModule& dr
   api.vr1 = &Vr1Counter::Call;
   api.gw1 = driver.gw1;
   api.GetVersionScalesDLL = driver.GetVersionScalesDLL;
+  api.GetFailureReasonScalesDLL = driver.GetFailureReasonScalesDLL;
   api.HoldPortsBetweenCalls = driver.HoldPortsBetweenCalls;
   return api;
 }

@@ -9,6 +9,7 @@
 #include "platform/ansi.h"
 #include "platform/serial.h"
 #include "tests/admin/core/main_window_model_fixture.h"
+#include "tests/support/device_holder.h"
 #include "tests/support/display_sim_process.h"
 #include "tests/support/loopback_listener.h"
 #include "tests/support/pseudo_terminal.h"
@@ -63,35 +64,72 @@ TEST_F(ConnectionModelTest, TheTypedTextGoesToDisplaySimAndIsLoggedInGreen) {
   EXPECT_EQ(m.Log(), (Log{{kStamp, LogColor::Grey}, {" Строка отправлена на Индикатор.", LogColor::Green}}));
 }
 
+// The technician's first test: a display just added, as it comes from its box. The new
+// entry's speed and the display's own agree, so the glass shows the text.
+TEST_F(ConnectionModelTest, ADisplayJustAddedShowsTheTextOfAFirstTest) {
+  if (!std::filesystem::exists(testing_support::BinDir() + "/display-sim")) GTEST_SKIP() << "display-sim not built";
+  testing_support::TempDir simDir;
+  testing_support::DisplaySimProcess asDelivered({"--pty", simDir.File("display")}, simDir.Path());
+  ASSERT_TRUE(asDelivered.Started());
+  auto& m = Shown();
+  m.AddDisplay();
+  m.EditSerialPort(asDelivered.Address());
+
+  m.SendTypedText("Проверка");
+  const auto frames = asDelivered.WaitForFrames(1);
+  ASSERT_EQ(frames.size(), 1u) << asDelivered.LogText();
+  EXPECT_EQ(frames[0].row1, "      Проверка      ");
+  EXPECT_EQ(frames[0].note, "") << "the speeds agree";
+  EXPECT_EQ(m.Log(), (Log{{kStamp, LogColor::Grey}, {" Строка отправлена на Индикатор.", LogColor::Green}}));
+}
+
 TEST_F(ConnectionModelTest, FailedSendsLogTheExactRedText) {
   testing_support::LoopbackListener unused;
   const int refused = testing_support::RefusedPort();
   testing_support::PseudoTerminal refusesTheSpeed;
+  const std::string serialFailed =
+      "Индикатор:5; Ошибка_1: Не возможно открыть СОМ-порт. Убедитесь в правильности имени СОМ порта, возможно, "
+      "он занят другим приложением.";
   struct Case {
     std::string settings;
-    const char* entry;
+    std::string entry;
+    std::string reason;  // the second red entry; none when empty
   } cases[] = {
-      {SerialDisplay(5, "/dev/vorlan-missing"),
-       "Индикатор:5; Ошибка_1: Не возможно открыть СОМ-порт. Убедитесь в правильности имени СОМ порта, возможно, "
-       "он занят другим приложением."},
+      {SerialDisplay(5, "/dev/vorlan-missing"), serialFailed, "No such file or directory"},
       {"[VORLANCD0]\r\nfNum=5\r\nfIsComPort=0\r\nfHost=127.0.0.1\r\nfTCPPort=" + std::to_string(refused) + "\r\n",
        "Индикатор: 5; Ошибка_1: Не возможно установить соединение.\r\n"
        "1. Проверьте правильность указания IP-адреса и TCP-порта.\r\n"
        "2. Ethernet-переходник весов должен работать в режиме: TCP-Server.\r\n"
-       "3. Возможно, блокирует соединение Брандмауэр(Firewall)."},
+       "3. Возможно, блокирует соединение Брандмауэр(Firewall).",
+       "Connection refused"},
       // The device opens but refuses the line setting: the text never goes out, and is not logged as sent.
       {"[VORLANCD0]\r\nfNum=5\r\nfIsComPort=1\r\nfComBaudRate=0\r\nfComPortName=" + refusesTheSpeed.SlavePath() + "\r\n",
-       "Индикатор:5; Ошибка_1: Не возможно открыть СОМ-порт. Убедитесь в правильности имени СОМ порта, возможно, "
-       "он занят другим приложением."},
-      // A model the driver does not know: it holds no display under that number.
-      {"[VORLANCD0]\r\nfNum=5\r\nfType=3\r\nfComPortName=/dev/vorlan-missing\r\n", "Индикатор: 5; Ошибка_8"},
+       serialFailed, "Invalid argument"},
+      // A model the driver does not know: it holds no display under that number, and knows no reason.
+      {"[VORLANCD0]\r\nfNum=5\r\nfType=3\r\nfComPortName=/dev/vorlan-missing\r\n", "Индикатор: 5; Ошибка_8", ""},
   };
   for (const auto& c : cases) {
     WriteSettings(c.settings);
     auto& m = Shown();
     m.SendTypedText("x");
-    EXPECT_EQ(m.Log(), (Log{{kStamp, LogColor::Grey}, {c.entry, LogColor::Red}})) << c.settings;
+    Log expected{{kStamp, LogColor::Grey}, {c.entry, LogColor::Red}};
+    if (!c.reason.empty()) expected.push_back({c.reason, LogColor::Red});
+    EXPECT_EQ(m.Log(), expected) << c.settings;
+    EXPECT_EQ(view_->log, expected);
   }
+}
+
+// A till's program holds the display as the driver does: the log names it after the reason.
+TEST_F(ConnectionModelTest, ABusyDeviceIsLoggedWithTheProgramThatHoldsIt) {
+  testing_support::PseudoTerminal display;
+  testing_support::DeviceHolder holder(display.SlavePath(), "till-holder");
+  ASSERT_TRUE(holder.Holds());
+  WriteSettings(SerialDisplay(5, display.SlavePath()));
+  auto& m = Shown();
+  m.SendTypedText("x");
+  ASSERT_EQ(m.Log().size(), 3u);
+  EXPECT_EQ(m.Log()[2], (LogEntry{"Device or resource busy: его держит till-holder (" + std::to_string(holder.Pid()) + ")",
+                                  LogColor::Red}));
 }
 
 // The tool never keeps a display from 1C: displays that keep their connection (a serial
@@ -142,8 +180,9 @@ TEST_F(ConnectionModelTest, TheWordingFollowsTheConnectionKindOfTheSend) {
   auto& m = Shown();
   m.ChooseSerialConnection(true);
   m.SendTypedText("x");
-  ASSERT_EQ(m.Log().size(), 2u);
+  ASSERT_EQ(m.Log().size(), 3u);
   EXPECT_EQ(m.Log()[1].text.rfind("Индикатор:5; Ошибка_1: Не возможно открыть СОМ-порт.", 0), 0u) << m.Log()[1].text;
+  EXPECT_EQ(m.Log()[2].text, "No such file or directory") << "the reason of the device, not of the host";
 }
 
 TEST_F(ConnectionModelTest, HintReplacesTheLogAndClearingEmptiesIt) {

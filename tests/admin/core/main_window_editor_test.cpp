@@ -1,5 +1,6 @@
 // The display list editor of the main window model: rows, the record editor's fields and
 // what each change does, the loading guard, add, remove and the save.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -8,6 +9,7 @@
 
 #include "tests/admin/core/main_window_model_fixture.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_user.h"
 #include "tests/support/unusual_files.h"
 
 using namespace model_testing;
@@ -224,6 +226,37 @@ TEST_F(EditorModelTest, AFailedWriteNamesTheFileKeepsTheFlagAndSkipsTheReload) {
   EXPECT_TRUE(m.CloseRequested());
 }
 
+// As the Debian package installs it: settings.ini beside the program is a link into a data
+// directory of mode 2775 whose group may save. A technician outside that group is told the
+// file the save replaces, the system's reason and the group to join.
+TEST_F(EditorModelTest, AFailedSaveNamesTheRealFileAndTheGroupThatMaySave) {
+  testing_support::TestUser user;
+  if (!user.Ok()) GTEST_SKIP() << user.Why();
+  testing_support::TempDir data;
+  const std::string real = data.File("settings.ini");
+  testing_support::WriteFile(real, Section(0, 5));
+  ASSERT_EQ(chmod(real.c_str(), 0664), 0);
+  ASSERT_EQ(chmod(data.Path().c_str(), 02775), 0);
+  ASSERT_EQ(chmod(driver_.Directory().c_str(), 0755), 0);
+  std::filesystem::create_symlink(real, SettingsPath());
+  auto& m = Shown();
+  m.EditNumber("6");
+
+  std::string text;
+  const int saved = user.RunAs(
+      [&](std::string& shown) {
+        const bool ok = m.SaveSettings();
+        if (!boxes_.shown.empty()) shown = boxes_.shown.back().text;
+        return ok ? 0 : 1;
+      },
+      text);
+  EXPECT_EQ(saved, 1);
+  EXPECT_EQ(text, "Ошибка записи в файл \"" + real +
+                      "\": Permission denied: добавьте пользователя в группу root («usermod -aG root ПОЛЬЗОВАТЕЛЬ», затем "
+                      "войдите заново)");
+  EXPECT_EQ(ReadSettings(), Section(0, 5)) << "the old file stays whole";
+}
+
 TEST_F(EditorModelTest, ASettingsFileThatCannotBeReadIsNamedAndNeverSavedOver) {
   for (const auto& c : testing_support::UnusualFiles(platform::kMaxProfileFileSize)) {
     testing_support::TempDir dir;
@@ -240,11 +273,13 @@ TEST_F(EditorModelTest, ASettingsFileThatCannotBeReadIsNamedAndNeverSavedOver) {
     EXPECT_FALSE(m.SaveSettings()) << c.name;
     alarm(0);
     // Read when the window is made and again when it is shown, then the save: each time
-    // the message names the file and says why.
+    // the message names the file and says why; the save names where a link leads.
     ASSERT_EQ(boxes_.shown.size(), 3u) << c.name;
-    for (const ShownBox& shown : boxes_.shown) {
-      EXPECT_NE(shown.text.find(path), std::string::npos) << shown.text;
-      EXPECT_NE(shown.text.find(c.reason), std::string::npos) << shown.text;
+    const std::string saved = kind == std::filesystem::file_type::symlink ? std::filesystem::read_symlink(path).string() : path;
+    for (size_t i = 0; i < boxes_.shown.size(); ++i) {
+      const std::string& text = boxes_.shown[i].text;
+      EXPECT_NE(text.find("\"" + (i < 2 ? path : saved) + "\""), std::string::npos) << text;
+      EXPECT_NE(text.find(c.reason), std::string::npos) << text;
     }
     EXPECT_TRUE(m.Unsaved()) << c.name;
     EXPECT_EQ(std::filesystem::symlink_status(path).type(), kind) << c.name << ": saved over it";

@@ -14,9 +14,11 @@
 #include <gtest/gtest.h>
 
 #include "admin/core/firmware/upload_dialogue.h"
+#include "tests/support/device_holder.h"
 #include "tests/support/display_sim_process.h"
 #include "tests/support/loopback_listener.h"
 #include "tests/support/program_run.h"
+#include "tests/support/pseudo_terminal.h"
 #include "tests/support/standin_process.h"
 #include "tests/support/temp_dir.h"
 
@@ -59,7 +61,8 @@ TEST(DisplayctlFirmwareUpload, UploadsOnASerialPortAndThroughAConverter) {
     DisplaySimProcess display({"--pty", dir.File("tty"), "--baud", "9600", "--flash-dump", dir.File("flash.bin")},
                               dir.Path());
     ASSERT_TRUE(display.Started());
-    const auto run = Displayctl({dir.File("small.hex"), "--port", dir.File("tty"), "--baud", "9600", "--fast"});
+    // Without --baud the upload speaks at the speed of a display as delivered.
+    const auto run = Displayctl({dir.File("small.hex"), "--port", dir.File("tty"), "--fast"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, "Прошивку успешно загружено.\n");
     EXPECT_NE(run.err.find("128/128"), std::string::npos) << "the progress bar reaches its end";
@@ -135,13 +138,41 @@ TEST(DisplayctlFirmwareUpload, FailuresPrintTheSystemsMessage) {
   DisplaySimProcess display({"--pty", dir.File("tty"), "--baud", "4800", "--fault", "identify:silent"}, dir.Path());
   ASSERT_TRUE(display.Started());
 
-  auto run = Displayctl({dir.File("small.hex"), "--port", dir.File("tty"), "--fast"});
+  auto run = Displayctl({dir.File("small.hex"), "--port", dir.File("tty"), "--baud", "4800", "--fast"});
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.out, std::string(admin::firmware::kUploadIdentifyFailed) + "\n");
 
   run = Displayctl({dir.File("bad.hex"), "--port", dir.File("tty")});
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.out, "Ошибка в структуре файла прошивки.\n") << "the file is refused before any link opens";
+}
+
+// A port that does not open is named with the system's reason before anything is sent; the
+// loader's message stays for a display that does not answer.
+TEST(DisplayctlFirmwareUpload, APortThatDoesNotOpenIsNamedWithItsReason) {
+  TempDir dir;
+  testing_support::WriteFile(dir.File("small.hex"), kSmallHex);
+  testing_support::PseudoTerminal held;
+  testing_support::DeviceHolder holder(held.SlavePath(), "till-holder");
+  ASSERT_TRUE(holder.Holds());
+  testing_support::WriteFile(dir.File("plain"), "");
+  struct Case {
+    std::string port;
+    std::string message;
+  } cases[] = {
+      {dir.File("ttyGone"), "serial device " + dir.File("ttyGone") + " does not exist (No such file or directory)"},
+      {held.SlavePath(), held.SlavePath() + " is busy: another program holds it; held by till-holder (" +
+                             std::to_string(holder.Pid()) + ")"},
+      {dir.File("plain"), dir.File("plain") + " is not a serial device (Inappropriate ioctl for device)"},
+  };
+  for (const Case& c : cases) {
+    const auto start = std::chrono::steady_clock::now();
+    const auto run = Displayctl({dir.File("small.hex"), "--port", c.port, "--fast"});
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << "no wait for a loader";
+    EXPECT_EQ(run.exitCode, 1) << c.port;
+    EXPECT_EQ(run.out, "") << c.port;
+    EXPECT_EQ(run.err, "displayctl: " + c.message + "; nothing was sent\n");
+  }
 }
 
 // displayctl upload running in the background, its standard error (and, with

@@ -63,17 +63,18 @@ TEST_F(ConnectionTest, TimeButtonSendsTheTimeAndAFailureIsRedOverSeveralLines) {
   EXPECT_NE(bytes.substr(0, 20).find(platform::ansi::FromUtf8("ВРЕМЯ: ")), std::string::npos) << bytes;
   ASSERT_EQ(LogLines(log).size(), 2u);
 
-  // A display over TCP that refuses: one red entry of four lines.
+  // A display over TCP that refuses: one red entry of four lines, then the system's reason.
   WriteSettings("[VORLANCD0]\r\nfNum=5\r\nfIsComPort=0\r\nfHost=127.0.0.1\r\nfTCPPort=" +
                 std::to_string(testing_support::RefusedPort()) + "\r\n");
   auto refused = ShownWindow();
   log = Find<QTextEdit>(refused.get(), "messageLog");
   QTest::mouseClick(Find<QPushButton>(refused.get(), "sendTextButton"), Qt::LeftButton);
   const auto lines = LogLines(log);
-  ASSERT_EQ(lines.size(), 5u);
+  ASSERT_EQ(lines.size(), 6u);
   EXPECT_EQ(lines[0].color, kGrey);
   EXPECT_EQ(lines[1].text, Q("Индикатор: 5; Ошибка_1: Не возможно установить соединение."));
   EXPECT_EQ(lines[4].text, Q("3. Возможно, блокирует соединение Брандмауэр(Firewall)."));
+  EXPECT_EQ(lines[5].text, Q("Connection refused"));
   for (size_t i = 1; i < lines.size(); ++i) EXPECT_EQ(lines[i].color, kRed) << i;
 }
 

@@ -18,12 +18,17 @@
 #include <QStyleOptionButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QToolButton>
 #include <filesystem>
 
 #include "admin/qt/qt_translations.h"
 #include "tests/admin/qt/main_window_fixture.h"
+#include "tests/support/device_holder.h"
+#include "tests/support/program_run.h"
+#include "tests/support/pseudo_terminal.h"
 
 using namespace gui_testing;
 
@@ -74,6 +79,37 @@ TEST_F(OneLanguageTest, TheSystemsErrorTextIsInTheUsersLanguage) {
   ASSERT_EQ(dialogs_.shown.size(), 1u);
   EXPECT_EQ(dialogs_.shown[0].text.toStdString(),
             "Не удалось прочитать файл \"" + loop + "\": Слишком много уровней символьных ссылок");
+}
+
+// A failed send is logged with the system's reason in the user's language, in the very words
+// displayctl send prints for the same failure, a busy device's holder included.
+TEST_F(OneLanguageTest, AFailedSendGivesTheReasonInTheWordsOfDisplayctl) {
+  if (!RussianLocaleInstalled()) GTEST_SKIP() << "the locale ru_RU.UTF-8 is not installed (scripts/setup generates it)";
+  testing_support::PseudoTerminal held;
+  testing_support::DeviceHolder holder(held.SlavePath(), "till-holder");
+  ASSERT_TRUE(holder.Holds());
+  const std::string meaning = "1: порт или соединение не открылись, или отправка не удалась: ";
+  struct Case {
+    std::string device;
+    std::string reason;
+  } cases[] = {
+      {"/dev/vorlan-missing", "Нет такого файла или каталога"},
+      {held.SlavePath(), "Устройство или ресурс занято: его держит till-holder (" + std::to_string(holder.Pid()) + ")"},
+  };
+  for (const Case& c : cases) {
+    WriteSettings("[VORLANCD0]\r\nfNum=5\r\nfComBaudRate=9600\r\nfComPortName=" + c.device + "\r\n");
+    auto window = ShownWindow();
+    QTest::mouseClick(Find<QPushButton>(window.get(), "sendTextButton"), Qt::LeftButton);
+    const auto lines = LogLines(Find<QTextEdit>(window.get(), "messageLog"));
+    ASSERT_EQ(lines.size(), 3u) << c.device;
+    EXPECT_EQ(lines[2].text.toStdString(), c.reason);
+    EXPECT_EQ(lines[2].color, QColor(255, 0, 0));
+    window.reset();  // the tool's driver lets go of its displays
+
+    const testing_support::ProgramResult sent = testing_support::RunProgram(
+        testing_support::BinDir() + "/displayctl", {"send", "--settings", SettingsPath(), "5", "x"});
+    EXPECT_EQ(sent.out, meaning + c.reason + "\n") << "LC_ALL=" << getenv("LC_ALL");
+  }
 }
 
 // The room a button's style leaves for its caption (and icon): inside the frame of a push

@@ -65,11 +65,14 @@ TEST_F(Connection, AFailedSendIsRedAndTheHintReplacesTheLog) {
   HWND log = GetDlgItem(h, kMessageLog);
   Click(h, kSendTextButton);
   auto lines = LogLines(log);
-  ASSERT_EQ(lines.size(), 2u);
+  ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[1].text,
             L"Индикатор:3; Ошибка_1: Не возможно открыть СОМ-порт. Убедитесь в правильности имени СОМ порта, "
             L"возможно, он занят другим приложением.");
   EXPECT_EQ(lines[1].color, kRed);
+  // The system's reason, in the language Windows speaks here, as an entry of its own.
+  EXPECT_EQ(lines[2].text, L"Файл не найден.");
+  EXPECT_EQ(lines[2].color, kRed);
 
   Click(h, kSetupHintButton);
   lines = LogLines(log);
