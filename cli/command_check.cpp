@@ -8,7 +8,6 @@
 #include "cli/settings_check.h"
 #include "cli/translate.h"
 #include "platform/file_read.h"
-#include "platform/module_path.h"
 
 namespace cli {
 namespace {
@@ -23,7 +22,8 @@ int RunCheck(const std::vector<std::string>& args) {
     else if (args[i] == "--json") json = true;
     else return UsageError(Fill(Tr("check: unexpected argument \"%s\""), {args[i]}));
   }
-  if (path.empty()) path = platform::JoinPath(ProgramDir(), driver::kSettingsFileName);
+  const bool given = !path.empty();
+  if (!given) path = DefaultSettingsPath();
 
   // The driver would take a missing or unreadable file as one without displays; here it
   // is named with the system's reason.
@@ -35,6 +35,12 @@ int RunCheck(const std::vector<std::string>& args) {
   const auto verdicts = CheckSettings(platform::Profile::Parse(std::move(bytes)), connect);
   if (json) PrintCheckJson(std::cout, path, verdicts, connect);
   else PrintCheckTable(std::cout, verdicts, connect);
+  // Which file was read: beside displayctl (the zip) or the package's settings folder.
+  if (!json)
+    std::cout << Fill(!given && SettingsInPackageFolder() ? Tr("Settings file: %s (the settings folder of the installed package)")
+                                                          : Tr("Settings file: %s"),
+                      {path})
+              << "\n";
   std::cout << std::flush;
   bool all = !verdicts.empty();
   for (const DisplayVerdict& d : verdicts) all = all && d.ReceivesTexts();
@@ -46,7 +52,7 @@ const CommandRegistrar registrar({
     std::string("check [--settings FILE] [--connect] [--json]\t") +
         Tr("say for each display whether it will receive texts, and why not"),
     RunCheck,
-    std::string("--settings FILE\t") + Tr("read FILE (default: settings.ini beside displayctl)") + "\n" +
+    std::string("--settings FILE\t") + Tr("read FILE (default: settings.ini beside displayctl, or in the settings folder of the installed package)") + "\n" +
         "--connect\t" + Tr("also connect to the converters (a till that keeps its connection to one loses it meanwhile)") +
         "\n" + "--json\t" + Tr("the same as JSON, for scripts") + "\n" + Tr("exit status:") + "\n" + "0\t" +
         Tr("every display can receive texts") + "\n" + "1\t" + Tr("a display cannot, or the file cannot be read") +

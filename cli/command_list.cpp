@@ -10,7 +10,6 @@
 #include "driver/display.h"
 #include "platform/ansi.h"
 #include "platform/file_read.h"
-#include "platform/module_path.h"
 #include "platform/profile.h"
 
 namespace cli {
@@ -34,7 +33,7 @@ int RunList(const std::vector<std::string>& args) {
       return UsageError(Fill(Tr("list: unexpected argument \"%s\""), {args[i]}));
     }
   }
-  if (path.empty()) path = platform::JoinPath(ProgramDir(), driver::kSettingsFileName);
+  if (path.empty()) path = DefaultSettingsPath();
 
   // A missing file reads as an empty list for the driver, but here it is most likely a wrong
   // path: it is named with the system's reason, as any file that cannot be read.
@@ -79,7 +78,7 @@ const CommandRegistrar registrar({
     "list",
     std::string("list [--settings FILE]\t") + Tr("show the displays the driver reads"),
     RunList,
-    std::string("--settings FILE\t") + Tr("read FILE (default: settings.ini beside displayctl)"),
+    std::string("--settings FILE\t") + Tr("read FILE (default: settings.ini beside displayctl, or in the settings folder of the installed package)"),
 });
 
 }  // namespace

@@ -7,10 +7,10 @@
 #include "admin/core/password_store.h"
 #include "platform/unicode_text.h"
 #include "cli/command.h"
+#include "cli/entered_password.h"
 #include "cli/translate.h"
 #include "platform/console.h"
 #include "platform/crypto.h"
-#include "platform/module_path.h"
 #include "platform/profile.h"
 #include "platform/save_location.h"
 
@@ -38,7 +38,7 @@ std::string SaveFailure(const std::string& path, const std::string& reason) {
 // Reads the settings file named by [--settings FILE] (default: settings.ini beside
 // displayctl); false with the exit status in `status` after a usage error or a failed read.
 bool OpenSettings(const std::vector<std::string>& args, platform::ProfileFile& settings, int& status) {
-  std::string path = platform::JoinPath(ProgramDir(), "settings.ini");
+  std::string path = DefaultSettingsPath();
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--settings" && i + 1 < args.size()) {
       path = args[++i];
@@ -92,14 +92,7 @@ int Check(const std::vector<std::string>& args) {
   const platform::crypto::WipeOnExit wipeEntered(entered);
   if (!platform::console::ReadSecretLine(kPromptEnter, entered)) return Failed(Tr("no password entered"));
   if (!admin::PasswordMatches(stored, entered)) return Failed(Tr("the password does not match"));
-  if (stored.kind == admin::PasswordKind::Legacy) {
-    // Kept in the hash form from now on, as the window does; a failure here is only told.
-    admin::StoredPassword rewritten = stored;
-    std::string error;
-    if (!admin::RewriteLegacyPassword(settings, entered, rewritten, error))
-      std::cerr << "displayctl: " << Fill(Tr("%s: the password stays in its old form: %s"), {settings.Path(), error})
-                << "\n";
-  }
+  KeepInHashForm(settings, stored, entered);
   return kExitOk;
 }
 
@@ -116,7 +109,7 @@ const CommandRegistrar registrar({
     std::string("password set [--settings FILE]\t") + Tr("set the settings password (empty entries remove it)") +
         "\npassword check [--settings FILE]\t" + Tr("exit 0 when the entered password matches"),
     Run,
-    std::string("--settings FILE\t") + Tr("the settings file (default: settings.ini beside displayctl)") + "\n" +
+    std::string("--settings FILE\t") + Tr("the settings file (default: settings.ini beside displayctl, or in the settings folder of the installed package)") + "\n" +
         Tr("The password is read without echo on a terminal, else line by line from standard input."),
 });
 

@@ -13,7 +13,6 @@
 #include "driver/display_table.h"
 #include "driver/result_codes.h"
 #include "platform/ansi.h"
-#include "platform/module_path.h"
 
 namespace cli {
 namespace {
@@ -25,7 +24,7 @@ bool ParseNumber(const std::string& text, int32_t& number) {
 }
 
 int RunSend(const std::vector<std::string>& args) {
-  std::string path = platform::JoinPath(ProgramDir(), "settings.ini");
+  std::string path = DefaultSettingsPath();
   std::vector<std::string> words;
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--settings") {
@@ -72,7 +71,7 @@ const CommandRegistrar registrar({
     std::string("send [--settings FILE] NUMBER TEXT\t") + Tr("send TEXT to display NUMBER through the driver"),
     RunSend,
     std::string(Tr("\\n in TEXT starts the next line; \\\\ is a backslash.")) + "\n" +
-        "--settings FILE\t" + Tr("read the displays from FILE (default: settings.ini beside displayctl)") + "\n" +
+        "--settings FILE\t" + Tr("read the displays from FILE (default: settings.ini beside displayctl, or in the settings folder of the installed package)") + "\n" +
         Tr("exit status:") + "\n" + "0\t" + Tr("the text was sent") + "\n" + "1\t" +
         Tr("it was not sent; the system's reason follows the result code") + "\n" + "8\t" +
         Tr("no display has that number") + "\n" + "2\t" + Tr("wrong usage"),

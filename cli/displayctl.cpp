@@ -4,6 +4,7 @@
 #include <iostream>
 #include <map>
 
+#include "admin/core/technician_files.h"
 #include "cli/command.h"
 #include "cli/text_columns.h"
 #include "cli/translate.h"
@@ -179,7 +180,7 @@ std::string ExitStatusText() {
                        {"1", Tr("the job failed (send: the text was not sent, the reason follows the result code; check: a "
                                 "display cannot receive texts)")},
                        {"2", Tr("wrong usage")},
-                       {"8", Tr("send: no display has that number")},
+                       {"8", Tr("send, display set, display remove: no display has that number")},
                        {"130", Tr("firmware upload: stopped by Ctrl-C")}},
                       {"  ", 2, {}, kLineWidth});
 }
@@ -258,5 +259,7 @@ int main(int argc, char** argv) {
   platform::console::UseUnicodeConsoleOutput();
   // A reader that goes away (| head) must not end an upload half-way: its lines are dropped.
   platform::IgnoreClosedPipes();
+  // On a till the Windows package set up, as DisplayAdmin does at its first start.
+  admin::MakeMissingTechnicianFiles(admin::InstalledTechnicianFilePlaces());
   return cli::Main(platform::ProgramArguments(argc, argv));
 }

@@ -10,6 +10,7 @@ add_library(vorlan_driver_addin STATIC
   addin_strings.cpp
   ${string_table}
   addin_registration.cpp
+  addin_registry_table.cpp
 )
 target_link_libraries(vorlan_driver_addin PUBLIC vorlan_driver_core vorlan_com)
 target_sources(VorlanCDComServer PRIVATE addin_exports.cpp)

@@ -7,6 +7,7 @@
 #include "driver/result_codes.h"
 #include "platform/file_read.h"
 #include "platform/module_path.h"
+#include "platform/settings_location.h"
 
 namespace driver {
 
@@ -44,8 +45,7 @@ std::vector<DisplaySection> ReadDisplaySections(const platform::Profile& setting
 std::string SettingsFilePath() {
   // The address of this very function names the module the driver's code was loaded from.
   const std::string dir = platform::ModuleDirectory(reinterpret_cast<const void*>(&SettingsFilePath));
-  if (dir.empty()) return {};
-  return platform::JoinPath(dir, kSettingsFileName);
+  return platform::TechnicianFilePath(dir, kSettingsFileName);
 }
 
 int32_t CDisplayTable::Load() {

@@ -30,8 +30,8 @@ std::string DisplaySectionName(int32_t index);
 // is missing, empty or -12345, and after VORLANCD99 at most. Missing keys take the driver's defaults.
 std::vector<DisplaySection> ReadDisplaySections(const platform::Profile& settings);
 
-// settings.ini in the directory of the module that holds the driver's code;
-// empty when that directory cannot be found.
+// settings.ini in the directory of the module that holds the driver's code, or in the settings
+// folder the Windows package recorded; empty when neither can be found.
 std::string SettingsFilePath();
 
 }  // namespace driver

@@ -10,6 +10,7 @@
 #include "driver/native_addin.h"
 #include "driver/native_settings.h"
 #include "platform/module_path.h"
+#include "platform/settings_location.h"
 
 VORLAN_EXPORT const native::WCHAR_T* GetClassNames();
 VORLAN_EXPORT long GetClassObject(const native::WCHAR_T* name, native::IComponentBase** object);
@@ -18,10 +19,10 @@ VORLAN_EXPORT native::AppCapabilities SetPlatformCapabilities(const native::AppC
 VORLAN_EXPORT native::AttachType GetAttachType();
 
 namespace {
-// settings.ini beside this module: the address of one of its own functions names it.
+// settings.ini beside this module (or where the package put it): the address of one of its own functions names it.
 std::string SettingsBesideModule() {
   const std::string dir = platform::ModuleDirectory(reinterpret_cast<const void*>(&GetClassObject));
-  return dir.empty() ? std::string() : platform::JoinPath(dir, driver::kSettingsFileName);
+  return platform::TechnicianFilePath(dir, driver::kSettingsFileName);
 }
 }  // namespace
 

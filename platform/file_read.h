@@ -42,6 +42,10 @@ struct FileIdentity {
 FileReadStatus ReadFileForSave(const std::string& path, std::size_t maxBytes, std::string& bytes,
                                FileIdentity& identity, std::string& reason);
 
+// Whether both names lead to one existing file (links followed): the same device and inode,
+// or on Windows the same volume and file index.
+bool SameExistingFile(const std::string& a, const std::string& b);
+
 // The texts ReadRegularFile gives for its own refusals.
 std::string NotRegularFileText();
 std::string FileTooLargeText(std::size_t maxBytes);

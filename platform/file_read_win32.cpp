@@ -103,4 +103,18 @@ FileReadStatus ReadFileForSave(const std::string& path, std::size_t maxBytes, st
   return status;
 }
 
+bool SameExistingFile(const std::string& a, const std::string& b) {
+  // Asking for no access opens the file for its attributes only, whoever holds it.
+  const auto identify = [](const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
+    const std::u16string wide = unicode::Utf8ToUtf16(path);
+    const Handle file(CreateFileW(reinterpret_cast<const wchar_t*>(wide.c_str()), 0,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    return file.Get() != INVALID_HANDLE_VALUE && GetFileInformationByHandle(file.Get(), &info) != 0;
+  };
+  BY_HANDLE_FILE_INFORMATION first{}, second{};
+  return identify(a, first) && identify(b, second) && first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+         first.nFileIndexHigh == second.nFileIndexHigh && first.nFileIndexLow == second.nFileIndexLow;
+}
+
 }  // namespace platform

@@ -41,6 +41,15 @@ InstanceLock::Outcome InstanceLock::Acquire(const std::string& name, std::string
   return Outcome::Acquired;
 }
 
+std::vector<InstanceHolder> InstanceHolders(const std::string& name) {
+  // The event tells that a tool runs in this logon, not which process made it. One that
+  // this user may not open belongs to someone else, of whom nothing more is known.
+  HANDLE existing = OpenEventW(SYNCHRONIZE, FALSE, Wide(name).c_str());
+  if (existing == nullptr) return {};
+  CloseHandle(existing);
+  return {InstanceHolder{}};
+}
+
 void InstanceLock::Release() {
   if (fd_ < 0) return;
   CloseHandle(reinterpret_cast<HANDLE>(fd_));

@@ -11,5 +11,7 @@ namespace platform {
 // is not safe to use (a link, not a directory, owned by another user), or when without
 // XDG_RUNTIME_DIR the home is no such place: the message then says so.
 bool UserRuntimeDirectory(std::string& path, std::string& error);
+// The directory UserRuntimeDirectory uses, neither made nor checked; false when there is none.
+bool UserRuntimeDirectoryName(std::string& path);
 
 }  // namespace platform

@@ -75,6 +75,11 @@ bool BaseDirectory(std::string& path, std::string& context, std::string& error) 
 
 }  // namespace
 
+bool UserRuntimeDirectoryName(std::string& path) {
+  std::string context, error;
+  return BaseDirectory(path, context, error);
+}
+
 bool UserRuntimeDirectory(std::string& path, std::string& error) {
   std::string context;
   if (!BaseDirectory(path, context, error)) return false;

@@ -16,4 +16,11 @@ std::optional<std::vector<std::string>> SerialPortNames();
 // Names that compare equal keep their order.
 void SortPortNames(std::vector<std::string>& names);
 
+// The serial port a new display proposes, where the system has a better proposal than the
+// tool's "COM1": on Linux the first of SerialPortNames, by its stable name under
+// /dev/serial/by-id/ where it has one (a USB adapter keeps that name whichever ttyUSB number
+// it gets at boot). None where no serial port is found, and always on Windows, where "COM1"
+// is the name a technician expects.
+std::optional<std::string> FirstSerialPort();
+
 }  // namespace platform

@@ -54,6 +54,8 @@ std::optional<std::vector<std::string>> SerialPortNames() {
   return names;
 }
 
+std::optional<std::string> FirstSerialPort() { return std::nullopt; }
+
 void SortPortNames(std::vector<std::string>& names) {
   // The comparison the user's locale makes of two texts, case ignored.
   std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "platform/ansi.h"
 #include "platform/module_path.h"
+#include "platform/serial_ports.h"
+#include "platform/settings_location.h"
 
 namespace admin {
 
@@ -39,7 +42,7 @@ std::string ToolText(const platform::Profile& p, const std::string& section, con
 
 }  // namespace
 
-std::string SettingsFilePath() { return platform::JoinPath(platform::ExecutableDirectory(), key::kFileName); }
+std::string SettingsFilePath() { return platform::TechnicianFilePath(platform::ExecutableDirectory(), key::kFileName); }
 
 std::string NotAnIntegerText(std::string_view text) {
   std::string message = "\"";
@@ -76,6 +79,9 @@ std::optional<int32_t> ParseEditorInteger(std::string_view text) {
   if (signedValue > std::numeric_limits<int32_t>::max()) return std::nullopt;
   return static_cast<int32_t>(signedValue);
 }
+
+DisplayList::DisplayList(FirstSerialPortSource firstSerialPort)
+    : firstSerialPort_(firstSerialPort ? std::move(firstSerialPort) : platform::FirstSerialPort) {}
 
 std::string DisplayList::RowNumberText(int row) const { return std::to_string(Record(row).fNum); }
 
@@ -137,6 +143,9 @@ std::optional<int> DisplayList::Add() {
   for (int i = 0; i < rows_; ++i) highest = std::max(highest, records_[static_cast<size_t>(i)].fNum);
   TVesInfo& r = records_[static_cast<size_t>(rows_)];
   r = TVesInfo{};
+  // On Linux "COM1" would be /dev/ttyS0, which a till seldom has wired to its display: the
+  // system's own first port is the likelier one.
+  if (auto port = firstSerialPort_()) r.fComPortName = std::move(*port);
   r.fComBaudRate = key::kDeliveredBaudRate;
   r.fLeaveConnect = 1;
   // Wraps like the 32-bit field it is; a number typed into the editor has at most 5 digits.

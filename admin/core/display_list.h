@@ -3,6 +3,7 @@
 // saving, adding, removing and applying the editing controls. No widget here.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,7 +33,8 @@ struct TVesInfo {
 };
 
 
-// settings.ini in the directory of the running program.
+// settings.ini in the directory of the running program, or in the settings folder the Windows
+// package recorded (platform::TechnicianFilePath).
 std::string SettingsFilePath();
 
 // The global values of the tool that a save writes back.
@@ -66,9 +68,14 @@ std::string NotAnIntegerText(std::string_view text);
 // decimal digits within 32 bits, or up to eight hexadecimal digits after "$" or "0x".
 std::optional<int32_t> ParseEditorInteger(std::string_view text);
 
+// Where a new display's serial port comes from: the system's first serial port, or none.
+using FirstSerialPortSource = std::function<std::optional<std::string>()>;
+
 class DisplayList {
  public:
-  DisplayList() = default;
+  // `firstSerialPort` gives the port a new display proposes (platform::FirstSerialPort
+  // unless given); where it gives none, a new display keeps the start value "COM1".
+  explicit DisplayList(FirstSerialPortSource firstSerialPort = {});
 
   int Rows() const { return rows_; }
   // Any of the 101 entries; those past the last row hold left-over values.
@@ -92,8 +99,9 @@ class DisplayList {
   // flag is cleared only when the file was written. False, with the reason, otherwise.
   bool Save(platform::ProfileFile& file, const GlobalFlags& flags, std::string& error);
 
-  // Appends a display with the defaults of a new one and the next logical number; the
-  // new row's index, or none when the list already has 99 rows or more.
+  // Appends a display with the defaults of a new one, the system's first serial port and
+  // the next logical number; the new row's index, or none when the list already has 99
+  // rows or more.
   std::optional<int> Add();
   // Removes a row; the records after it move one place down. False for a row that is not there.
   bool Remove(int row);
@@ -102,6 +110,7 @@ class DisplayList {
   std::optional<ApplyError> Apply(int row, const EditorFields& fields);
 
  private:
+  FirstSerialPortSource firstSerialPort_;
   std::array<TVesInfo, kDisplayRecordCount> records_{};
   int rows_ = 0;
   bool unsaved_ = false;

@@ -23,6 +23,21 @@ class MainWindowModel::LoadingScope {
   MainWindowModel& model_;
 };
 
+EditorFields EditorFieldsOf(const TVesInfo& r) {
+  EditorFields fields;
+  fields.numText = std::to_string(r.fNum);
+  // A model outside the list shows no selection.
+  fields.modelIndex = r.fType < std::size(kDisplayModels) ? r.fType : -1;
+  fields.isComPort = r.fIsComPort != 0;
+  fields.comPortName = r.fComPortName;
+  fields.host = r.fHost;
+  fields.baudRateText = std::to_string(r.fComBaudRate);
+  fields.tcpPortText = std::to_string(r.fTCPPort);
+  fields.leaveConnect = r.fLeaveConnect != 0;
+  fields.wrapByLines = r.fTypeWork == 1;
+  return fields;
+}
+
 MainWindowModel::MainWindowModel(MainWindowSetup setup, MainWindowView& view, MessageBoxes& boxes,
                                  const LocalClock& clock, PasswordDialogView& passwordDialog)
     : setup_(std::move(setup)),
@@ -30,7 +45,8 @@ MainWindowModel::MainWindowModel(MainWindowSetup setup, MainWindowView& view, Me
       boxes_(boxes),
       clock_(clock),
       password_(passwordDialog),
-      settings_(setup_.settingsPath) {
+      settings_(setup_.settingsPath),
+      list_(setup_.firstSerialPort) {
   if (!setup_.serialPorts) setup_.serialPorts = platform::SerialPortNames;
   // Before the first reload: the tool opens a display's port only for its own test send, so
   // that 1C, displayctl and the firmware upload find every display free while it runs.
@@ -117,17 +133,7 @@ void MainWindowModel::SelectRow(int row) {
 
 void MainWindowModel::ShowSelectedRecord() {
   LoadingScope loading(*this);
-  const TVesInfo& r = list_.Record(selected_);
-  fields_.numText = std::to_string(r.fNum);
-  // A model outside the list shows no selection.
-  fields_.modelIndex = r.fType < std::size(kDisplayModels) ? r.fType : -1;
-  fields_.isComPort = r.fIsComPort != 0;
-  fields_.comPortName = r.fComPortName;
-  fields_.host = r.fHost;
-  fields_.baudRateText = std::to_string(r.fComBaudRate);
-  fields_.tcpPortText = std::to_string(r.fTCPPort);
-  fields_.leaveConnect = r.fLeaveConnect != 0;
-  fields_.wrapByLines = r.fTypeWork == 1;
+  fields_ = EditorFieldsOf(list_.Record(selected_));
   view_.ShowEditor();
   view_.ShowConnectionKind();
 }

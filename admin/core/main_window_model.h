@@ -35,6 +35,10 @@ inline constexpr const char* kTcpPortItems[] = {"20108"};
 inline constexpr int kMostTypedNumberDigits = 5;
 inline constexpr int kMostTypedFieldCharacters = 7;  // speed and TCP port
 
+// What the editing controls show for a record: its fields as the controls' texts, no model
+// selected for a model outside the list.
+EditorFields EditorFieldsOf(const TVesInfo& record);
+
 // What the model needs of the main window.
 class MainWindowView {
  public:
@@ -71,6 +75,8 @@ struct MainWindowSetup {
   DriverApi driver;
   // The system's serial ports (platform::SerialPortNames unless given).
   std::function<std::optional<std::vector<std::string>>()> serialPorts;
+  // The port a new display proposes (platform::FirstSerialPort unless given).
+  FirstSerialPortSource firstSerialPort = {};
 };
 
 class MainWindowModel {

@@ -14,7 +14,8 @@ inline constexpr char kToolConfigName[] = "DisplayAdmin.conf";
 
 class ToolConfig {
  public:
-  // DisplayAdmin.conf in the directory of the running program.
+  // DisplayAdmin.conf in the directory of the running program, or in the settings folder the
+  // Windows package recorded.
   static ToolConfig LoadBesideProgram();
   static ToolConfig Load(const std::string& path);
 

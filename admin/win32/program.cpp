@@ -4,6 +4,7 @@
 #include <commctrl.h>
 
 #include "admin/core/display_list.h"
+#include "admin/core/technician_files.h"
 #include "admin/win32/main_window.h"
 #include "admin/win32/message_loop.h"
 #include "admin/win32/win32_message_boxes.h"
@@ -36,6 +37,8 @@ int RunProgram(const ProgramOptions& options) {
       return 1;
   }
   LoadWindowClasses();
+  // On a till the package set up, the first start makes the technician's files.
+  MakeMissingTechnicianFiles(InstalledTechnicianFilePlaces());
 
   MainWindowOptions setup;
   setup.settingsPath = options.settingsPath.empty() ? SettingsFilePath() : options.settingsPath;

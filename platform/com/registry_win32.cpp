@@ -5,48 +5,12 @@
 
 #include <cwchar>
 
+#include "platform/registry_value.h"
+
 namespace com {
 namespace {
 std::string SystemText(LONG code) { return "registry error " + std::to_string(code); }
 
-std::wstring Wide(std::string_view utf8) {
-  int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring w(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), w.data(), n);
-  return w;
-}
-
-std::string Utf8(const std::wstring& wide) {
-  int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-  std::string s(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), s.data(), n, nullptr, nullptr);
-  return s;
-}
-
-// A string value of one registry view (`view` is KEY_WOW64_32KEY, KEY_WOW64_64KEY or 0 for
-// the process's own), however long.
-std::optional<std::string> GetStringInView(std::string_view key, std::string_view name, REGSAM view) {
-  HKEY opened = nullptr;
-  if (RegOpenKeyExW(HKEY_CLASSES_ROOT, Wide(key).c_str(), 0, KEY_QUERY_VALUE | view, &opened) != ERROR_SUCCESS)
-    return std::nullopt;
-  const std::wstring value = Wide(name);
-  const wchar_t* valueName = value.empty() ? nullptr : value.c_str();
-  std::optional<std::string> result;
-  ::DWORD bytes = 0;
-  LONG r = RegGetValueW(opened, nullptr, valueName, RRF_RT_REG_SZ, nullptr, nullptr, &bytes);
-  while (r == ERROR_SUCCESS || r == ERROR_MORE_DATA) {
-    std::wstring text(bytes / sizeof(wchar_t) + 1, L'\0');
-    bytes = static_cast<::DWORD>(text.size() * sizeof(wchar_t));
-    r = RegGetValueW(opened, nullptr, valueName, RRF_RT_REG_SZ, nullptr, text.data(), &bytes);
-    if (r == ERROR_SUCCESS) {
-      text.resize(wcsnlen(text.c_str(), text.size()));
-      result = Utf8(text);
-      break;
-    }
-  }
-  RegCloseKey(opened);
-  return result;
-}
 }  // namespace
 
 std::string RegistryStorePath() { return "HKEY_CLASSES_ROOT"; }
@@ -110,12 +74,11 @@ bool ClassesRootOtherViewHasKey(std::string_view key) {
 }
 
 std::vector<std::string> ClassesRootGetStringInAllViews(std::string_view key, std::string_view name) {
-  // The other view of a 64-bit system; on 32-bit Windows the flag is ignored and the same
-  // value comes back, which is dropped.
-  const REGSAM other = sizeof(void*) == 8 ? KEY_WOW64_32KEY : KEY_WOW64_64KEY;
+  // On 32-bit Windows the other view is the same, and its value is dropped.
   std::vector<std::string> values;
-  for (REGSAM view : {REGSAM{0}, other}) {
-    std::optional<std::string> value = GetStringInView(key, name, view);
+  for (platform::RegistryView view : {platform::RegistryView::Own, platform::RegistryView::Other}) {
+    std::optional<std::string> value =
+        platform::RegistryString(platform::RegistryRoot::ClassesRoot, std::string(key), std::string(name), view);
     if (value && (values.empty() || values.front() != *value)) values.push_back(*value);
   }
   return values;

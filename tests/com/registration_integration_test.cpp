@@ -57,7 +57,6 @@ TEST_F(Registration, WritesTheClassItsProgIdsAndTheTypeLibrary) {
       kLibrary + "\\1.0\\0",
       kLibrary + "\\1.0\\0\\" + kWin,
       kLibrary + "\\1.0\\FLAGS",
-      kLibrary + "\\1.0\\HELPDIR",
   };
   std::sort(keys.begin(), keys.end());
   std::sort(expected.begin(), expected.end());
@@ -75,7 +74,6 @@ TEST_F(Registration, WritesTheClassItsProgIdsAndTheTypeLibrary) {
       {kClass + "\\InprocServer32", installed.module},
       {kLibrary + "\\1.0", "AddIn 1.0 Type Library"},
       {kLibrary + "\\1.0\\0\\" + kWin, installed.module},
-      {kLibrary + "\\1.0\\HELPDIR", installed.dir.Path()},
   };
   for (const auto& [key, value] : values) EXPECT_EQ(store.GetString(key, ""), value) << key;
   EXPECT_EQ(store.GetString(kClass + "\\InprocServer32", "ThreadingModel"), "both");

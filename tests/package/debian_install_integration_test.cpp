@@ -1,11 +1,8 @@
-// The Debian package of this build installed for real with dpkg, as root: the files where
-// Debian puts them, a technician in the package's group who saves settings.ini and sends a
-// text from the PATH, a till's user who only reads it, an upgrade that keeps both files, and
-// a purge that leaves nothing. Everything the test makes (the package's installation, two
-// users) is removed again, also when a check fails on the way.
-//
-// One test: installing is system-wide, so the story runs in one process, one step after the
-// other, and never beside another copy of itself.
+// The Debian packages of this build installed with dpkg, as root, in a throwaway root (the
+// machine's own system seen through an overlay; nothing reaches the machine): the files
+// where Debian puts them, a technician in the package's group who saves settings.ini and
+// sends a text from the PATH, a till's user who only reads it, an upgrade that keeps both
+// files, and a purge that leaves nothing.
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -24,6 +21,7 @@
 #include "tests/support/program_run.h"
 #include "tests/support/pseudo_terminal.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/throwaway_root.h"
 
 namespace {
 
@@ -49,20 +47,15 @@ std::string OnPath(const std::string& program) {
   return {};
 }
 
-ProgramResult RunTool(const std::string& program, const std::vector<std::string>& args, const std::string& input = "") {
-  return RunProgram(OnPath(program), args, input);
+// The throwaway root every step runs in.
+testing_support::ThrowawayRoot* root = nullptr;
+
+ProgramResult RunTool(const std::string& program, std::vector<std::string> args, const std::string& input = "") {
+  args.insert(args.begin(), program);
+  return root->Run(args, input);
 }
 
-// dpkg, waiting a while for its lock when another installation holds it.
-ProgramResult Dpkg(const std::vector<std::string>& args) {
-  ProgramResult result;
-  for (int attempt = 0; attempt < 60; ++attempt) {
-    result = RunTool("dpkg", args);
-    if (result.exitCode == 0 || result.err.find("lock") == std::string::npos) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  }
-  return result;
-}
+ProgramResult Dpkg(const std::vector<std::string>& args) { return RunTool("dpkg", args); }
 
 // dpkg's word for the package's state: "installed", "config-files", "not-installed", ...
 std::string PackageState() {
@@ -70,15 +63,21 @@ std::string PackageState() {
   return r.exitCode == 0 && !r.out.empty() ? r.out : "not-installed";
 }
 
+// A path of the root, as the test sees it.
+std::string In(const std::string& path) { return root->Path(path); }
+
 struct stat Lstat(const std::string& path) {
   struct stat st {};
-  if (lstat(path.c_str(), &st) != 0) st.st_mode = 0;
+  if (lstat(In(path).c_str(), &st) != 0) st.st_mode = 0;
   return st;
 }
 
+// The group's id in the root's own group file.
 gid_t GroupId(const std::string& name) {
-  const group* g = getgrnam(name.c_str());
-  return g ? g->gr_gid : static_cast<gid_t>(-1);
+  const ProgramResult r = RunTool("getent", {"group", name});
+  const auto first = r.out.find(':'), second = r.out.find(':', first + 1);
+  if (r.exitCode != 0 || second == std::string::npos) return static_cast<gid_t>(-1);
+  return static_cast<gid_t>(std::stoul(r.out.substr(second + 1)));
 }
 
 // Runs `args` as `user` with the groups /etc/group gives that user, in a clean environment
@@ -93,21 +92,25 @@ std::vector<std::string> AsUser(const std::string& user, std::vector<std::string
 class InstalledPackage : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (geteuid() != 0) GTEST_SKIP() << "installing a package needs root";
+    if (!root_.Usable()) GTEST_SKIP() << "no throwaway root: " << root_.WhyNot();
+    root = &root_;
     for (const char* tool : {"dpkg", "dpkg-query", "dpkg-statoverride", "cpack", "useradd", "userdel", "usermod", "setpriv"})
       if (OnPath(tool).empty()) GTEST_SKIP() << tool << " is missing";
     if (PackageState() != "not-installed")
-      GTEST_SKIP() << "the package " << kPackage << " is on this machine already (" << PackageState()
-                   << "); the test would remove it";
-    if (getgrnam(kGroup) != nullptr) GTEST_SKIP() << "a group " << kGroup << " exists already";
+      GTEST_SKIP() << "the package " << kPackage << " is on this machine already (" << PackageState() << ")";
+    if (GroupId(kGroup) != static_cast<gid_t>(-1)) GTEST_SKIP() << "a group " << kGroup << " exists already";
+    // The manual pages' index is the machine's business: no mandb run for them here.
+    fs::remove(In("/var/lib/man-db/auto-update"));
 
     const std::string build = fs::canonical(testing_support::BinDir() + "/..").string();
     const ProgramResult made = RunProgram(OnPath("cpack"), {"-G", "DEB", "--config", build + "/CPackConfig.cmake", "-B",
-                                                            dir_.File("out")});
+                                                            In("/tmp/vorlan-debs")});
     ASSERT_EQ(made.exitCode, 0) << made.out << made.err;
-    for (const auto& e : fs::directory_iterator(dir_.File("out")))
-      if (e.path().extension() == ".deb") deb_ = e.path().string();
-    ASSERT_FALSE(deb_.empty()) << made.out;
+    for (const char* name : {"vorlancd", "vorlancd-admin", "vorlancd-tools"}) {
+      const std::string deb = std::string("/tmp/vorlan-debs/") + name + "_1.0.1-1_amd64.deb";
+      ASSERT_TRUE(fs::exists(In(deb))) << made.out;
+      debs_.push_back(deb);
+    }
 
     // A technician and a till's user; the serial devices' group is dialout, as on Debian.
     const std::string suffix = std::to_string(getpid());
@@ -121,17 +124,12 @@ class InstalledPackage : public ::testing::Test {
     }
   }
 
-  void TearDown() override {
-    // Whatever happened above: no installation and no user of ours stays.
-    if (!deb_.empty() && PackageState() != "not-installed") {
-      const ProgramResult purged = Dpkg({"--purge", kPackage});
-      EXPECT_EQ(purged.exitCode, 0) << purged.err;
-    }
-    for (const std::string& user : users_) RunTool("userdel", {user});
-  }
+  void TearDown() override { root = nullptr; }
 
   void Install() {
-    const ProgramResult installed = Dpkg({"-i", deb_});
+    std::vector<std::string> args = {"-i"};
+    args.insert(args.end(), debs_.begin(), debs_.end());
+    const ProgramResult installed = Dpkg(args);
     ASSERT_EQ(installed.exitCode, 0) << installed.out << installed.err;
     ASSERT_EQ(PackageState(), "installed");
   }
@@ -139,8 +137,9 @@ class InstalledPackage : public ::testing::Test {
   // `displayctl password set` typed on a terminal as `user`; its exit status.
   int SetPasswordAs(const std::string& user, const std::string& password) {
     testing_support::PseudoTerminal terminal;
-    const pid_t pid = testing_support::StartProgramOnTerminal(
-        OnPath("setpriv"), AsUser(user, {"displayctl", "password", "set"}), terminal.SlavePath());
+    std::vector<std::string> args = AsUser(user, {"displayctl", "password", "set"});
+    args.insert(args.begin(), {root_.Root(), "setpriv"});
+    const pid_t pid = testing_support::StartProgramOnTerminal(OnPath("chroot"), args, terminal.SlavePath());
     std::string seen;
     for (const char* prompt : {"Введите пароль: ", "Подтверждение: "}) {
       for (int i = 0; i < 50 && seen.find(prompt) == std::string::npos; ++i) seen += terminal.Drain(100);
@@ -153,8 +152,8 @@ class InstalledPackage : public ::testing::Test {
     return status;
   }
 
-  TempDir dir_;
-  std::string deb_;
+  testing_support::ThrowawayRoot root_;
+  std::vector<std::string> debs_;
   std::string technician_, tillUser_;
   std::vector<std::string> users_;
   std::string output_;
@@ -167,11 +166,11 @@ TEST_F(InstalledPackage, MembersEditTheSettingsTheTillReadsThemUpgradesKeepThemA
   for (const char* program : {"DisplayAdmin", "displayctl", "display-sim", "converter-sim", "onec-host"}) {
     const std::string link = std::string("/usr/bin/") + program;
     ASSERT_TRUE(S_ISLNK(Lstat(link).st_mode)) << link;
-    EXPECT_EQ(fs::read_symlink(link).string(), std::string("../lib/vorlancd/") + program);
+    EXPECT_EQ(fs::read_symlink(In(link)).string(), std::string("../lib/vorlancd/") + program);
     EXPECT_EQ(Lstat(std::string(kProgramDir) + "/" + program).st_mode & 07777, 0755u) << program;
   }
-  EXPECT_EQ(fs::read_symlink(std::string(kProgramDir) + "/settings.ini").string(), kSettings);
-  EXPECT_EQ(fs::read_symlink(std::string(kProgramDir) + "/DisplayAdmin.conf").string(), kToolConfig);
+  EXPECT_EQ(fs::read_symlink(In(std::string(kProgramDir) + "/settings.ini")).string(), kSettings);
+  EXPECT_EQ(fs::read_symlink(In(std::string(kProgramDir) + "/DisplayAdmin.conf")).string(), kToolConfig);
   const gid_t group = GroupId(kGroup);
   ASSERT_NE(group, static_cast<gid_t>(-1)) << "no group " << kGroup;
   struct {
@@ -187,8 +186,8 @@ TEST_F(InstalledPackage, MembersEditTheSettingsTheTillReadsThemUpgradesKeepThemA
   EXPECT_NE(RunTool("dpkg-query", {"-W", "-f=${Conffiles}", kPackage}).out.find(kToolConfig), std::string::npos);
   const ProgramResult sections = RunTool("readelf", {"-S", std::string(kProgramDir) + "/VorlanCDComServer.so"});
   EXPECT_EQ(sections.out.find(".symtab"), std::string::npos) << "not stripped";
-  EXPECT_TRUE(fs::exists("/usr/share/applications/vorlancd-displayadmin.desktop"));
-  EXPECT_TRUE(fs::exists("/usr/share/icons/hicolor/scalable/apps/vorlancd-displayadmin.svg"));
+  EXPECT_TRUE(fs::exists(In("/usr/share/applications/vorlancd-displayadmin.desktop")));
+  EXPECT_TRUE(fs::exists(In("/usr/share/icons/hicolor/scalable/apps/vorlancd-displayadmin.svg")));
 
   // A display on a pseudo-terminal that belongs to the serial devices' group.
   TempDir simDir;
@@ -198,50 +197,46 @@ TEST_F(InstalledPackage, MembersEditTheSettingsTheTillReadsThemUpgradesKeepThemA
   ASSERT_EQ(chmod(sim.Address().c_str(), 0660), 0);
   const std::string display = "[VORLANCD0]\r\nfNum=5\r\nfType=0\r\nfIsComPort=1\r\nfComBaudRate=4800\r\nfComPortName=" +
                               sim.Address() + "\r\n";
-  WriteFile(kSettings, display);
+  WriteFile(In(kSettings), display);
 
   // Outside the group the file is read-only, and nothing of it changes.
   EXPECT_EQ(SetPasswordAs(technician_, "Касса-7"), 1) << output_;
-  EXPECT_EQ(ReadFile(kSettings), display);
+  EXPECT_EQ(ReadFile(In(kSettings)), display);
 
   // A member saves: a new file in the settings directory renamed over the old one, the link
   // beside the driver untouched.
   ASSERT_EQ(RunTool("usermod", {"--append", "--groups", kGroup, technician_}).exitCode, 0);
   ASSERT_EQ(SetPasswordAs(technician_, "Касса-7"), 0) << output_;
-  const std::string saved = ReadFile(kSettings);
+  const std::string saved = ReadFile(In(kSettings));
   EXPECT_EQ(saved.rfind(display, 0), 0u) << saved;
   EXPECT_NE(saved.find("PN1=$pbkdf2-sha256$"), std::string::npos) << saved;
   const struct stat st = Lstat(kSettings);
   EXPECT_EQ(st.st_mode, S_IFREG | 0664u) << "kept the mode of the file it replaced";
-  EXPECT_EQ(st.st_uid, getpwnam(technician_.c_str())->pw_uid);
+  EXPECT_EQ(std::to_string(st.st_uid), RunTool("id", {"-u", technician_}).out.substr(0, RunTool("id", {"-u", technician_}).out.size() - 1));
   EXPECT_EQ(st.st_gid, group) << "from the setgid directory";
   EXPECT_TRUE(S_ISLNK(Lstat(std::string(kProgramDir) + "/settings.ini").st_mode));
 
   // The technician sends through the driver from the PATH.
-  ProgramResult sent = RunProgram(OnPath("setpriv"), AsUser(technician_, {"displayctl", "send", "5", "Товар тест\\n1х2.34\\n567.89"}));
+  ProgramResult sent = RunTool("setpriv", AsUser(technician_, {"displayctl", "send", "5", "Товар тест\\n1х2.34\\n567.89"}));
   ASSERT_EQ(sent.exitCode, 0) << sent.out << sent.err;
   auto frames = sim.WaitForFrames(1);
   ASSERT_EQ(frames.size(), 1u);
   EXPECT_EQ(frames[0].row1, "     Товар тест     ");
   EXPECT_EQ(frames[0].row2, "1х2.34        567.89");
   // Under a Russian locale displayctl answers from the installed catalogue.
-  sent = RunProgram(OnPath("setpriv"), AsUser(technician_, {"LANGUAGE=ru", "LC_ALL=C.UTF-8", "displayctl", "send", "5", "x"}));
+  sent = RunTool("setpriv", AsUser(technician_, {"LANGUAGE=ru", "LC_ALL=C.UTF-8", "displayctl", "send", "5", "x"}));
   EXPECT_EQ(sent.exitCode, 0) << sent.err;
   EXPECT_EQ(sent.out, "0: выполнено\n");
   EXPECT_EQ(sim.WaitForFrames(2).size(), 2u);
 
   // The till's user, outside the group, reads the same settings through the Native component,
   // which looks for the installed driver's settings.ini.
-  TempDir moduleDir;
-  ASSERT_EQ(chmod(moduleDir.Path().c_str(), 0755), 0);
-  for (const char* file : {"libVorlanCDNative.so", "onec-host"})
-    fs::copy_file(testing_support::BinDir() + "/" + file, moduleDir.File(file));
-  const std::string host = moduleDir.File("onec-host");
-  const std::string module = moduleDir.File("libVorlanCDNative.so");
-  const ProgramResult settingsFile = RunProgram(OnPath("setpriv"), AsUser(tillUser_, {host, "--native", module, "settings"}));
+  const std::string host = "onec-host";
+  const std::string module = std::string(kProgramDir) + "/libVorlanCDNative.so";
+  const ProgramResult settingsFile = RunTool("setpriv", AsUser(tillUser_, {host, "--native", module, "settings"}));
   ASSERT_EQ(settingsFile.exitCode, 0) << settingsFile.err;
   EXPECT_EQ(settingsFile.out, std::string(kProgramDir) + "/settings.ini\n");
-  sent = RunProgram(OnPath("setpriv"), AsUser(tillUser_, {host, "--native", module, "send", "5", "ДАТА"}));
+  sent = RunTool("setpriv", AsUser(tillUser_, {host, "--native", module, "send", "5", "ДАТА"}));
   ASSERT_EQ(sent.exitCode, 0) << sent.err;
   EXPECT_EQ(sent.out, "0\n");
   frames = sim.WaitForFrames(3);
@@ -250,32 +245,32 @@ TEST_F(InstalledPackage, MembersEditTheSettingsTheTillReadsThemUpgradesKeepThemA
 
   // An upgrade (the same package again) keeps the tool's edited configuration, the settings
   // and the modes.
-  const std::string config = ReadFile(kToolConfig) + "; edited on this till\n";
-  WriteFile(kToolConfig, config);
+  const std::string config = ReadFile(In(kToolConfig)) + "; edited on this till\n";
+  WriteFile(In(kToolConfig), config);
   Install();
-  EXPECT_EQ(ReadFile(kToolConfig), config);
-  EXPECT_EQ(ReadFile(kSettings), saved);
+  EXPECT_EQ(ReadFile(In(kToolConfig)), config);
+  EXPECT_EQ(ReadFile(In(kSettings)), saved);
   for (const auto& o : owned) {
     EXPECT_EQ(Lstat(o.path).st_mode & 07777, o.mode & 07777) << o.path << " after the upgrade";
     EXPECT_EQ(Lstat(o.path).st_gid, group) << o.path << " after the upgrade";
   }
 
-  // A purge leaves nothing of the package: its files, its directories, its group, its modes.
+  // A purge leaves nothing of the packages: their files, their directories, the group, the modes.
   std::vector<std::string> files;
-  std::istringstream listed(RunTool("dpkg", {"-L", kPackage}).out);
+  std::istringstream listed(RunTool("dpkg", {"-L", "vorlancd", "vorlancd-admin", "vorlancd-tools"}).out);
   for (std::string path; std::getline(listed, path);)
-    if (!path.empty() && !S_ISDIR(Lstat(path).st_mode)) files.push_back(path);
+    if (!path.empty() && path[0] == '/' && !S_ISDIR(Lstat(path).st_mode)) files.push_back(path);
   ASSERT_GT(files.size(), 15u);
   // A save cut short leaves its temporary file; the purge takes it too.
-  WriteFile("/var/lib/vorlancd/.settings.ini.leftover", "x");
-  const ProgramResult purged = Dpkg({"--purge", kPackage});
+  WriteFile(In("/var/lib/vorlancd/.settings.ini.leftover"), "x");
+  const ProgramResult purged = Dpkg({"--purge", "vorlancd-admin", "vorlancd-tools", kPackage});
   ASSERT_EQ(purged.exitCode, 0) << purged.err;
   EXPECT_EQ(PackageState(), "not-installed");
   for (const std::string& path : files) EXPECT_EQ(Lstat(path).st_mode, 0u) << path << " is still there";
   for (const char* dir : {"/usr/lib/vorlancd", "/etc/vorlancd", "/var/lib/vorlancd", "/usr/share/vorlancd",
                           "/usr/share/doc/vorlancd"})
     EXPECT_EQ(Lstat(dir).st_mode, 0u) << dir << " is still there";
-  EXPECT_EQ(getgrnam(kGroup), nullptr) << "the group stays";
+  EXPECT_EQ(GroupId(kGroup), static_cast<gid_t>(-1)) << "the group stays";
   EXPECT_EQ(RunTool("dpkg-statoverride", {"--list"}).out.find("vorlancd"), std::string::npos);
 }
 

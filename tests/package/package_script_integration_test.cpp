@@ -1,5 +1,6 @@
-// scripts/package: the Debian package and the zip of the Windows builds, from builds that
-// are already made. The Windows builds are stood in for by files of the same names.
+// scripts/package: the Debian package, the zip of the Windows builds and the Windows Installer
+// packages, from builds that are already made. The Windows builds are stood in for by files of
+// the same names.
 #include <unistd.h>
 
 #include <cstdlib>
@@ -13,25 +14,17 @@
 #include "driver/config.h"
 #include "platform/profile.h"
 #include "tests/support/program_run.h"
+#include "tests/support/source_tree.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::BuildDir;
+using testing_support::SourceDir;
 using testing_support::ProgramResult;
 using testing_support::RunProgram;
 using testing_support::TempDir;
-
-std::string BuildDir() { return fs::canonical(testing_support::BinDir() + "/..").string(); }
-
-// The source tree this build was configured from.
-std::string SourceDir() {
-  std::ifstream cache(BuildDir() + "/CMakeCache.txt");
-  const std::string key = "VorlanCD_SOURCE_DIR:STATIC=";
-  for (std::string line; std::getline(cache, line);)
-    if (line.rfind(key, 0) == 0) return line.substr(key.size());
-  return {};
-}
 
 ProgramResult Package(const std::string& out, const std::string& win32, const std::string& win64) {
   return RunProgram("/usr/bin/env", {"VORLAN_WIN32_BIN=" + win32, "VORLAN_WIN64_BIN=" + win64,
@@ -52,9 +45,13 @@ TEST(PackageScript, MakesTheDebianPackageAndTheWindowsZip) {
   }
   const ProgramResult r = Package(out.Path(), win32.Path(), win64.Path());
   ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
-  EXPECT_TRUE(fs::exists(out.File("vorlancd_1.0.1_amd64.deb"))) << r.out;
+  for (const char* deb : {"vorlancd_1.0.1-1_amd64.deb", "vorlancd-admin_1.0.1-1_amd64.deb", "vorlancd-tools_1.0.1-1_amd64.deb"})
+    EXPECT_TRUE(fs::exists(out.File(deb))) << deb << r.out;
   const std::string zip = out.File("vorlancd-1.0.1-windows.zip");
   ASSERT_TRUE(fs::exists(zip)) << r.out;
+  // The Windows Installer packages beside it (their tables: windows_installer_tables_test).
+  EXPECT_TRUE(fs::exists(out.File("vorlancd-1.0.1-x64.msi"))) << r.out << r.err;
+  EXPECT_TRUE(fs::exists(out.File("vorlancd-1.0.1-x86.msi"))) << r.out << r.err;
 
   const ProgramResult x = RunProgram("/usr/bin/env", {"cmake", "-E", "tar", "xf", zip}, "", unpacked.Path());
   ASSERT_EQ(x.exitCode, 0) << x.err;
@@ -111,8 +108,9 @@ TEST(PackageScript, WithoutBothWindowsBuildsOnlyTheDebianPackageIsMade) {
   testing_support::WriteFile(win64.File("VorlanCDComServer.dll"), "only this one");
   const ProgramResult r = Package(out.Path(), win32.Path(), win64.Path());
   ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
-  EXPECT_TRUE(fs::exists(out.File("vorlancd_1.0.1_amd64.deb")));
+  EXPECT_TRUE(fs::exists(out.File("vorlancd_1.0.1-1_amd64.deb")));
   EXPECT_FALSE(fs::exists(out.File("vorlancd-1.0.1-windows.zip")));
+  EXPECT_FALSE(fs::exists(out.File("vorlancd-1.0.1-x64.msi")));
   EXPECT_NE(r.err.find("no Windows zip: x64/zetlc.dll x64/DisplayAdmin.exe x64/displayctl.exe x64/onec-host.exe x64/DisplayAdmin.conf not in"),
             std::string::npos)
       << r.err;

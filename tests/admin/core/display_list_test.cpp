@@ -16,6 +16,9 @@ using platform::Profile;
 
 namespace {
 
+// A system without serial ports: a new display keeps the start value "COM1".
+std::optional<std::string> NoSerialPort() { return std::nullopt; }
+
 std::string Sections(int count, int from = 0) {
   std::string text;
   for (int i = from; i < from + count; ++i)
@@ -24,7 +27,7 @@ std::string Sections(int count, int from = 0) {
 }
 
 DisplayList Loaded(const std::string& text) {
-  DisplayList list;
+  DisplayList list(NoSerialPort);
   list.Load(Profile::Parse(text));
   return list;
 }
@@ -46,7 +49,7 @@ EditorFields FieldsOf(const TVesInfo& r) {
 }  // namespace
 
 TEST(DisplayListLoad, MissingFileGivesNoRowsAndTheFirstAddIsNumberOne) {
-  DisplayList list;
+  DisplayList list(NoSerialPort);
   const auto flags = list.Load(Profile());
   EXPECT_EQ(list.Rows(), 0);
   EXPECT_FALSE(flags.activSeen);
@@ -73,7 +76,7 @@ TEST(DisplayListLoad, ReadsEveryKeyWithTheToolsReaderAndDefaults) {
       // Every value missing or not entirely a number: the tool's defaults.
       "[vorlancd1]\r\nfNum=12abc\r\nfType= \r\nfIsComPort=yes\r\nfComBaudRate=9600.0\r\nfTypeWork=-\r\n"
       "[VORLANCD2]\r\nfNum=$1F\r\nfType=0x101\r\nfIsComPort=2\r\nfLeaveConnect=256\r\n";
-  DisplayList list;
+  DisplayList list(NoSerialPort);
   const auto flags = list.Load(Profile::Parse(file));
   EXPECT_TRUE(flags.activSeen);
   EXPECT_TRUE(flags.seenOnTop);
@@ -135,8 +138,29 @@ TEST(DisplayListAdd, StopsAtNinetyNineRows) {
   }
 }
 
+TEST(DisplayListAdd, ANewDisplayProposesTheSystemsFirstSerialPort) {
+  const std::string stable = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A5XK3RJT-if00-port0";
+  int asked = 0;
+  DisplayList list([&]() -> std::optional<std::string> {
+    ++asked;
+    return stable;
+  });
+  list.Load(Profile::Parse("[VORLANCD0]\r\nfNum=4\r\nfComPortName=COM7\r\n"));
+  EXPECT_EQ(asked, 0) << "loading keeps the file's names";
+  EXPECT_EQ(list.Record(0).fComPortName, "COM7");
+  const auto row = list.Add();
+  ASSERT_EQ(row, 1);
+  EXPECT_EQ(asked, 1);
+  TVesInfo expected;
+  expected.fNum = 5;
+  expected.fComPortName = stable;
+  expected.fComBaudRate = 9600;
+  expected.fLeaveConnect = 1;
+  EXPECT_EQ(list.Record(*row), expected);
+}
+
 TEST(DisplayListAdd, NextNumberIsOneAboveTheLargest) {
-  DisplayList list;
+  DisplayList list(NoSerialPort);
   for (int i = 0; i < 3; ++i) list.Add();
   ASSERT_TRUE(list.Remove(2));
   EXPECT_EQ(list.Record(*list.Add()).fNum, 3);
@@ -203,7 +227,7 @@ TEST(DisplayListApply, CopiesTheControlsInOrderAndStopsAtABadNumber) {
   EXPECT_EQ(list.Record(1).fTypeWork, 0);
   EXPECT_EQ(list.Record(0).fNum, 1);  // only the given row changes
 
-  DisplayList empty;
+  DisplayList empty(NoSerialPort);
   EXPECT_FALSE(empty.Apply(0, f));
   EXPECT_FALSE(empty.Unsaved());
 }
@@ -224,7 +248,7 @@ TEST(DisplayListApply, EditorIntegerConversion) {
 }
 
 TEST(DisplayListStore, WritesKeysInOrderAndErasesTheRestUpToOneHundred) {
-  DisplayList list;
+  DisplayList list(NoSerialPort);
   list.Add();
   list.Add();
   EditorFields f = FieldsOf(list.Record(1));
@@ -270,7 +294,7 @@ TEST_F(DisplayListSave, GapIsClosedAndOtherWritersValuesSurvive) {
   platform::ProfileFile file(path_);
   std::string error;
   ASSERT_TRUE(file.Reload(error));
-  DisplayList list;
+  DisplayList list(NoSerialPort);
   list.Load(file.Content());
   ASSERT_EQ(list.Rows(), 1);
   list.SetUnsaved(true);
@@ -294,7 +318,7 @@ TEST_F(DisplayListSave, FailedWriteKeepsTheFlag) {
     chmod(dir_.Path().c_str(), 0500);
   }
   platform::ProfileFile file(path_);
-  DisplayList list;
+  DisplayList list(NoSerialPort);
   list.Add();
   std::string error;
   EXPECT_FALSE(list.Save(file, {}, error));

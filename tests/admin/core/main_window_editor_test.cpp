@@ -52,6 +52,15 @@ TEST_F(EditorModelTest, MissingFileShowsTheRedHintAndTheFirstAddIsNumberOne) {
   EXPECT_EQ(m.Displays().Record(0).fComBaudRate, 9600);
 }
 
+TEST_F(EditorModelTest, ANewDisplayProposesTheSystemsFirstSerialPortInTheEditor) {
+  firstSerialPort_ = "/dev/serial/by-id/usb-Prolific_PL2303-if00-port0";
+  auto& m = Shown();
+  m.AddDisplay();
+  EXPECT_EQ(m.Editor().comPortName, *firstSerialPort_);
+  ASSERT_TRUE(m.SaveSettings());
+  EXPECT_NE(ReadSettings().find("fComPortName=" + *firstSerialPort_ + "\r\n"), std::string::npos) << ReadSettings();
+}
+
 TEST_F(EditorModelTest, FillingTheEditorIsNoEditEvenWhereAFieldWouldNotBeTakenBack) {
   // A model outside the list and a flag that is not 1: an apply would change both.
   WriteSettings(Section(0, 7, "fType=3\r\nfIsComPort=2\r\n") + Section(1, 8));

@@ -146,6 +146,7 @@ class MainWindowModelTest : public ::testing::Test {
     setup.settingsPath = settingsPath.empty() ? SettingsPath() : settingsPath;
     setup.driver = Driver();
     setup.serialPorts = [this] { return serialPorts_; };
+    setup.firstSerialPort = [this] { return firstSerialPort_; };
     view_ = std::make_unique<RecordingMainWindow>();
     model_ = std::make_unique<admin::MainWindowModel>(setup, *view_, boxes_, clock_, password_);
     view_->model = model_.get();
@@ -164,6 +165,7 @@ class MainWindowModelTest : public ::testing::Test {
   FixedClock clock_;
   ScriptedPasswordDialog password_;
   std::optional<std::vector<std::string>> serialPorts_;
+  std::optional<std::string> firstSerialPort_;  // none: a new display proposes "COM1"
   std::unique_ptr<RecordingMainWindow> view_;
   std::unique_ptr<admin::MainWindowModel> model_;
 };

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "platform/serial_ports.h"
 #include "tests/admin/qt/main_window_fixture.h"
 
 using namespace gui_testing;
@@ -51,7 +52,9 @@ TEST_F(EditorTest, AddShowsTheNewRowAndItsRecordInTheControls) {
   EXPECT_EQ(Find<QLineEdit>(root, "numberEdit")->text(), "1");
   EXPECT_EQ(Find<QComboBox>(root, "baudRateCombo")->currentText(), "9600");
   EXPECT_EQ(Find<QComboBox>(root, "tcpPortCombo")->currentText(), "20108");
-  EXPECT_EQ(Find<QComboBox>(root, "serialPortCombo")->currentText(), "COM1");
+  // The system's first serial port where it has one (the model's tests show the rule).
+  EXPECT_EQ(Find<QComboBox>(root, "serialPortCombo")->currentText(),
+            QString::fromStdString(platform::FirstSerialPort().value_or("COM1")));
   EXPECT_EQ(Find<QLineEdit>(root, "hostEdit")->text(), "192.168.0.200");
   EXPECT_TRUE(Find<QCheckBox>(root, "keepConnectionCheck")->isChecked());
   EXPECT_TRUE(Find<QRadioButton>(root, "serialPortRadio")->isChecked());

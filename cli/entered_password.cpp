@@ -1,0 +1,18 @@
+#include "cli/entered_password.h"
+
+#include <iostream>
+
+#include "cli/translate.h"
+
+namespace cli {
+
+void KeepInHashForm(platform::ProfileFile& settings, const admin::StoredPassword& stored, const std::string& entered) {
+  if (stored.kind != admin::PasswordKind::Legacy) return;
+  admin::StoredPassword rewritten = stored;
+  std::string error;
+  if (!admin::RewriteLegacyPassword(settings, entered, rewritten, error))
+    std::cerr << "displayctl: " << Fill(Tr("%s: the password stays in its old form: %s"), {settings.Path(), error})
+              << "\n";
+}
+
+}  // namespace cli

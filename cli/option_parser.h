@@ -1,0 +1,51 @@
+#pragma once
+// The options of displayctl's commands, read one way for all of them: "--name VALUE" or
+// "--name=VALUE", flags, pairs of flags that say yes or no, whole numbers within a range,
+// and --settings FILE with its default beside displayctl. Words that are no options come
+// back in their order; "--" makes every word after it one. A command line that does not
+// fit gives one message in the user's language.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cli {
+
+// A whole number in decimal digits, with "-" in front below zero, from `min` to `max`.
+std::optional<std::int64_t> ParseWholeNumber(const std::string& text, std::int64_t min, std::int64_t max);
+
+class OptionParser {
+ public:
+  // --NAME: `given` becomes true.
+  void Flag(const std::string& name, bool& given);
+  // --YES or --NO: `value` becomes true or false; both on one line are refused.
+  void YesNo(const std::string& yes, const std::string& no, std::optional<bool>& value);
+  void Text(const std::string& name, std::optional<std::string>& value);
+  void Number(const std::string& name, std::int64_t min, std::int64_t max, std::optional<std::int64_t>& value);
+  // --settings FILE; `path` starts as settings.ini beside displayctl.
+  void Settings(std::string& path);
+
+  // False, with the message in `error`, for an option that is unknown, given twice, lacks
+  // its value or has a value it takes none of, and a number out of its range. A word that
+  // starts with "-" and a digit is a negative number, not an option.
+  bool Parse(const std::vector<std::string>& args, std::vector<std::string>& words, std::string& error);
+
+ private:
+  enum class Kind { Flag, Yes, No, Text, Number };
+  struct Option {
+    std::string name;  // with its dashes: "--port"
+    Kind kind;
+    void* target;
+    std::int64_t min = 0, max = 0;
+    std::string other = {};  // the other flag of a yes/no pair
+  };
+  const Option* Find(const std::string& name) const;
+  bool Take(const Option& option, const std::optional<std::string>& value, std::string& error);
+
+  std::vector<Option> options_;
+  std::vector<std::string> seen_;
+  std::optional<std::string> settings_;  // --settings as given
+  std::string* settingsPath_ = nullptr;
+};
+
+}  // namespace cli
