@@ -40,7 +40,7 @@ void OptionParser::Number(const std::string& name, std::int64_t min, std::int64_
 }
 
 void OptionParser::Settings(std::string& path) {
-  path = platform::JoinPath(ProgramDir(), settings_ini::kFileName);
+  path = DefaultSettingsPath();
   settings_ = {};
   options_.push_back({"--settings", Kind::Text, &settings_});
   settingsPath_ = &path;

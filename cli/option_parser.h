@@ -22,7 +22,7 @@ class OptionParser {
   void YesNo(const std::string& yes, const std::string& no, std::optional<bool>& value);
   void Text(const std::string& name, std::optional<std::string>& value);
   void Number(const std::string& name, std::int64_t min, std::int64_t max, std::optional<std::int64_t>& value);
-  // --settings FILE; `path` starts as settings.ini beside displayctl.
+  // --settings FILE; `path` starts as the settings file displayctl reads by default.
   void Settings(std::string& path);
 
   // False, with the message in `error`, for an option that is unknown, given twice, lacks

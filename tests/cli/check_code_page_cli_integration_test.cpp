@@ -53,8 +53,8 @@ TEST(CheckCodePage, AnythingButTheDisplaysOwnPageIsWarnedAbout) {
     const bool warned = r.out.find("warning: the driver converts") != std::string::npos;
     EXPECT_EQ(warned, !c.warning.empty()) << name << "\n" << r.out;
     if (!c.warning.empty()) {
-      ASSERT_GE(r.out.size(), c.warning.size()) << r.out;
-      EXPECT_EQ(r.out.substr(r.out.size() - c.warning.size()), c.warning) << name;
+      // A line of its own after the table, before the line that names the file.
+      EXPECT_NE(r.out.find("\n" + c.warning + "Settings file: "), std::string::npos) << name << "\n" << r.out;
     }
   }
 }

@@ -238,7 +238,7 @@ TEST_F(Installer, TheX64PackageTakesOverAZipTillAndIsRepairedUpgradedAndRemoved)
     fs::create_directories(C(folder));
     fs::copy_file(testing_support::WindowsBinDir(arch) + "/VorlanCDComServer.dll", C(folder + "/VorlanCDComServer.dll"));
     WriteFile(C(folder + "/settings.ini"), "; the zip's " + std::string(ArchName(arch)) +
-                                               " folder\r\n[VORLANCD0]\r\nfNum=5\r\nfComPortName=COM5\r\nfComBaudRate=4800\r\n");
+                                               " folder\r\n[VORLANCD0]\r\nfNum=5\r\nfComPortName=COM5\r\nfComBaudRate=9600\r\n");
     const std::string regsvr32 = arch == WindowsArch::X64 ? "C:\\windows\\system32\\regsvr32.exe" : "C:\\windows\\syswow64\\regsvr32.exe";
     ASSERT_EQ(prefix_->Run("'" + regsvr32 + "' /s 'C:\\VorlanCD\\" + ArchName(arch) + "\\VorlanCDComServer.dll'", out), 0) << out;
   }
@@ -289,7 +289,8 @@ TEST_F(Installer, TheX64PackageTakesOverAZipTillAndIsRepairedUpgradedAndRemoved)
   fs::copy_file(testing_support::WindowsBinDir(WindowsArch::X64) + "/VorlanCDNative.dll", C("hosts/x64/VorlanCDNative.dll"));
   ExpectSent(WindowsArch::X64, "native", "--native 'C:\\hosts\\x64\\VorlanCDNative.dll' ");
   prefix_->Run("'C:\\Program Files\\VorlanCD\\displayctl.exe' check", out);
-  EXPECT_NE(out.find("Settings file: C:\\ProgramData\\VorlanCD\\settings.ini (the settings folder of the installed package)"),
+  // In the till's language, Russian.
+  EXPECT_NE(out.find("Файл настроек: C:\\ProgramData\\VorlanCD\\settings.ini (папка настроек установленного пакета)"),
             std::string::npos)
       << out;
 
@@ -354,7 +355,7 @@ TEST_F(Installer, TheX86PackageInstallsOn32BitWindowsWhereTheX64OneIsRefused) {
   EXPECT_TRUE(FilesIn("ProgramData/VorlanCD").empty()) << "no value was given at install time";
 
   // The programs use the settings folder: displayctl saves there, the host's driver reads it.
-  WriteFile(C("ProgramData/VorlanCD/settings.ini"), "[VORLANCD0]\r\nfNum=5\r\nfComPortName=COM5\r\nfComBaudRate=4800\r\n");
+  WriteFile(C("ProgramData/VorlanCD/settings.ini"), "[VORLANCD0]\r\nfNum=5\r\nfComPortName=COM5\r\nfComBaudRate=9600\r\n");
   ExpectSent(WindowsArch::X86, "x86 till");
   ASSERT_EQ(prefix_->Run("'C:\\Program Files\\VorlanCD\\displayctl.exe' password set", "secret\nsecret\n", out), 0) << out;
   EXPECT_NE(ReadFile(C("ProgramData/VorlanCD/settings.ini")).find("PN1="), std::string::npos);
