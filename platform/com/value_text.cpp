@@ -1,9 +1,11 @@
 #include "platform/com/value_text.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <iomanip>
+#include <locale>
+#include <sstream>
 #include <string>
 
 #include "platform/com/variant.h"
@@ -36,14 +38,18 @@ HRESULT RealText(double value, int digits, std::u16string& out) {
     out.assign(1, u'0');
     return S_OK;
   }
-  // Every digit of the exact value (a double has at most 767 significant ones).
-  char exact[800];
-  const auto r = std::to_chars(exact, exact + sizeof exact, std::fabs(value), std::chars_format::scientific, 780);
-  const char* e = std::find(exact, r.ptr, 'e');
+  // Every digit of the exact value (a double has at most 767 significant ones), as "d.ddde+XX":
+  // a stream in the classic locale writes "%.*e" whatever locale the host set, and every
+  // compiler we build with has it (Debian 11's has no to_chars for reals).
+  std::ostringstream written;
+  written.imbue(std::locale::classic());
+  written << std::scientific << std::setprecision(780) << std::fabs(value);
+  const std::string exact = written.str();
+  const size_t e = exact.find('e');
   int exponent = 0;
-  std::from_chars(e + 1 + (e[1] == '+'), r.ptr, exponent);
+  std::from_chars(exact.data() + e + 1 + (exact[e + 1] == '+'), exact.data() + exact.size(), exponent);
   std::string significant(1, exact[0]);
-  significant.append(exact + 2, static_cast<size_t>(e - exact - 2));
+  significant.append(exact, 2, e - 2);
   if (significant[static_cast<size_t>(digits)] >= '5') {
     int at = digits - 1;
     while (at >= 0 && significant[static_cast<size_t>(at)] == '9') significant[static_cast<size_t>(at--)] = '0';

@@ -2,10 +2,15 @@
 // conversion to text that the component applies to a host's parameters.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <limits>
+#include <locale>
+#include <stdexcept>
+#include <string>
+#include <utility>
 
 #include "platform/com/bstr.h"
 #include "platform/com/safearray.h"
@@ -115,6 +120,30 @@ TEST(VariantChangeType, WritesNumbersBooleansAndDatesAsTheAutomationLibraryDoes)
     EXPECT_EQ(out->vt, VT_BSTR) << c.what;
     EXPECT_EQ(BstrView(out->bstrVal), c.text) << c.what;
   }
+}
+
+TEST(VariantChangeType, WritesRealsAsARussianWindowsDoesWhateverLocaleTheHostSet) {
+  // A host may set its own decimal separator and digit grouping for C and for C++ streams
+  // alike; the text stays the Russian Windows' one.
+  const std::string savedC = std::setlocale(LC_ALL, nullptr);
+  std::locale russian;
+  try {
+    russian = std::locale("ru_RU.UTF-8");
+  } catch (const std::runtime_error&) {
+    GTEST_SKIP() << "the locale ru_RU.UTF-8 is not installed (scripts/setup generates it)";
+  }
+  const std::locale savedCpp = std::locale::global(russian);
+  std::setlocale(LC_ALL, "ru_RU.UTF-8");
+  for (const auto& [real, text] :
+       {std::pair{2.5, u"2,5"}, {100000000000000.0, u"100000000000000"}, {1.5e-10, u"1.5E-10"}}) {
+    VARIANT value = Make(VT_R8);
+    value.dblVal = real;
+    Variant out;
+    ASSERT_EQ(VariantChangeType(out.Get(), &value, 0, VT_BSTR), S_OK);
+    EXPECT_EQ(BstrView(out->bstrVal), std::u16string(text));
+  }
+  std::locale::global(savedCpp);
+  std::setlocale(LC_ALL, savedC.c_str());
 }
 
 TEST(VariantChangeType, CopiesTextAndFollowsReferences) {

@@ -26,9 +26,13 @@ using testing_support::ProgramResult;
 using testing_support::RunProgram;
 using testing_support::TempDir;
 
-ProgramResult Package(const std::string& out, const std::string& win32, const std::string& win64) {
+// The Linux module of the component ZIP comes from `linuxModules`: the old-glibc build's, stood
+// in for by this build's own (it loads here alike).
+ProgramResult Package(const std::string& out, const std::string& win32, const std::string& win64,
+                      const std::string& linuxModules = testing_support::BinDir()) {
   return RunProgram("/usr/bin/env", {"VORLAN_WIN32_BIN=" + win32, "VORLAN_WIN64_BIN=" + win64,
-                                     SourceDir() + "/scripts/package", "--no-build", BuildDir(), out});
+                                     "VORLAN_OLD_GLIBC_BIN=" + linuxModules, SourceDir() + "/scripts/package",
+                                     "--no-build", BuildDir(), out});
 }
 
 const char* const kWindowsFiles[] = {"VorlanCDComServer.dll", "zetlc.dll",     "DisplayAdmin.exe",
@@ -159,6 +163,16 @@ TEST(PackageScript, MakesTheComponentZipWhoseManifestTheHostPicksItsModuleFrom) 
   const ProgramResult settings =
       RunProgram(testing_support::BinDir() + "/onec-host", {"--native", unpacked.Path(), "settings"});
   EXPECT_EQ(settings.out, unpacked.File("settings.ini") + "\n") << settings.err;
+}
+
+TEST(PackageScript, TheComponentZipTakesTheLinuxModuleOnlyFromTheOldGlibcBuild) {
+  TempDir win32, win64, out, oldGlibc;
+  const ProgramResult r = Package(out.Path(), win32.Path(), win64.Path(), oldGlibc.Path());
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("no libVorlanCDNative.so in " + oldGlibc.Path() + " (scripts/old-glibc-build makes it)"),
+            std::string::npos)
+      << r.err;
+  EXPECT_TRUE(fs::is_empty(out.Path())) << "nothing is made without it";
 }
 
 TEST(PackageScript, WithoutAWindowsModuleTheComponentZipHoldsTheLinuxOne) {
