@@ -49,11 +49,6 @@ std::u16string_view Alias(const std::u16string_view (&names)[N], long number, lo
   return NameAlias(names[number], static_cast<int32_t>(alias));
 }
 
-void SetEmpty(tVariant* value) {
-  std::memset(value, 0, sizeof *value);
-  value->vt = VTYPE_EMPTY;
-}
-
 }  // namespace
 
 // The socket layer starts the socket library itself on the first socket.
@@ -77,9 +72,13 @@ bool CNativeAddIn::Init(void* connection) {
 bool CNativeAddIn::setMemManager(void* memoryManager) {
   return AnswerOr(false, [&] {
     std::lock_guard lock(mutex_);
-    memory_ = static_cast<IMemoryManager*>(memoryManager);
-    return memory_ != nullptr;
+    return memory_.Use(memoryManager);
   });
+}
+
+NativeMemory CNativeAddIn::Memory() const {
+  std::lock_guard lock(mutex_);
+  return memory_;
 }
 
 long CNativeAddIn::GetInfo() { return kNativeComponentVersion; }
@@ -93,41 +92,12 @@ void CNativeAddIn::Done() {
   });
 }
 
-// --- strings for the platform ---
-
-// The memory manager is the platform's object, not one of our classes: only its table has
-// our interface's layout, so the sanitizer's check of the dynamic type does not apply.
-__attribute__((no_sanitize("vptr"))) WCHAR_T* CNativeAddIn::PlatformString(std::u16string_view text) const {
-  IMemoryManager* memory = nullptr;
-  {
-    std::lock_guard lock(mutex_);
-    memory = memory_;
-  }
-  if (memory == nullptr) return nullptr;
-  void* block = nullptr;
-  const unsigned long bytes = static_cast<unsigned long>((text.size() + 1) * sizeof(WCHAR_T));
-  if (!memory->AllocMemory(&block, bytes) || block == nullptr) return nullptr;
-  auto* copy = static_cast<WCHAR_T*>(block);
-  std::memcpy(copy, text.data(), text.size() * sizeof(WCHAR_T));
-  copy[text.size()] = u'\0';
-  return copy;
-}
-
-bool CNativeAddIn::PutText(std::u16string_view text, tVariant* value) const {
-  WCHAR_T* copy = PlatformString(text);
-  if (copy == nullptr) return false;
-  value->wstr.pwstrVal = copy;
-  value->wstr.wstrLen = static_cast<uint32_t>(text.size());
-  value->vt = VTYPE_PWSTR;
-  return true;
-}
-
 // --- ILanguageExtenderBase: names ---
 
 bool CNativeAddIn::RegisterExtensionAs(WCHAR_T** name) {
   return AnswerOr(false, [&] {
     if (name == nullptr) return false;
-    *name = PlatformString(kExtensionName);
+    *name = Memory().Copy(kExtensionName);
     return *name != nullptr;
   });
 }
@@ -141,7 +111,7 @@ long CNativeAddIn::FindProp(const WCHAR_T* name) {
 const WCHAR_T* CNativeAddIn::GetPropName(long property, long alias) {
   return AnswerOr<const WCHAR_T*>(nullptr, [&]() -> const WCHAR_T* {
     const std::u16string_view text = Alias(kPropertyNames, property, alias);
-    return text.empty() ? nullptr : PlatformString(text);
+    return text.empty() ? nullptr : Memory().Copy(text);
   });
 }
 
@@ -154,7 +124,7 @@ long CNativeAddIn::FindMethod(const WCHAR_T* name) {
 const WCHAR_T* CNativeAddIn::GetMethodName(const long method, const long alias) {
   return AnswerOr<const WCHAR_T*>(nullptr, [&]() -> const WCHAR_T* {
     const std::u16string_view text = Alias(kMethodNames, method, alias);
-    return text.empty() ? nullptr : PlatformString(text);
+    return text.empty() ? nullptr : Memory().Copy(text);
   });
 }
 
@@ -164,14 +134,14 @@ bool CNativeAddIn::GetPropVal(const long property, tVariant* value) {
   return AnswerOr(false, [&] {
     if (value == nullptr) return false;
     SetEmpty(value);
-    if (property == kVersionProperty) return PutText(platform::ansi::ToUtf16(kVersionText), value);
+    if (property == kVersionProperty) return Memory().PutText(platform::ansi::ToUtf16(kVersionText), value);
     if (property == kSettingsFileProperty) {
       std::string path;
       {
         std::lock_guard lock(mutex_);
         path = settingsPath_;
       }
-      return PutText(platform::unicode::Utf8ToUtf16(path), value);
+      return Memory().PutText(platform::unicode::Utf8ToUtf16(path), value);
     }
     return false;
   });
@@ -226,7 +196,7 @@ bool CNativeAddIn::CallAsFunc(const long method, tVariant* result, tVariant* par
     if (method != kSentTextMethod || parameters == nullptr || count < kSentTextParameters) return false;
     std::u16string keyValue, textValue;
     std::u16string_view key, text;
-    if (!NativeParameterText(parameters[0], keyValue, key) || !NativeParameterText(parameters[1], textValue, text))
+    if (!NativeParameterUtf16(parameters[0], keyValue, key) || !NativeParameterUtf16(parameters[1], textValue, text))
       return false;
     // A send cut short by a failure inside is a text that did not go out.
     result->lVal = AnswerOr(kPortFailed, [&] {

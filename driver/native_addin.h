@@ -11,6 +11,7 @@
 
 #include "driver/display_table.h"
 #include "driver/native_api.h"
+#include "driver/native_memory.h"
 
 namespace driver {
 
@@ -58,13 +59,13 @@ class CNativeAddIn final : public native::IComponentBase {
   void NATIVE_API_CALL SetLocale(const native::WCHAR_T* locale) override;
 
  private:
-  // A copy of `text` in memory of the platform's manager; null without a manager or memory.
-  native::WCHAR_T* PlatformString(std::u16string_view text) const;
-  bool PutText(std::u16string_view text, native::tVariant* value) const;
   bool SetSettingsFile(const native::tVariant& value);
 
+  // The memory manager, as setMemManager gave it: read under the lock, used without it.
+  NativeMemory Memory() const;
+
   mutable std::mutex mutex_;  // guards everything below
-  native::IMemoryManager* memory_ = nullptr;
+  NativeMemory memory_;
   void* connection_ = nullptr;  // kept, never called: the component reports nothing
   std::string settingsPath_;
   CDisplayTable table_;

@@ -81,7 +81,7 @@ std::optional<double> ComDateFromTm(const std::tm& tm) {
   return date;
 }
 
-bool NativeParameterText(const tVariant& value, std::u16string& converted, std::u16string_view& text) {
+bool NativeParameterUtf16(const tVariant& value, std::u16string& converted, std::u16string_view& text) {
   if (value.vt == VTYPE_PWSTR) {
     if (value.wstr.pwstrVal == nullptr && value.wstr.wstrLen != 0) return false;
     text = value.wstr.pwstrVal != nullptr ? std::u16string_view(value.wstr.pwstrVal, value.wstr.wstrLen)
@@ -94,6 +94,14 @@ bool NativeParameterText(const tVariant& value, std::u16string& converted, std::
   if (com::Failed(com::VariantChangeType(changed.Get(), parameter.Get(), 0, com::VT_BSTR))) return false;
   converted = com::BstrView(changed->bstrVal);
   text = converted;
+  return true;
+}
+
+bool NativeParameterUtf16(const tVariant& value, std::u16string& text) {
+  std::u16string converted;
+  std::u16string_view view;
+  if (!NativeParameterUtf16(value, converted, view)) return false;
+  text = view;
   return true;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// Values the platform passes to a Native component, turned into the driver's 8-bit text.
+// Values the platform passes to a Native component, turned into text.
 #include <ctime>
 #include <optional>
 #include <string>
@@ -16,7 +16,10 @@ namespace driver {
 // is VARIANT_TRUE or VARIANT_FALSE, a date is a COM date), with the text kept in `converted`.
 // False, with `text` untouched, when the value has no text (types without a COM
 // counterpart, dates a COM date cannot hold, or values the conversion refuses).
-bool NativeParameterText(const native::tVariant& value, std::u16string& converted, std::u16string_view& text);
+bool NativeParameterUtf16(const native::tVariant& value, std::u16string& converted, std::u16string_view& text);
+
+// The same conversion, the text copied into `text`.
+bool NativeParameterUtf16(const native::tVariant& value, std::u16string& text);
 
 // A date of struct tm as a COM date: days since 30 December 1899, the time of day as the
 // fraction (counted away from that day for dates before it). Fields out of their ranges

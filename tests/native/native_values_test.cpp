@@ -16,7 +16,7 @@
 
 namespace {
 
-using driver::NativeParameterText;
+using driver::NativeParameterUtf16;
 using native::tVariant;
 using testing_support::TempDir;
 
@@ -26,7 +26,7 @@ tVariant Empty() {
   return v;
 }
 
-TEST(NativeParameterText, ConvertsAsTheComComponentConverts) {
+TEST(NativeParameterUtf16, ConvertsAsTheComComponentConverts) {
   std::u16string cyrillic = u"Товар", foreign = u"日€";
   struct Case {
     const char* what;
@@ -108,7 +108,7 @@ TEST(NativeParameterText, ConvertsAsTheComComponentConverts) {
   for (const Case& c : cases) {
     std::u16string converted;
     std::u16string_view text = u"untouched";
-    const bool done = NativeParameterText(c.value, converted, text);
+    const bool done = NativeParameterUtf16(c.value, converted, text);
     if (c.text == nullptr) {
       EXPECT_FALSE(done) << c.what;
       EXPECT_EQ(text, u"untouched") << c.what;
@@ -119,7 +119,7 @@ TEST(NativeParameterText, ConvertsAsTheComComponentConverts) {
   }
 }
 
-TEST(NativeParameterText, ReadsAStringWhereThePlatformKeepsIt) {
+TEST(NativeParameterUtf16, ReadsAStringWhereThePlatformKeepsIt) {
   std::u16string big(1 << 20, u'ж');
   tVariant v = Empty();
   v.vt = native::VTYPE_PWSTR;
@@ -127,7 +127,7 @@ TEST(NativeParameterText, ReadsAStringWhereThePlatformKeepsIt) {
   v.wstr.wstrLen = static_cast<uint32_t>(big.size());
   std::u16string converted;
   std::u16string_view text;
-  ASSERT_TRUE(NativeParameterText(v, converted, text));
+  ASSERT_TRUE(NativeParameterUtf16(v, converted, text));
   EXPECT_EQ(text.data(), big.data());
   EXPECT_EQ(text.size(), big.size());
   EXPECT_TRUE(converted.empty());

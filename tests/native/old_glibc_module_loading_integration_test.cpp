@@ -24,13 +24,27 @@ using testing_support::ProgramResult;
 
 const std::string kGoods = "Товар тест\r\n1х2.34\r\n567.89";
 
-// How onec-host sends a text through each module: a module 1C loads on Linux gets a row here.
-using HostArguments = std::function<std::vector<std::string>(const std::string& module, const std::string& settings)>;
-const std::map<std::string, HostArguments> kHostArguments = {
+// How onec-host sends a text through each module, and the first frame the display shows then:
+// a module 1C loads on Linux gets a row here.
+struct ModuleDrive {
+  std::function<std::vector<std::string>(const std::string& module, const std::string& settings)> arguments;
+  std::string row1, row2;
+  std::string answer;  // the host's output holds this line
+};
+const std::map<std::string, ModuleDrive> kModuleDrives = {
     {"libVorlanCDNative.so",
-     [](const std::string& module, const std::string& settings) {
-       return std::vector<std::string>{"--native", module, "--settings", settings, "send", "5", kGoods};
-     }},
+     {[](const std::string& module, const std::string& settings) {
+        return std::vector<std::string>{"--native", module, "--settings", settings, "send", "5", kGoods};
+      },
+      "     Товар тест     ", "1х2.34        567.89", "0"}},
+    // The equipment library's calls in its order, with the display of settings.ini; its sale
+    // begins with the goods' name cut at 20 characters and the total centred.
+    {"libVorlanCDEquipment.so",
+     {[](const std::string& module, const std::string& settings) {
+        return std::vector<std::string>{"--equipment", module, "--set", "ConnectionType=INI", "--set",
+                                        "SettingsFile=" + settings, "--set", "LogicalNumber=5"};
+      },
+      "Молоко ультрапастери", "    Итого: 89,90    ", "ПодключитьОборудование(...): true | 1"}},
 };
 
 class OldGlibcModuleLoading : public OldGlibcBuildTest {
@@ -66,8 +80,8 @@ TEST_F(OldGlibcModuleLoading, OnecHostBuiltThereSendsATextThroughEachModule) {
   testing_support::TempDir files(dir_);
   for (const std::string& name : modules_) {
     SCOPED_TRACE(name);
-    const auto arguments = kHostArguments.find(name);
-    ASSERT_NE(arguments, kHostArguments.end()) << "this test does not know how onec-host drives " << name;
+    const auto drive = kModuleDrives.find(name);
+    ASSERT_NE(drive, kModuleDrives.end()) << "this test does not know how onec-host drives " << name;
     const std::string dir = files.File(name);
     fs::create_directories(dir);
     testing_support::DisplaySimProcess display({"--pty", dir + "/display", "--baud", "4800"}, dir);
@@ -76,16 +90,16 @@ TEST_F(OldGlibcModuleLoading, OnecHostBuiltThereSendsATextThroughEachModule) {
     const std::string settings = dir + "/settings.ini";
     testing_support::WriteFile(settings, "[VORLANCD0]\r\nfNum=5\r\nfComBaudRate=4800\r\nfComPortName=" + device + "\r\n");
 
-    std::vector<std::string> host = arguments->second(Module(name), settings);
+    std::vector<std::string> host = drive->second.arguments(Module(name), settings);
     host.insert(host.begin(), dir_ + "/bin/onec-host");
     const ProgramResult sent = InRoot(host);
-    ASSERT_EQ(sent.exitCode, 0) << sent.err;
-    EXPECT_EQ(sent.out, "0\n");
+    ASSERT_EQ(sent.exitCode, 0) << sent.out << sent.err;
+    EXPECT_NE(("\n" + sent.out).find("\n" + drive->second.answer + "\n"), std::string::npos) << sent.out;
     const auto frames = display.WaitForFrames(1);
-    ASSERT_EQ(frames.size(), 1u) << display.LogText();
+    ASSERT_GE(frames.size(), 1u) << display.LogText();
     EXPECT_TRUE(frames[0].complete);
-    EXPECT_EQ(frames[0].row1, "     Товар тест     ");
-    EXPECT_EQ(frames[0].row2, "1х2.34        567.89");
+    EXPECT_EQ(frames[0].row1, drive->second.row1);
+    EXPECT_EQ(frames[0].row2, drive->second.row2);
     EXPECT_EQ(frames[0].note, "");
   }
 }
