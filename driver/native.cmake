@@ -35,7 +35,7 @@ else()
                       # Nothing from the system but its C library: the C++ runtime goes inside,
                       # and libraries the module does not call are not recorded.
                       -Wl,--as-needed)
-  if(NOT VORLAN_SANITIZE)
+  if(NOT VORLAN_SANITIZE AND NOT VORLAN_TSAN)
     target_link_options(VorlanCDNative PRIVATE -static-libstdc++ -static-libgcc)
   endif()
   set_property(TARGET VorlanCDNative APPEND PROPERTY LINK_DEPENDS ${native_map})

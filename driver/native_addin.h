@@ -4,6 +4,9 @@
 // English and Russian names) and the read-write property SettingsFile, the settings.ini its
 // display table is loaded from. Every string it hands to the platform comes from the
 // platform's memory manager; no exception leaves it; failures are answers, never AddError.
+// The platform may call one object from several threads at once: a call that touches the
+// object's state holds its lock, and none holds it while it calls the platform.
+#include <mutex>
 #include <string>
 
 #include "driver/display_table.h"
@@ -58,6 +61,10 @@ class CNativeAddIn final : public native::IComponentBase {
  private:
   bool SetSettingsFile(const native::tVariant& value);
 
+  // The memory manager, as setMemManager gave it: read under the lock, used without it.
+  NativeMemory Memory() const;
+
+  mutable std::mutex mutex_;  // guards everything below
   NativeMemory memory_;
   void* connection_ = nullptr;  // kept, never called: the component reports nothing
   std::string settingsPath_;
