@@ -35,7 +35,15 @@ void WriteFile(const std::string& path, const std::string& content) {
   out << content;
 }
 
-std::string ExecutableDir() { return std::filesystem::read_symlink("/proc/self/exe").parent_path().string(); }
+// Read once, and as the program starts: a test that enters a throwaway root (a chroot) may see
+// its own executable's link name a path outside that root, or none.
+std::string ExecutableDir() {
+  static const std::string dir = std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
+  return dir;
+}
+namespace {
+[[maybe_unused]] const bool readAtStart = !ExecutableDir().empty();
+}  // namespace
 
 std::string BinDir() { return (std::filesystem::path(ExecutableDir()).parent_path() / "bin").string(); }
 
