@@ -7,7 +7,7 @@
 
 #include "driver/equipment/code_page.h"
 #include "driver/equipment/customer_display_rows.h"
-#include "driver/settings_ini.h"
+#include "formats/settings_ini.h"
 
 namespace driver::equipment {
 
