@@ -13,7 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/line_reader.h"
-#include "driver/two_row_layout.h"
+#include "driver/core/two_row_layout.h"
 #include "platform/ansi.h"
 #include "tests/support/driver_module.h"
 #include "tests/support/loopback_listener.h"

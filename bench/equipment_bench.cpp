@@ -8,7 +8,7 @@
 #include <string>
 
 #include "bench/line_reader.h"
-#include "driver/addin_identity.h"
+#include "driver/component/addin_identity.h"
 #include "platform/unicode_text.h"
 #include "sim/onec-host/component_session.h"
 #include "sim/onec-host/equipment_library.h"

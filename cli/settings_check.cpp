@@ -8,10 +8,10 @@
 #include <optional>
 
 #include "admin/core/display_list.h"
-#include "driver/concurrent_connects.h"
-#include "driver/display.h"
-#include "driver/display_table.h"
-#include "driver/two_row_display.h"
+#include "driver/link/concurrent_connects.h"
+#include "driver/core/display.h"
+#include "driver/core/display_table.h"
+#include "driver/core/two_row_display.h"
 #include "platform/serial.h"
 #include "platform/socket.h"
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/two_row_layout.h"
+#include "driver/core/two_row_layout.h"
 #include "fuzz/fuzz_check.h"
 
 namespace {

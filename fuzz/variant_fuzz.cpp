@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/addin.h"
+#include "driver/com_component/addin.h"
 #include "fuzz/fuzz_check.h"
 #include "platform/com/dispatch.h"
 #include "platform/com/safearray.h"

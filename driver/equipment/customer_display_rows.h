@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "driver/equipment/code_page.h"
-#include "driver/two_row_layout.h"
+#include "driver/core/two_row_layout.h"
 
 namespace driver::equipment {
 

@@ -3,9 +3,9 @@
 #include <string_view>
 
 #include "driver/equipment/equipment_documents.h"
-#include "driver/letter_case.h"
-#include "driver/native_values.h"
-#include "driver/no_throw.h"
+#include "driver/component/letter_case.h"
+#include "driver/native_api/native_values.h"
+#include "driver/component/no_throw.h"
 #include "platform/serial_ports.h"
 #include "platform/unicode_text.h"
 

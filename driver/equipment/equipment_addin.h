@@ -10,8 +10,8 @@
 
 #include "driver/equipment/connection_settings.h"
 #include "driver/equipment/customer_display_driver.h"
-#include "driver/native_api.h"
-#include "driver/native_memory.h"
+#include "driver/native_api/native_api.h"
+#include "driver/native_api/native_memory.h"
 
 namespace driver::equipment {
 

@@ -1,8 +1,8 @@
 #include "driver/equipment/equipment_device.h"
 
-#include "driver/display_table.h"
-#include "driver/result_codes.h"
-#include "driver/two_row_display.h"
+#include "driver/core/display_table.h"
+#include "driver/core/result_codes.h"
+#include "driver/core/two_row_display.h"
 #include "platform/socket.h"
 
 namespace driver::equipment {

@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "driver/equipment/equipment_addin.h"
-#include "driver/native_exports.h"
-#include "driver/native_settings.h"
+#include "driver/native_api/native_exports.h"
+#include "driver/native_api/native_settings.h"
 
 // The platform calls this before any object (and so any memory manager) exists: the text is
 // the module's own, never freed.

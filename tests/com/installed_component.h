@@ -11,8 +11,8 @@
 #include <optional>
 #include <string>
 
-#include "driver/addin_identity.h"
-#include "driver/onec.h"
+#include "driver/component/addin_identity.h"
+#include "driver/com_component/onec.h"
 #include "platform/com/activation.h"
 #include "tests/support/temp_dir.h"
 

@@ -1,10 +1,10 @@
 // The table's rules, with displays whose devices do not exist: every open fails (answer 1),
 // but the entries stay, which is all these rules need.
-#include "driver/display_table.h"
+#include "driver/core/display_table.h"
 
 #include <gtest/gtest.h>
 
-#include "driver/result_codes.h"
+#include "driver/core/result_codes.h"
 
 using driver::CDisplayTable;
 

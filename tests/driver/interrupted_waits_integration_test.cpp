@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/display_table.h"
-#include "driver/result_codes.h"
+#include "driver/core/display_table.h"
+#include "driver/core/result_codes.h"
 #include "tests/support/own_sockets.h"
 #include "tests/support/signal_storm.h"
 #include "tests/support/stalled_peers.h"

@@ -3,8 +3,8 @@
 #include <chrono>
 #include <cstring>
 
-#include "driver/addin_identity.h"
-#include "driver/onec.h"
+#include "driver/component/addin_identity.h"
+#include "driver/com_component/onec.h"
 #include "platform/com/activation.h"
 #include "platform/library.h"
 #include "sim/onec-host/native_session.h"

@@ -13,8 +13,8 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/concurrent_connects.h"
-#include "driver/display_table.h"
+#include "driver/link/concurrent_connects.h"
+#include "driver/core/display_table.h"
 #include "tests/support/driver_module.h"
 #include "tests/support/late_answering_converters.h"
 #include "tests/support/loopback_listener.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "driver/two_row_layout.h"
+#include "driver/core/two_row_layout.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "driver/display.h"
-#include "driver/sent_text_parameters.h"
+#include "driver/core/display.h"
+#include "driver/component/sent_text_parameters.h"
 
 namespace {
 

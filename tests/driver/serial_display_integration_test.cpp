@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/display_table.h"
-#include "driver/result_codes.h"
+#include "driver/core/display_table.h"
+#include "driver/core/result_codes.h"
 #include "platform/ansi.h"
 #include "platform/serial.h"
 #include "tests/support/pseudo_terminal.h"

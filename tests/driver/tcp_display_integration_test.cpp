@@ -15,8 +15,8 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/display_table.h"
-#include "driver/result_codes.h"
+#include "driver/core/display_table.h"
+#include "driver/core/result_codes.h"
 #include "tests/support/driver_module.h"
 #include "tests/support/loopback_listener.h"
 #include "tests/support/net_namespace.h"

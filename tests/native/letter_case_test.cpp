@@ -1,6 +1,6 @@
 // Names compared as 1C compares them: Latin and Cyrillic capitals, Ё among them, are the
 // same letters as their small ones; nothing else changes.
-#include "driver/letter_case.h"
+#include "driver/component/letter_case.h"
 
 #include <gtest/gtest.h>
 

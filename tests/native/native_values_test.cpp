@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/display_table.h"
-#include "driver/native_settings.h"
-#include "driver/native_values.h"
+#include "driver/core/display_table.h"
+#include "driver/native_api/native_settings.h"
+#include "driver/native_api/native_values.h"
 #include "tests/support/pseudo_terminal.h"
 #include "tests/support/temp_dir.h"
 

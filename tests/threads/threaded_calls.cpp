@@ -6,8 +6,8 @@
 #include <set>
 #include <thread>
 
-#include "driver/addin_identity.h"
-#include "driver/onec.h"
+#include "driver/component/addin_identity.h"
+#include "driver/com_component/onec.h"
 #include "platform/com/activation.h"
 #include "platform/library.h"
 #include "platform/unicode_text.h"

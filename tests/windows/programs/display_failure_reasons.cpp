@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "driver/display_table.h"
+#include "driver/core/display_table.h"
 
 int main(int argc, char** argv) {
   if (argc != 4) {

@@ -1,0 +1,15 @@
+#pragma once
+// The two-row, twenty-column display (model 0): a text laid out on its rows goes out as
+// exactly 40 bytes, on a serial line of 8 data bits, no parity and one stop bit.
+#include "driver/core/display.h"
+
+namespace driver {
+
+class TwoRowDisplay : public Display {
+ public:
+  ~TwoRowDisplay() override;
+  int32_t Connect() override;
+  int32_t SendText(const char* text) override;
+};
+
+}  // namespace driver
