@@ -6,7 +6,7 @@
 #include "cli/printable_text.h"
 #include "cli/text_columns.h"
 #include "cli/translate.h"
-#include "driver/core/config.h"
+#include "driver/core/display_sections.h"
 #include "driver/core/display.h"
 #include "platform/ansi.h"
 #include "platform/file_read.h"

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "admin/core/display_list.h"
-#include "driver/link/concurrent_connects.h"
+#include "driver/core/display_connects.h"
 #include "driver/core/display.h"
 #include "driver/core/display_table.h"
 #include "driver/core/two_row_display.h"

@@ -4,7 +4,7 @@
 #include "driver/com_component/addin.h"
 #include "driver/component/addin_identity.h"
 #include "driver/com_component/addin_registration.h"
-#include "driver/exports/exports.h"
+#include "driver/component/export_linkage.h"
 #include "driver/component/no_throw.h"
 #include "platform/com/server_module.h"
 

@@ -3,13 +3,7 @@
 // ANSI code page owned by the caller; on Windows they use the __stdcall convention.
 #include <cstdint>
 
-#ifdef _WIN32
-#define VORLAN_CALL __stdcall
-#define VORLAN_EXPORT extern "C"
-#else
-#define VORLAN_CALL
-#define VORLAN_EXPORT extern "C" __attribute__((visibility("default")))
-#endif
+#include "driver/component/export_linkage.h"
 
 // Rereads settings.ini into the process-wide table; always 0.
 VORLAN_EXPORT int32_t VORLAN_CALL vr1(void);

@@ -14,22 +14,23 @@ namespace {
 
 using platform::Deadline;
 
-// One display's connect: where to and, once started, its socket.
+// One target's connect: where to and, once started, its socket.
 struct Attempt {
-  Display* display = nullptr;
+  size_t target = 0;
+  int32_t tcpPort = 0;
   uint32_t address = 0;
   std::unique_ptr<TcpClientSocket> socket;
   // Started with the reload, so it had all the time the reload gives a connect.
   bool fromTheStart = false;
 };
 
-// A converter serves one client: the displays behind the same address and port take turns.
+// A converter serves one client: the targets behind the same address and port take turns.
 using Turns = std::deque<Attempt>;
 
 class Connects {
  public:
-  Connects(std::map<std::pair<uint32_t, int32_t>, Turns> converters, Deadline deadline)
-      : converters_(std::move(converters)), deadline_(deadline) {}
+  Connects(std::map<std::pair<uint32_t, int32_t>, Turns> converters, Deadline deadline, ConnectOutcomes& outcomes)
+      : converters_(std::move(converters)), deadline_(deadline), outcomes_(outcomes) {}
 
   void Run() {
     for (auto& [converter, turns] : converters_)
@@ -50,8 +51,8 @@ class Connects {
           still.push_back(&turns);
           continue;
         }
-        if (progress[i] == platform::ConnectProgress::Connected) a.display->TakeConnection(std::move(a.socket));
-        else a.display->ConnectionFailed(failures[i]);
+        if (progress[i] == platform::ConnectProgress::Connected) outcomes_.Connected(a.target, std::move(a.socket));
+        else outcomes_.Failed(a.target, failures[i]);
         turns.pop_front();
         if (StartNext(turns, false)) still.push_back(&turns);
       }
@@ -60,8 +61,8 @@ class Connects {
     // The deadline has passed: what is still in line was not reached.
     for (auto& [converter, turns] : converters_)
       for (Attempt& a : turns)
-        a.display->ConnectionFailed(a.socket && a.fromTheStart ? platform::SocketTimedOutText()
-                                                               : std::string(kReloadDeadlinePassed));
+        outcomes_.Failed(a.target, a.socket && a.fromTheStart ? platform::SocketTimedOutText()
+                                                              : std::string(kReloadDeadlinePassed));
   }
 
  private:
@@ -72,10 +73,10 @@ class Connects {
       Attempt& a = turns.front();
       a.socket = std::make_unique<TcpClientSocket>();
       a.fromTheStart = fromTheStart;
-      const platform::ConnectStart start = a.socket->StartConnect(a.address, a.display->TcpPort());
+      const platform::ConnectStart start = a.socket->StartConnect(a.address, a.tcpPort);
       if (start == platform::ConnectStart::InProgress) return true;
-      if (start == platform::ConnectStart::Connected) a.display->TakeConnection(std::move(a.socket));
-      else a.display->ConnectionFailed(a.socket->LastError());
+      if (start == platform::ConnectStart::Connected) outcomes_.Connected(a.target, std::move(a.socket));
+      else outcomes_.Failed(a.target, a.socket->LastError());
       turns.pop_front();
     }
     return false;
@@ -83,31 +84,33 @@ class Connects {
 
   std::map<std::pair<uint32_t, int32_t>, Turns> converters_;
   const Deadline deadline_;
+  ConnectOutcomes& outcomes_;
   std::vector<Turns*> running_;
 };
 
 }  // namespace
 
-void ConnectTogether(const std::vector<Display*>& displays) {
+void ConnectTogether(const std::vector<ConnectTarget>& targets, ConnectOutcomes& outcomes) {
   // One deadline for the whole reload: the lookups count against it, as they count against
-  // a single display's connect bound.
+  // a single connect bound.
   const Deadline deadline = Deadline::After(kConnectWaitMs);
   std::vector<std::string> hosts;
-  for (const Display* d : displays) hosts.push_back(d->ConnectionName());
+  for (const ConnectTarget& t : targets) hosts.push_back(t.host);
   const auto resolved = platform::ResolveIPv4All(hosts, deadline);
   std::map<std::pair<uint32_t, int32_t>, Turns> converters;
-  for (size_t i = 0; i < displays.size(); ++i) {
+  for (size_t i = 0; i < targets.size(); ++i) {
     // A host without an address stays closed, as its own connect would leave it.
     if (!resolved[i].address) {
-      displays[i]->ConnectionFailed(resolved[i].failure);
+      outcomes.Failed(i, resolved[i].failure);
       continue;
     }
     Attempt a;
-    a.display = displays[i];
+    a.target = i;
+    a.tcpPort = targets[i].tcpPort;
     a.address = *resolved[i].address;
-    converters[{a.address, displays[i]->TcpPort()}].push_back(std::move(a));
+    converters[{a.address, a.tcpPort}].push_back(std::move(a));
   }
-  Connects(std::move(converters), deadline).Run();
+  Connects(std::move(converters), deadline, outcomes).Run();
 }
 
 }  // namespace driver

@@ -1,6 +1,6 @@
 // The Debian package's driver reads settings.ini beside itself: a link there to the file in
 // /var/lib/vorlancd, which the members of the package's group may change.
-#include "driver/core/config.h"
+#include "driver/core/display_sections.h"
 #include "driver/native_api/native_settings.h"
 #include "platform/module_path.h"
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "driver/component/addin_identity.h"
-#include "driver/core/config.h"
+#include "driver/core/display_sections.h"
 #include "driver/native_api/native_settings.h"
 #include "platform/com/registry.h"
 #include "platform/module_path.h"

@@ -2,7 +2,7 @@
 // The functions a 1C Native API module exports, and nothing else: the class list, object
 // creation and destruction, and the platform's capability and attachment questions. Plain C
 // functions with the C calling convention on every system; each Native module defines them.
-#include "driver/exports/exports.h"
+#include "driver/component/export_linkage.h"
 #include "driver/native_api/native_api.h"
 
 VORLAN_EXPORT const native::WCHAR_T* GetClassNames();

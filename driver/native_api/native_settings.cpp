@@ -1,6 +1,6 @@
 #include "driver/native_api/native_settings.h"
 
-#include "driver/core/config.h"
+#include "driver/core/display_sections.h"
 #include "platform/file_read.h"
 #include "platform/module_path.h"
 #include "platform/settings_location.h"

@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/link/concurrent_connects.h"
+#include "driver/core/display_connects.h"
 #include "driver/core/display_table.h"
 #include "tests/support/driver_module.h"
 #include "tests/support/late_answering_converters.h"

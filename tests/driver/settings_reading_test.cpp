@@ -2,7 +2,7 @@
 // repeated section counts from its first copy, and a lone CR ends a line.
 #include <gtest/gtest.h>
 
-#include "driver/core/config.h"
+#include "driver/core/display_sections.h"
 #include "platform/profile.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "platform/xml.h"
 #include "tests/support/display_sim_process.h"
 
-#include "driver/core/config.h"
+#include "driver/core/display_sections.h"
 #include "platform/profile.h"
 #include "tests/support/program_run.h"
 #include "tests/support/source_tree.h"

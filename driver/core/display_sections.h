@@ -1,6 +1,6 @@
 #pragma once
-// settings.ini as the driver reads it: the display sections VORLANCD0 to VORLANCD99,
-// each handed to the display table's Add by Load (declared in display_table.h).
+// settings.ini as the driver reads it: the display sections VORLANCD0 to VORLANCD99, which
+// the display table (display_table.h) is built from, and where the driver finds the file.
 #include <cstdint>
 #include <string>
 #include <vector>
