@@ -24,7 +24,7 @@ namespace {
 const std::string kText = platform::ansi::FromUtf8("Товар тест\r\n1х2.34\r\n567.89");
 
 void BM_LayOut(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(driver::LayOutText(kText.c_str()));
+  for (auto _ : state) benchmark::DoNotOptimize(driver::core::LayOutText(kText.c_str()));
 }
 BENCHMARK(BM_LayOut);
 

@@ -82,7 +82,7 @@ void BM_SentText(benchmark::State& state) {
   std::string error, answer;
   {
     onec_host::ComponentSession session(connection);
-    if (installed.registered != com::S_OK || !session.Start(driver::kVersionIndependentProgId, error)) {
+    if (installed.registered != com::S_OK || !session.Start(driver::component::kVersionIndependentProgId, error)) {
       state.SkipWithError(("the component did not start: " + error).c_str());
       return;
     }

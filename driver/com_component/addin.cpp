@@ -8,12 +8,12 @@
 #include "driver/component/addin_identity.h"
 #include "driver/component/addin_strings.h"
 #include "driver/component/no_throw.h"
-#include "driver/core/result_codes.h"
 #include "driver/component/sent_text_parameters.h"
 #include "driver/component/version.h"
+#include "driver/core/result_codes.h"
 #include "platform/ansi.h"
 
-namespace driver {
+namespace driver::com_component {
 namespace {
 
 using namespace com;
@@ -36,9 +36,9 @@ constexpr LONG kSentTextParameters = 2;
 // texts themselves: equal to comparing their ANSI forms wherever the code page holds the
 // name, and no unrelated name can turn equal by losing characters to "?".
 bool NameIs(BSTR name, uint32_t stringId) {
-  const std::u16string_view entry = LoadNameString(stringId);
+  const std::u16string_view entry = component::LoadNameString(stringId);
   const std::u16string_view given = BstrView(name);
-  return given == NameAlias(entry, 0) || given == NameAlias(entry, 1);
+  return given == component::NameAlias(entry, 0) || given == component::NameAlias(entry, 1);
 }
 
 HRESULT StoreText(std::u16string_view text, BSTR* out) {
@@ -166,23 +166,23 @@ HRESULT CAddIn::Init(IDispatch* connection) {
   // Init always succeeds: whatever fails here leaves fewer host interfaces or an empty table.
   // The host is asked without the lock, since it may call the object back meanwhile.
   HostInterfaces given;
-  AnswerOr(0, [&] {
+  component::AnswerOr(0, [&] {
     if (connection == nullptr) return 0;
     given.errorLog = ComPtr<onec::IErrorLog>::Adopt(Query<onec::IErrorLog>(connection));
     given.profile = ComPtr<onec::IPropertyProfile>::Adopt(Query<onec::IPropertyProfile>(connection));
     if (given.profile) {
-      Bstr name(kProfileName);
+      Bstr name(component::kProfileName);
       given.profile->RegisterProfileAs(name.Get());
     }
     given.statusLine = ComPtr<onec::IStatusLine>::Adopt(Query<onec::IStatusLine>(connection));
     given.eventQueue = ComPtr<onec::IAsyncEvent>::Adopt(Query<onec::IAsyncEvent>(connection));
-    if (given.eventQueue) given.eventQueue->SetEventBufferDepth(kEventBufferDepth);
+    if (given.eventQueue) given.eventQueue->SetEventBufferDepth(component::kEventBufferDepth);
     return 0;
   });
   // A second Init must not keep the first one's references: they are let go of below,
   // once the lock is left.
   HostInterfaces replaced;
-  AnswerOr(0, [&] {
+  component::AnswerOr(0, [&] {
     std::lock_guard lock(mutex_);
     replaced = std::exchange(host_, std::move(given));
     try {
@@ -199,7 +199,7 @@ HRESULT CAddIn::Init(IDispatch* connection) {
 
 HRESULT CAddIn::Done() {
   HostInterfaces released;
-  AnswerOr(0, [&] {
+  component::AnswerOr(0, [&] {
     std::lock_guard lock(mutex_);
     table_.CloseAll();
     released = std::exchange(host_, HostInterfaces());
@@ -211,13 +211,13 @@ HRESULT CAddIn::Done() {
 
 HRESULT CAddIn::GetInfo(SAFEARRAY** info) {
   if (info == nullptr || *info == nullptr) return E_POINTER;
-  return HresultOf([&] {
+  return component::HresultOf([&] {
     LONG index = 0;
     HRESULT hr = SafeArrayGetLBound(*info, 1, &index);
     if (Failed(hr)) return hr;
     Variant version;
     version->vt = VT_I4;
-    version->lVal = kComponentTechnologyVersion;
+    version->lVal = component::kComponentTechnologyVersion;
     return SafeArrayPutElement(*info, &index, version.Get());
   });
 }
@@ -226,7 +226,7 @@ HRESULT CAddIn::GetInfo(SAFEARRAY** info) {
 
 HRESULT CAddIn::RegisterExtensionAs(BSTR* name) {
   if (name == nullptr) return E_POINTER;
-  return HresultOf([&] { return StoreText(kExtensionName, name); });
+  return component::HresultOf([&] { return StoreText(component::kExtensionName, name); });
 }
 
 HRESULT CAddIn::GetNProps(LONG* count) {
@@ -238,8 +238,8 @@ HRESULT CAddIn::GetNProps(LONG* count) {
 HRESULT CAddIn::FindProp(BSTR name, LONG* number) {
   if (number == nullptr) return E_POINTER;
   *number = -1;
-  return HresultOf([&] {
-    if (!NameIs(name, kPropertyNamesString)) return S_FALSE;
+  return component::HresultOf([&] {
+    if (!NameIs(name, component::kPropertyNamesString)) return S_FALSE;
     *number = kProperty;
     return S_OK;
   });
@@ -248,8 +248,8 @@ HRESULT CAddIn::FindProp(BSTR name, LONG* number) {
 HRESULT CAddIn::GetPropName(LONG number, LONG alias, BSTR* name) {
   if (name == nullptr) return E_POINTER;
   if (number != kProperty) return S_FALSE;
-  return HresultOf([&] {
-    const std::u16string_view text = NameAlias(LoadNameString(kPropertyNamesString + number), alias);
+  return component::HresultOf([&] {
+    const std::u16string_view text = component::NameAlias(component::LoadNameString(component::kPropertyNamesString + number), alias);
     if (text.empty()) return S_FALSE;
     return StoreText(text, name);
   });
@@ -259,8 +259,8 @@ HRESULT CAddIn::GetPropVal(LONG number, VARIANT* value) {
   if (value == nullptr) return E_POINTER;
   VariantInit(value);
   if (number != kProperty) return S_FALSE;
-  return HresultOf([&] {
-    BSTR text = AllocBstr(platform::ansi::ToUtf16(kVersionText));
+  return component::HresultOf([&] {
+    BSTR text = AllocBstr(platform::ansi::ToUtf16(component::kVersionText));
     if (text == nullptr) return E_OUTOFMEMORY;
     value->vt = VT_BSTR;
     value->bstrVal = text;
@@ -293,8 +293,8 @@ HRESULT CAddIn::GetNMethods(LONG* count) {
 HRESULT CAddIn::FindMethod(BSTR name, LONG* number) {
   if (number == nullptr) return E_POINTER;
   *number = -1;
-  return HresultOf([&] {
-    *number = NameIs(name, kMethodNamesString) ? kMethod : -1;
+  return component::HresultOf([&] {
+    *number = NameIs(name, component::kMethodNamesString) ? kMethod : -1;
     // A miss is still success: the caller learns of it from the number.
     return S_OK;
   });
@@ -302,9 +302,9 @@ HRESULT CAddIn::FindMethod(BSTR name, LONG* number) {
 
 HRESULT CAddIn::GetMethodName(LONG number, LONG alias, BSTR* name) {
   if (name == nullptr) return E_POINTER;
-  return HresultOf([&] {
+  return component::HresultOf([&] {
     std::u16string_view text;
-    if (number == kMethod) text = NameAlias(LoadNameString(kMethodNamesString + number), alias);
+    if (number == kMethod) text = component::NameAlias(component::LoadNameString(component::kMethodNamesString + number), alias);
     // The name is stored even when empty.
     HRESULT hr = StoreText(text, name);
     if (Failed(hr)) return hr;
@@ -343,7 +343,7 @@ HRESULT CAddIn::CallAsFunc(LONG number, VARIANT* result, SAFEARRAY** parameters)
   if (number != kMethod) return S_FALSE;
   // Whatever cannot give a key and a text is a failure, and nothing is sent.
   if (parameters == nullptr || *parameters == nullptr) return E_INVALIDARG;
-  return HresultOf([&] {
+  return component::HresultOf([&] {
     SAFEARRAY* array = *parameters;
     VARTYPE type = VT_EMPTY;
     if (SafeArrayGetDim(array) != 1 || Failed(SafeArrayGetVartype(array, &type)) || type != VT_VARIANT)
@@ -358,8 +358,8 @@ HRESULT CAddIn::CallAsFunc(LONG number, VARIANT* result, SAFEARRAY** parameters)
     if (Succeeded(hr)) hr = ParameterText(array, data.Variants(), 1, textValue, text);
     if (Failed(hr)) return hr;
     // A send cut short by a failure inside is a text that did not go out.
-    const int32_t sent = AnswerOr(kPortFailed, [&] {
-      const SentTextParameters sentText(key, text);
+    const int32_t sent = component::AnswerOr(core::kPortFailed, [&] {
+      const component::SentTextParameters sentText(key, text);
       std::lock_guard lock(mutex_);
       return sentText.SendTo(table_);
     });
@@ -399,7 +399,7 @@ ULONG CAddInFactory::Release() {
 
 HRESULT CAddInFactory::CreateInstance(IUnknown* outer, REFIID riid, void** object) {
   if (object != nullptr) *object = nullptr;
-  return HresultOf([&] { return CAddIn::Create(outer, riid, object); });
+  return component::HresultOf([&] { return CAddIn::Create(outer, riid, object); });
 }
 
 HRESULT CAddInFactory::LockServer(BOOL lock) {
@@ -410,4 +410,4 @@ HRESULT CAddInFactory::LockServer(BOOL lock) {
   return S_OK;
 }
 
-}  // namespace driver
+}  // namespace driver::com_component

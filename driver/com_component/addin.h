@@ -8,10 +8,10 @@
 #include <atomic>
 #include <mutex>
 
-#include "driver/core/display_table.h"
 #include "driver/com_component/onec.h"
+#include "driver/core/display_table.h"
 
-namespace driver {
+namespace driver::com_component {
 
 // Objects and server locks alive in this module, for DllCanUnloadNow.
 class CAddInModule {
@@ -85,7 +85,7 @@ class CAddIn final : public onec::IInitDone, public onec::ILanguageExtender {
   std::atomic<com::ULONG> references_{0};
   std::mutex mutex_;  // guards host_ and table_
   HostInterfaces host_;
-  CDisplayTable table_;
+  core::CDisplayTable table_;
 };
 
 // The class factory of CAddIn, one per module. References held by callers count as
@@ -100,4 +100,4 @@ class CAddInFactory final : public com::IClassFactory {
   com::HRESULT COM_CALL LockServer(com::BOOL lock) override;
 };
 
-}  // namespace driver
+}  // namespace driver::com_component

@@ -2,8 +2,8 @@
 #include <string>
 
 #include "driver/com_component/addin.h"
-#include "driver/component/addin_identity.h"
 #include "driver/com_component/addin_registration.h"
+#include "driver/component/addin_identity.h"
 #include "driver/component/export_linkage.h"
 #include "driver/component/no_throw.h"
 #include "platform/com/server_module.h"
@@ -14,26 +14,26 @@ VORLAN_EXPORT com::HRESULT VORLAN_CALL DllGetClassObject(com::REFCLSID clsid, co
 VORLAN_EXPORT com::HRESULT VORLAN_CALL DllCanUnloadNow();
 
 com::HRESULT VORLAN_CALL DllRegisterServer() {
-  return driver::HresultOf([] {
+  return driver::component::HresultOf([] {
     std::string error;
-    return driver::RegisterAddIn(com::ServerModulePath(reinterpret_cast<const void*>(&DllRegisterServer)), error);
+    return driver::com_component::RegisterAddIn(com::ServerModulePath(reinterpret_cast<const void*>(&DllRegisterServer)), error);
   });
 }
 
 com::HRESULT VORLAN_CALL DllUnregisterServer() {
-  return driver::HresultOf([] {
+  return driver::component::HresultOf([] {
     std::string error;
-    return driver::UnregisterAddIn(error);
+    return driver::com_component::UnregisterAddIn(error);
   });
 }
 
 com::HRESULT VORLAN_CALL DllGetClassObject(com::REFCLSID clsid, com::REFIID riid, void** object) {
   if (object == nullptr) return com::E_POINTER;
   *object = nullptr;
-  if (!(clsid == driver::CLSID_AddIn)) return com::CLASS_E_CLASSNOTAVAILABLE;
-  return driver::HresultOf([&] { return driver::CAddInFactory::Instance().QueryInterface(riid, object); });
+  if (!(clsid == driver::component::CLSID_AddIn)) return com::CLASS_E_CLASSNOTAVAILABLE;
+  return driver::component::HresultOf([&] { return driver::com_component::CAddInFactory::Instance().QueryInterface(riid, object); });
 }
 
 com::HRESULT VORLAN_CALL DllCanUnloadNow() {
-  return driver::HresultOf([] { return driver::CAddInModule::CanUnload() ? com::S_OK : com::S_FALSE; });
+  return driver::component::HresultOf([] { return driver::com_component::CAddInModule::CanUnload() ? com::S_OK : com::S_FALSE; });
 }

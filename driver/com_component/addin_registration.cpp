@@ -1,10 +1,10 @@
 #include "driver/com_component/addin_registration.h"
 
-#include "driver/component/addin_identity.h"
 #include "driver/com_component/addin_registry_table.h"
+#include "driver/component/addin_identity.h"
 #include "platform/com/registry.h"
 
-namespace driver {
+namespace driver::com_component {
 
 com::HRESULT RegisterAddIn(const std::string& modulePath, std::string& error) {
   if (modulePath.empty()) {
@@ -25,11 +25,11 @@ com::HRESULT UnregisterAddIn(std::string& error) {
   // A 64-bit Windows keeps a class key per bitness but one set of ProgID keys: while the
   // other bitness is still registered its hosts find it by these names, so they stay.
   if (!com::ClassesRootOtherViewHasKey(AddInClassKey())) {
-    edit.DeleteTree(kProgId);
-    edit.DeleteTree(kVersionIndependentProgId);
+    edit.DeleteTree(component::kProgId);
+    edit.DeleteTree(component::kVersionIndependentProgId);
   }
   edit.DeleteTree(AddInClassKey());
   return edit.Commit(error);
 }
 
-}  // namespace driver
+}  // namespace driver::com_component

@@ -4,7 +4,7 @@
 
 #include "platform/com/types.h"
 
-namespace driver {
+namespace driver::com_component {
 
 // The two ProgID keys (kept and updated), the class key (replaced as a whole, so nothing
 // of an older registration stays) and the type library under TypeLib, for the module at
@@ -17,4 +17,4 @@ com::HRESULT RegisterAddIn(const std::string& modulePath, std::string& error);
 // registry cannot be read or written.
 com::HRESULT UnregisterAddIn(std::string& error);
 
-}  // namespace driver
+}  // namespace driver::com_component

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace driver {
+namespace driver::com_component {
 
 // A string value; an empty name is the key's default value.
 struct RegistryValue {
@@ -25,4 +25,4 @@ std::string AddInClassKey();
 // at `modulePath` (in the package: the installer's reference to the module's file).
 std::vector<RegistryValue> AddInRegistryValues(const std::string& modulePath, ModuleBitness bitness);
 
-}  // namespace driver
+}  // namespace driver::com_component

@@ -37,13 +37,13 @@ int main(int argc, char** argv) {
     std::cerr << "usage: addin-registry-wxs x86|x64 FILE_ID OUTPUT\n";
     return 2;
   }
-  const driver::ModuleBitness bitness = arch == "x64" ? driver::ModuleBitness::X64 : driver::ModuleBitness::X86;
+  const driver::com_component::ModuleBitness bitness = arch == "x64" ? driver::com_component::ModuleBitness::X64 : driver::com_component::ModuleBitness::X86;
   const std::string module = std::string("[#") + argv[2] + "]";
   std::string text =
       "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
       "<!-- Made by addin-registry-wxs from the table DllRegisterServer writes (driver/com_component/addin_registry_table.cpp). -->\n"
       "<Include>\n";
-  for (const driver::RegistryValue& v : driver::AddInRegistryValues(module, bitness)) {
+  for (const driver::com_component::RegistryValue& v : driver::com_component::AddInRegistryValues(module, bitness)) {
     if (v.value != module && (HoldsReference(v.key) || HoldsReference(v.name) || HoldsReference(v.value))) {
       std::cerr << "addin-registry-wxs: " << v.key << " holds a bracket the installer would take as a reference\n";
       return 1;

@@ -2,7 +2,7 @@
 // Who the component is to COM and to the host platform.
 #include "platform/com/guid.h"
 
-namespace driver {
+namespace driver::component {
 
 inline constexpr com::GUID CLSID_AddIn = com::MakeGuid("{7C2A9E14-5B3D-4F81-9A06-D3E5B1C47F28}");
 inline constexpr char kProgId[] = "AddIn.VorlanDCComSrv.1";
@@ -21,4 +21,10 @@ inline constexpr char16_t kProfileName[] = u"AddIn Profile Name";
 inline constexpr int32_t kEventBufferDepth = 20;
 inline constexpr int32_t kComponentTechnologyVersion = 1000;
 
+}  // namespace driver::component
+
+// displayctl, DisplayAdmin's models and onec-host still name these driver::…, without the
+// part; they go once those callers name it.
+namespace driver {
+using component::kVersionIndependentProgId;
 }  // namespace driver

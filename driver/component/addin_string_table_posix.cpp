@@ -1,6 +1,6 @@
 #include "driver/component/addin_strings.h"
 
-namespace driver {
+namespace driver::component {
 namespace {
 struct StringEntry {
   uint32_t id;
@@ -20,4 +20,4 @@ std::u16string_view LoadNameString(uint32_t id) {
   return {};
 }
 
-}  // namespace driver
+}  // namespace driver::component

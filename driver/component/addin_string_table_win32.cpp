@@ -2,7 +2,7 @@
 
 #include "driver/component/addin_strings.h"
 
-namespace driver {
+namespace driver::component {
 
 // The entry of the module's own string table, read in place from the resource.
 std::u16string_view LoadNameString(uint32_t id) {
@@ -16,4 +16,4 @@ std::u16string_view LoadNameString(uint32_t id) {
   return {reinterpret_cast<const char16_t*>(text), static_cast<size_t>(length)};
 }
 
-}  // namespace driver
+}  // namespace driver::component

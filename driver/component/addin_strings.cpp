@@ -1,6 +1,6 @@
 #include "driver/component/addin_strings.h"
 
-namespace driver {
+namespace driver::component {
 std::u16string_view NameAlias(std::u16string_view entry, int32_t alias) {
   const auto comma = entry.find(u',');
   if (comma == std::u16string_view::npos) return entry;
@@ -9,4 +9,4 @@ std::u16string_view NameAlias(std::u16string_view entry, int32_t alias) {
   return {};
 }
 
-}  // namespace driver
+}  // namespace driver::component

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace driver {
+namespace driver::component {
 
 inline constexpr uint32_t kPropertyNamesString = 1009;  // property 0
 inline constexpr uint32_t kMethodNamesString = 2003;    // method 0
@@ -16,4 +16,4 @@ std::u16string_view LoadNameString(uint32_t id);
 // is empty; a text without a comma is the name for every alias.
 std::u16string_view NameAlias(std::u16string_view entry, int32_t alias);
 
-}  // namespace driver
+}  // namespace driver::component

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace driver {
+namespace driver::component {
 
 char16_t SmallLetter(char16_t unit) {
   if (unit >= u'A' && unit <= u'Z') return static_cast<char16_t>(unit + (u'a' - u'A'));
@@ -17,4 +17,4 @@ bool SameNameIgnoringCase(std::u16string_view a, std::u16string_view b) {
                     [](char16_t x, char16_t y) { return SmallLetter(x) == SmallLetter(y); });
 }
 
-}  // namespace driver
+}  // namespace driver::component

@@ -4,7 +4,7 @@
 // stands for itself.
 #include <string_view>
 
-namespace driver {
+namespace driver::component {
 
 // The small letter of a capital A-Z or U+0400-U+042F (Ё U+0401 gives ё U+0451); any
 // other UTF-16 unit as it is.
@@ -13,4 +13,4 @@ char16_t SmallLetter(char16_t unit);
 // Whole names, equal once both are in small letters.
 bool SameNameIgnoringCase(std::u16string_view a, std::u16string_view b);
 
-}  // namespace driver
+}  // namespace driver::component

@@ -6,7 +6,7 @@
 
 #include "platform/com/types.h"
 
-namespace driver {
+namespace driver::component {
 
 template <typename Result, typename Body>
 Result AnswerOr(Result failure, Body&& body) noexcept {
@@ -30,4 +30,4 @@ com::HRESULT HresultOf(Body&& body) noexcept {
   }
 }
 
-}  // namespace driver
+}  // namespace driver::component

@@ -6,7 +6,7 @@
 #include "driver/core/two_row_layout.h"
 #include "platform/ansi.h"
 
-namespace driver {
+namespace driver::component {
 namespace {
 
 using platform::ansi::Page;
@@ -18,7 +18,7 @@ bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit < 0xDC00; }
 
 std::string ShownText(std::u16string_view text) {
   text = text.substr(0, text.find(u'\0'));
-  RowsReader rows;
+  core::RowsReader rows;
   while (!text.empty() && !rows.Complete()) {
     // Characters a full row drops need no converting: in the ANSI code pages a line end is
     // one byte, and no other character's bytes are a line end.
@@ -40,12 +40,12 @@ std::string ShownText(std::u16string_view text) {
 SentTextParameters::SentTextParameters(std::u16string_view key, std::u16string_view text) : text_(ShownText(text)) {
   // Every character gives at least one byte, a surrogate pair at least one: a longer key
   // has more bytes than a display's number or name holds.
-  if (key.find(u'\0') == std::u16string_view::npos && key.size() <= 2 * kMaxFieldLength)
+  if (key.find(u'\0') == std::u16string_view::npos && key.size() <= 2 * core::kMaxFieldLength)
     key_ = platform::ansi::FromUtf16(key, Page::Thread);
 }
 
-int32_t SentTextParameters::SendTo(CDisplayTable& table) const {
-  return key_ ? table.Send(key_->c_str(), text_.c_str()) : kNoSuchDisplay;
+int32_t SentTextParameters::SendTo(core::CDisplayTable& table) const {
+  return key_ ? table.Send(key_->c_str(), text_.c_str()) : core::kNoSuchDisplay;
 }
 
-}  // namespace driver
+}  // namespace driver::component

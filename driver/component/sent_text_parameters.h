@@ -10,14 +10,14 @@
 
 #include "driver/core/display_table.h"
 
-namespace driver {
+namespace driver::component {
 
 class SentTextParameters {
  public:
   SentTextParameters(std::u16string_view key, std::u16string_view text);
 
   // The table's answer for the key and the text; 8 for a key that can match no display.
-  int32_t SendTo(CDisplayTable& table) const;
+  int32_t SendTo(core::CDisplayTable& table) const;
 
   // None when the key holds U+0000 (no display's number or name has a zero inside, and
   // the driver's texts end at one) or is longer than a display's number or name can be.
@@ -30,4 +30,4 @@ class SentTextParameters {
   std::string text_;
 };
 
-}  // namespace driver
+}  // namespace driver::component

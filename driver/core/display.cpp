@@ -4,7 +4,7 @@
 
 #include "driver/core/result_codes.h"
 
-namespace driver {
+namespace driver::core {
 namespace {
 std::string Bounded(const char* text) { return std::string(text, strnlen(text, kMaxFieldLength)); }
 }  // namespace
@@ -23,7 +23,7 @@ void Display::SetTcpTarget(const char* host, int32_t tcpPort) {
   tcpPort_ = tcpPort;
 }
 
-void Display::TakeConnection(std::unique_ptr<TcpClientSocket> socket) {
+void Display::TakeConnection(std::unique_ptr<link::TcpClientSocket> socket) {
   link_.AdoptTcpConnection(std::move(socket));
   if (keepConnection_) link_.KeepAlive();
   lastFailure_.clear();
@@ -119,4 +119,4 @@ int32_t Display::WriteText(const void* bytes, int32_t count) {
   }
 }
 
-}  // namespace driver
+}  // namespace driver::core

@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 
-#include "driver/link/display_link.h"
 #include "driver/core/two_row_layout.h"
+#include "driver/link/display_link.h"
 
-namespace driver {
+namespace driver::core {
 
 constexpr size_t kMaxFieldLength = 253;  // connection name and logical number
 // How long a text on a kept TCP connection waits for the reset of a converter that
@@ -43,7 +43,7 @@ class Display {
   void SetTcpTarget(const char* host, int32_t tcpPort);
   // Takes the connection made for it, as if Connect had made it, and keeps it only when
   // the display keeps its connection.
-  void TakeConnection(std::unique_ptr<TcpClientSocket> socket);
+  void TakeConnection(std::unique_ptr<link::TcpClientSocket> socket);
   // A connection made for it failed, as if Connect had failed: keeps the reason.
   void ConnectionFailed(std::string reason);
 
@@ -69,7 +69,7 @@ class Display {
   // connection that the converter answers with a reset gets them once more on a new one.
   int32_t WriteText(const void* bytes, int32_t count);
 
-  DisplayLink link_;
+  link::DisplayLink link_;
   std::string connectionName_;
   int32_t baudRate_ = 4800;
   int32_t tcpPort_ = 0;
@@ -78,4 +78,11 @@ class Display {
   std::string lastFailure_;
 };
 
+}  // namespace driver::core
+
+// displayctl, DisplayAdmin's models and onec-host still name these driver::…, without the
+// part; they go once those callers name it.
+namespace driver {
+using core::Display;
+using core::kMaxFieldLength;
 }  // namespace driver

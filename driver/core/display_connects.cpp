@@ -2,13 +2,13 @@
 
 #include <utility>
 
-namespace driver {
+namespace driver::core {
 namespace {
 
-class ToDisplays final : public ConnectOutcomes {
+class ToDisplays final : public link::ConnectOutcomes {
  public:
   explicit ToDisplays(const std::vector<Display*>& displays) : displays_(displays) {}
-  void Connected(size_t target, std::unique_ptr<TcpClientSocket> socket) override {
+  void Connected(size_t target, std::unique_ptr<link::TcpClientSocket> socket) override {
     displays_[target]->TakeConnection(std::move(socket));
   }
   void Failed(size_t target, std::string reason) override { displays_[target]->ConnectionFailed(std::move(reason)); }
@@ -20,11 +20,11 @@ class ToDisplays final : public ConnectOutcomes {
 }  // namespace
 
 void ConnectTogether(const std::vector<Display*>& displays) {
-  std::vector<ConnectTarget> targets;
+  std::vector<link::ConnectTarget> targets;
   targets.reserve(displays.size());
   for (const Display* d : displays) targets.push_back({d->ConnectionName(), d->TcpPort()});
   ToDisplays outcomes(displays);
   ConnectTogether(targets, outcomes);
 }
 
-}  // namespace driver
+}  // namespace driver::core

@@ -3,7 +3,7 @@
 #include "platform/module_path.h"
 #include "platform/settings_location.h"
 
-namespace driver {
+namespace driver::core {
 
 std::string DisplaySectionName(int32_t index) { return settings_ini::DisplaySectionName(index); }
 
@@ -42,4 +42,4 @@ std::string SettingsFilePath() {
   return platform::TechnicianFilePath(dir, kSettingsFileName);
 }
 
-}  // namespace driver
+}  // namespace driver::core

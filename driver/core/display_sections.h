@@ -8,7 +8,7 @@
 #include "formats/settings_ini.h"
 #include "platform/profile.h"
 
-namespace driver {
+namespace driver::core {
 
 inline constexpr const char* kSettingsFileName = settings_ini::kFileName;
 inline constexpr int32_t kMaxDisplaySections = settings_ini::kDriverSections;
@@ -34,4 +34,13 @@ std::vector<DisplaySection> ReadDisplaySections(const platform::Profile& setting
 // folder the Windows package recorded; empty when neither can be found.
 std::string SettingsFilePath();
 
+}  // namespace driver::core
+
+// displayctl, DisplayAdmin's models and onec-host still name these driver::…, without the
+// part; they go once those callers name it.
+namespace driver {
+using core::DisplaySection;
+using core::DisplaySectionName;
+using core::ReadDisplaySections;
+using core::kMaxDisplaySections;
 }  // namespace driver

@@ -10,7 +10,7 @@
 #include "platform/file_read.h"
 #include "platform/profile.h"
 
-namespace driver {
+namespace driver::core {
 namespace {
 bool TooLong(const char* text) { return text != nullptr && strnlen(text, kMaxFieldLength + 1) > kMaxFieldLength; }
 }  // namespace
@@ -158,4 +158,4 @@ void CDisplayTable::Fill(const platform::Profile& settings) {
   ConnectTogether(tcp);
 }
 
-}  // namespace driver
+}  // namespace driver::core

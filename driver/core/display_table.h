@@ -12,7 +12,7 @@ namespace platform {
 class Profile;
 }
 
-namespace driver {
+namespace driver::core {
 
 class CDisplayTable {
  public:
@@ -59,4 +59,10 @@ class CDisplayTable {
   bool holdsPorts_ = true;
 };
 
+}  // namespace driver::core
+
+// displayctl, DisplayAdmin's models and onec-host still name these driver::…, without the
+// part; they go once those callers name it.
+namespace driver {
+using core::CDisplayTable;
 }  // namespace driver

@@ -4,7 +4,7 @@
 // Answers of the driver's operations and exports, with their meaning. The driver answers
 // with these; displayctl prints the meaning; the tool's connection test words them for
 // the user.
-namespace driver {
+namespace driver::core {
 constexpr int32_t kDone = 0;
 constexpr int32_t kPortFailed = 1;     // not opened, sending failed, or a caller's error
 constexpr int32_t kUnknownModel = 5;   // model other than 0
@@ -30,4 +30,15 @@ constexpr const char* ResultMeaning(int32_t code) {
     if (r.code == code) return r.meaning;
   return "unknown result";
 }
+}  // namespace driver::core
+
+// displayctl, DisplayAdmin's models and onec-host still name these driver::…, without the
+// part; they go once those callers name it.
+namespace driver {
+using core::kDone;
+using core::kPortFailed;
+using core::kUnknownModel;
+using core::kNoSuchDisplay;
+using core::kTableFull;
+using core::ResultMeaning;
 }  // namespace driver

@@ -5,7 +5,7 @@
 #include "driver/core/result_codes.h"
 #include "driver/core/two_row_layout.h"
 
-namespace driver {
+namespace driver::core {
 
 TwoRowDisplay::~TwoRowDisplay() = default;
 
@@ -35,4 +35,4 @@ int32_t TwoRowDisplay::SendText(const char* text) {
   }
 }
 
-}  // namespace driver
+}  // namespace driver::core

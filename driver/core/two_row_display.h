@@ -3,7 +3,7 @@
 // exactly 40 bytes, on a serial line of 8 data bits, no parity and one stop bit.
 #include "driver/core/display.h"
 
-namespace driver {
+namespace driver::core {
 
 class TwoRowDisplay : public Display {
  public:
@@ -12,4 +12,10 @@ class TwoRowDisplay : public Display {
   int32_t SendText(const char* text) override;
 };
 
+}  // namespace driver::core
+
+// displayctl, DisplayAdmin's models and onec-host still name these driver::…, without the
+// part; they go once those callers name it.
+namespace driver {
+using core::TwoRowDisplay;
 }  // namespace driver

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace driver {
+namespace driver::core {
 namespace {
 
 // A row's characters, moved right by half the free width (rounded down).
@@ -82,4 +82,4 @@ Frame LayOutText(const char* text) {
   return rows.Lay();
 }
 
-}  // namespace driver
+}  // namespace driver::core

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace driver {
+namespace driver::core {
 
 constexpr size_t kRowWidth = 20;
 constexpr size_t kFrameSize = 2 * kRowWidth;
@@ -43,4 +43,4 @@ class RowsReader {
 // The frame of a zero-terminated text.
 Frame LayOutText(const char* text);
 
-}  // namespace driver
+}  // namespace driver::core

@@ -61,7 +61,7 @@ class CEquipmentAddIn final : public native::IComponentBase {
   bool Run(long method, native::tVariant* result, native::tVariant* parameters, long count);
 
   std::mutex mutex_;
-  NativeMemory memory_;
+  native_api::NativeMemory memory_;
   CustomerDisplayDriver driver_;
   // The classic family's parameters, set one by one before Open, DeviceTest and actions.
   ConnectionSettings classic_;

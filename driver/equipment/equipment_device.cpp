@@ -23,7 +23,7 @@ std::unique_ptr<EquipmentDevice> EquipmentDevice::Open(const ConnectionSettings&
 
 bool EquipmentDevice::OpenLink(EquipmentFailure& failure) {
   if (settings_.way == ConnectionWay::SettingsFile) {
-    table_ = std::make_unique<CDisplayTable>();
+    table_ = std::make_unique<core::CDisplayTable>();
     // The file's other displays stay closed: the table opens only the one this device uses.
     table_->SetHoldsPorts(false);
     std::string reason;
@@ -41,7 +41,7 @@ bool EquipmentDevice::OpenLink(EquipmentFailure& failure) {
       return false;
     }
   } else {
-    own_ = std::make_unique<TwoRowDisplay>();
+    own_ = std::make_unique<core::TwoRowDisplay>();
     own_->SetKeepConnection(settings_.keepConnection ? 1 : 0);
     if (settings_.way == ConnectionWay::Tcp)
       own_->SetTcpTarget(settings_.host.c_str(), settings_.tcpPort);
@@ -51,7 +51,7 @@ bool EquipmentDevice::OpenLink(EquipmentFailure& failure) {
   }
   const int32_t opened = display_->Connect();
   display_->ReleaseConnection();
-  if (opened != kDone) {
+  if (opened != core::kDone) {
     failure = OpenFailure();
     return false;
   }
@@ -76,17 +76,17 @@ EquipmentFailure EquipmentDevice::OpenFailure() const {
   return {ErrorCode::kPortNotOpened, "Не удалось открыть " + display_->ConnectionName() + ": " + reason};
 }
 
-bool EquipmentDevice::Write(const Frame& frame, EquipmentFailure& failure) {
+bool EquipmentDevice::Write(const core::Frame& frame, EquipmentFailure& failure) {
   if (display_ == nullptr) {
     failure = {ErrorCode::kPortNotOpened, "Дисплей " + settings_.Where() + " не подключен"};
     return false;
   }
   // Opened here first, so that a link that does not open is told apart from a write that fails.
-  if (display_->EnsureConnected() != kDone) {
+  if (display_->EnsureConnected() != core::kDone) {
     failure = OpenFailure();
     return false;
   }
-  if (display_->WriteFrame(frame) != kDone) {
+  if (display_->WriteFrame(frame) != core::kDone) {
     failure = {ErrorCode::kWriteFailed, "Текст не передан на " + Where() + ": " + display_->LastFailure()};
     return false;
   }

@@ -3,7 +3,7 @@
 
 #include "driver/core/display_table.h"
 
-namespace driver {
+namespace driver::exports {
 
 // The table behind the module's exports, one per process; closed when the module unloads.
 // A host may call the exports from several threads at once: a use of the table holds its
@@ -11,14 +11,14 @@ namespace driver {
 // call is made alone and a second caller waits.
 class LockedProcessTable {
  public:
-  LockedProcessTable(std::mutex& mutex, CDisplayTable& table) : lock_(mutex), table_(table) {}
-  CDisplayTable* operator->() const { return &table_; }
+  LockedProcessTable(std::mutex& mutex, core::CDisplayTable& table) : lock_(mutex), table_(table) {}
+  core::CDisplayTable* operator->() const { return &table_; }
 
  private:
   std::lock_guard<std::mutex> lock_;
-  CDisplayTable& table_;
+  core::CDisplayTable& table_;
 };
 
 LockedProcessTable ProcessTable();
 
-}  // namespace driver
+}  // namespace driver::exports

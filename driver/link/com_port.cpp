@@ -2,7 +2,7 @@
 
 #include "platform/system_error.h"
 
-namespace driver {
+namespace driver::link {
 namespace {
 
 // The driver speaks of the line in the device control block's byte codes (parity 0 = none,
@@ -113,4 +113,4 @@ void COMPort::Fail(const char* what) const {
   throw COMPortError(what, device_ ? device_->LastError() : platform::InvalidArgumentText());
 }
 
-}  // namespace driver
+}  // namespace driver::link

@@ -9,7 +9,7 @@
 
 #include "platform/serial.h"
 
-namespace driver {
+namespace driver::link {
 
 class COMPortError : public std::runtime_error {
  public:
@@ -52,4 +52,4 @@ class COMPort {
   platform::SerialSettings settings_{};
 };
 
-}  // namespace driver
+}  // namespace driver::link

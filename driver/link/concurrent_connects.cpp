@@ -9,7 +9,7 @@
 #include "platform/deadline.h"
 #include "platform/socket_resolve.h"
 
-namespace driver {
+namespace driver::link {
 namespace {
 
 using platform::Deadline;
@@ -113,4 +113,4 @@ void ConnectTogether(const std::vector<ConnectTarget>& targets, ConnectOutcomes&
   Connects(std::move(converters), deadline, outcomes).Run();
 }
 
-}  // namespace driver
+}  // namespace driver::link

@@ -9,7 +9,7 @@
 
 #include "driver/link/tcp_client_socket.h"
 
-namespace driver {
+namespace driver::link {
 
 // The reason a display keeps when the reload's deadline passed before its connect was
 // made; it connects at its first text instead, as any display whose open failed.
@@ -38,4 +38,4 @@ class ConnectOutcomes {
 // not connected by then fails with kReloadDeadlinePassed.
 void ConnectTogether(const std::vector<ConnectTarget>& targets, ConnectOutcomes& outcomes);
 
-}  // namespace driver
+}  // namespace driver::link

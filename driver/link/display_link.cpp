@@ -2,7 +2,7 @@
 
 #include "platform/system_error.h"
 
-namespace driver {
+namespace driver::link {
 
 DisplayLink::~DisplayLink() { Close(); }
 
@@ -121,4 +121,4 @@ int32_t DisplayLink::GetState() const {
   return serial_ ? 0 : 2;
 }
 
-}  // namespace driver
+}  // namespace driver::link

@@ -8,7 +8,7 @@
 #include "driver/link/com_port.h"
 #include "driver/link/tcp_client_socket.h"
 
-namespace driver {
+namespace driver::link {
 
 class DisplayLink {
  public:
@@ -56,4 +56,4 @@ class DisplayLink {
   std::string lastFailure_;
 };
 
-}  // namespace driver
+}  // namespace driver::link

@@ -1,6 +1,6 @@
 #include "driver/link/ipv4_socket.h"
 
-namespace driver {
+namespace driver::link {
 
 Ipv4Socket::Ipv4Socket(bool stream) : socket_(platform::SocketCreate(stream)) {
   if (socket_ == platform::kInvalidSocket) NoteFailure();
@@ -45,4 +45,4 @@ int32_t Ipv4Socket::SendAll(const void* bytes, int32_t count, int32_t /*flags*/)
   return (count > 0 ? count : 0) - left;
 }
 
-}  // namespace driver
+}  // namespace driver::link

@@ -5,7 +5,7 @@
 
 #include "platform/socket.h"
 
-namespace driver {
+namespace driver::link {
 
 constexpr int kWritableWaitMs = 1000;  // per wait while sending
 
@@ -37,4 +37,4 @@ class Ipv4Socket {
   std::string lastError_;
 };
 
-}  // namespace driver
+}  // namespace driver::link

@@ -4,7 +4,7 @@
 #include "platform/socket_resolve.h"
 #include "platform/system_error.h"
 
-namespace driver {
+namespace driver::link {
 
 platform::ConnectStart TcpClientSocket::StartConnect(uint32_t address, int32_t tcpPort) {
   if (!IsValid()) return platform::ConnectStart::Failed;
@@ -48,4 +48,4 @@ int32_t TcpClientSocket::Connect(const char* host, int32_t tcpPort) {
   return 2;
 }
 
-}  // namespace driver
+}  // namespace driver::link

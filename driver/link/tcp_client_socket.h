@@ -4,7 +4,7 @@
 
 #include "driver/link/ipv4_socket.h"
 
-namespace driver {
+namespace driver::link {
 
 constexpr int kConnectWaitMs = 3000;  // a converter that does not answer
 // A kept connection to a converter that went away fails within 5 + 2 * 1 seconds of quiet.
@@ -29,4 +29,4 @@ class TcpClientSocket : public Ipv4Socket {
   void KeepAlive();
 };
 
-}  // namespace driver
+}  // namespace driver::link

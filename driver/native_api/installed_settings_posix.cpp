@@ -4,10 +4,10 @@
 #include "driver/native_api/native_settings.h"
 #include "platform/module_path.h"
 
-namespace driver {
+namespace driver::native_api {
 
 std::vector<std::string> InstalledSettingsPaths() {
-  return {platform::JoinPath(VORLAN_INSTALL_DIR, kSettingsFileName)};
+  return {platform::JoinPath(VORLAN_INSTALL_DIR, core::kSettingsFileName)};
 }
 
-}  // namespace driver
+}  // namespace driver::native_api

@@ -10,18 +10,18 @@
 #include "platform/module_path.h"
 #include "platform/settings_location.h"
 
-namespace driver {
+namespace driver::native_api {
 
 std::vector<std::string> InstalledSettingsPaths() {
-  const std::string key = "CLSID\\" + com::GuidToString(CLSID_AddIn) + "\\InprocServer32";
+  const std::string key = "CLSID\\" + com::GuidToString(component::CLSID_AddIn) + "\\InprocServer32";
   std::vector<std::string> paths;
   for (const std::string& module : com::ClassesRootGetStringInAllViews(key, "")) {
     const auto cut = module.find_last_of("\\/");
     if (cut == std::string::npos) continue;
-    const std::string path = platform::TechnicianFilePath(module.substr(0, cut), kSettingsFileName);
+    const std::string path = platform::TechnicianFilePath(module.substr(0, cut), core::kSettingsFileName);
     if (std::find(paths.begin(), paths.end(), path) == paths.end()) paths.push_back(path);
   }
   return paths;
 }
 
-}  // namespace driver
+}  // namespace driver::native_api

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace driver {
+namespace driver::native_api {
 
 bool NativeMemory::Use(void* memoryManager) {
   manager_ = static_cast<native::IMemoryManager*>(memoryManager);
@@ -43,4 +43,4 @@ void SetEmpty(native::tVariant* value) {
   value->vt = native::VTYPE_EMPTY;
 }
 
-}  // namespace driver
+}  // namespace driver::native_api

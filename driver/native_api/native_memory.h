@@ -5,7 +5,7 @@
 
 #include "driver/native_api/native_api.h"
 
-namespace driver {
+namespace driver::native_api {
 
 class NativeMemory {
  public:
@@ -28,4 +28,4 @@ class NativeMemory {
 // An empty value, every byte cleared.
 void SetEmpty(native::tVariant* value);
 
-}  // namespace driver
+}  // namespace driver::native_api

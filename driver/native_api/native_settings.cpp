@@ -3,10 +3,10 @@
 #include "driver/core/display_sections.h"
 #include "platform/file_read.h"
 #include "platform/module_path.h"
-#include "platform/settings_location.h"
 #include "platform/profile.h"
+#include "platform/settings_location.h"
 
-namespace driver {
+namespace driver::native_api {
 namespace {
 // A file that is there, readable or not: a file we cannot read is still the one meant.
 bool IsThere(const std::string& path) {
@@ -25,8 +25,8 @@ std::string StartSettingsPath(const std::string& besideModule, const std::vector
 
 std::string ModuleStartSettingsPath(const void* ownFunction) {
   const std::string dir = platform::ModuleDirectory(ownFunction);
-  return StartSettingsPath(dir.empty() ? std::string() : platform::TechnicianFilePath(dir, kSettingsFileName),
+  return StartSettingsPath(dir.empty() ? std::string() : platform::TechnicianFilePath(dir, core::kSettingsFileName),
                            InstalledSettingsPaths());
 }
 
-}  // namespace driver
+}  // namespace driver::native_api

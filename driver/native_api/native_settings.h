@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace driver {
+namespace driver::native_api {
 
 // settings.ini beside the module if there is one, else the first installed one there is,
 // else the first installed place (where the technician will write it), else beside the module.
@@ -19,4 +19,4 @@ std::vector<std::string> InstalledSettingsPaths();
 // the installed driver's files.
 std::string ModuleStartSettingsPath(const void* ownFunction);
 
-}  // namespace driver
+}  // namespace driver::native_api

@@ -5,7 +5,7 @@
 #include "platform/com/value_text.h"
 #include "platform/com/variant.h"
 
-namespace driver {
+namespace driver::native_api {
 namespace {
 
 using namespace native;
@@ -105,4 +105,4 @@ bool NativeParameterUtf16(const tVariant& value, std::u16string& text) {
   return true;
 }
 
-}  // namespace driver
+}  // namespace driver::native_api

@@ -7,7 +7,7 @@
 
 #include "driver/native_api/native_api.h"
 
-namespace driver {
+namespace driver::native_api {
 
 // The value as UTF-16 text, converted exactly as the COM component converts its parameters:
 // a string is read where the platform keeps it (`text` points into it, whatever its length);
@@ -27,4 +27,4 @@ bool NativeParameterUtf16(const native::tVariant& value, std::u16string& text);
 // holds (1 January 100 to 31 December 9999).
 std::optional<double> ComDateFromTm(const std::tm& tm);
 
-}  // namespace driver
+}  // namespace driver::native_api

@@ -7,14 +7,14 @@
 #include "driver/component/addin_strings.h"
 #include "driver/component/letter_case.h"
 #include "driver/component/no_throw.h"
-#include "driver/native_api/native_values.h"
-#include "driver/core/result_codes.h"
 #include "driver/component/sent_text_parameters.h"
 #include "driver/component/version.h"
+#include "driver/core/result_codes.h"
+#include "driver/native_api/native_values.h"
 #include "platform/ansi.h"
 #include "platform/unicode_text.h"
 
-namespace driver {
+namespace driver::native_component {
 namespace {
 
 using namespace native;
@@ -38,7 +38,7 @@ long Find(const std::u16string_view (&names)[N], const WCHAR_T* name) {
   if (name == nullptr) return -1;
   const std::u16string_view given(name);
   for (size_t i = 0; i < N; ++i)
-    if (SameNameIgnoringCase(given, NameAlias(names[i], 0)) || SameNameIgnoringCase(given, NameAlias(names[i], 1)))
+    if (component::SameNameIgnoringCase(given, component::NameAlias(names[i], 0)) || component::SameNameIgnoringCase(given, component::NameAlias(names[i], 1)))
       return static_cast<long>(i);
   return -1;
 }
@@ -46,7 +46,7 @@ long Find(const std::u16string_view (&names)[N], const WCHAR_T* name) {
 template <size_t N>
 std::u16string_view Alias(const std::u16string_view (&names)[N], long number, long alias) {
   if (number < 0 || number >= static_cast<long>(N) || alias < 0 || alias > 1) return {};
-  return NameAlias(names[number], static_cast<int32_t>(alias));
+  return component::NameAlias(names[number], static_cast<int32_t>(alias));
 }
 
 }  // namespace
@@ -59,7 +59,7 @@ CNativeAddIn::~CNativeAddIn() { table_.CloseAll(); }
 // --- IInitDoneBase ---
 
 bool CNativeAddIn::Init(void* connection) {
-  return AnswerOr(false, [&] {
+  return component::AnswerOr(false, [&] {
     std::lock_guard lock(mutex_);
     connection_ = connection;
     // A file that is missing or unreadable leaves the table empty: every SentText answers 8.
@@ -70,13 +70,13 @@ bool CNativeAddIn::Init(void* connection) {
 }
 
 bool CNativeAddIn::setMemManager(void* memoryManager) {
-  return AnswerOr(false, [&] {
+  return component::AnswerOr(false, [&] {
     std::lock_guard lock(mutex_);
     return memory_.Use(memoryManager);
   });
 }
 
-NativeMemory CNativeAddIn::Memory() const {
+native_api::NativeMemory CNativeAddIn::Memory() const {
   std::lock_guard lock(mutex_);
   return memory_;
 }
@@ -84,7 +84,7 @@ NativeMemory CNativeAddIn::Memory() const {
 long CNativeAddIn::GetInfo() { return kNativeComponentVersion; }
 
 void CNativeAddIn::Done() {
-  AnswerOr(0, [&] {
+  component::AnswerOr(0, [&] {
     std::lock_guard lock(mutex_);
     table_.CloseAll();
     connection_ = nullptr;
@@ -95,9 +95,9 @@ void CNativeAddIn::Done() {
 // --- ILanguageExtenderBase: names ---
 
 bool CNativeAddIn::RegisterExtensionAs(WCHAR_T** name) {
-  return AnswerOr(false, [&] {
+  return component::AnswerOr(false, [&] {
     if (name == nullptr) return false;
-    *name = Memory().Copy(kExtensionName);
+    *name = Memory().Copy(component::kExtensionName);
     return *name != nullptr;
   });
 }
@@ -105,11 +105,11 @@ bool CNativeAddIn::RegisterExtensionAs(WCHAR_T** name) {
 long CNativeAddIn::GetNProps() { return Count(kPropertyNames); }
 
 long CNativeAddIn::FindProp(const WCHAR_T* name) {
-  return AnswerOr(-1L, [&] { return Find(kPropertyNames, name); });
+  return component::AnswerOr(-1L, [&] { return Find(kPropertyNames, name); });
 }
 
 const WCHAR_T* CNativeAddIn::GetPropName(long property, long alias) {
-  return AnswerOr<const WCHAR_T*>(nullptr, [&]() -> const WCHAR_T* {
+  return component::AnswerOr<const WCHAR_T*>(nullptr, [&]() -> const WCHAR_T* {
     const std::u16string_view text = Alias(kPropertyNames, property, alias);
     return text.empty() ? nullptr : Memory().Copy(text);
   });
@@ -118,11 +118,11 @@ const WCHAR_T* CNativeAddIn::GetPropName(long property, long alias) {
 long CNativeAddIn::GetNMethods() { return Count(kMethodNames); }
 
 long CNativeAddIn::FindMethod(const WCHAR_T* name) {
-  return AnswerOr(-1L, [&] { return Find(kMethodNames, name); });
+  return component::AnswerOr(-1L, [&] { return Find(kMethodNames, name); });
 }
 
 const WCHAR_T* CNativeAddIn::GetMethodName(const long method, const long alias) {
-  return AnswerOr<const WCHAR_T*>(nullptr, [&]() -> const WCHAR_T* {
+  return component::AnswerOr<const WCHAR_T*>(nullptr, [&]() -> const WCHAR_T* {
     const std::u16string_view text = Alias(kMethodNames, method, alias);
     return text.empty() ? nullptr : Memory().Copy(text);
   });
@@ -131,10 +131,10 @@ const WCHAR_T* CNativeAddIn::GetMethodName(const long method, const long alias) 
 // --- ILanguageExtenderBase: the properties ---
 
 bool CNativeAddIn::GetPropVal(const long property, tVariant* value) {
-  return AnswerOr(false, [&] {
+  return component::AnswerOr(false, [&] {
     if (value == nullptr) return false;
-    SetEmpty(value);
-    if (property == kVersionProperty) return Memory().PutText(platform::ansi::ToUtf16(kVersionText), value);
+    native_api::SetEmpty(value);
+    if (property == kVersionProperty) return Memory().PutText(platform::ansi::ToUtf16(component::kVersionText), value);
     if (property == kSettingsFileProperty) {
       std::string path;
       {
@@ -161,7 +161,7 @@ bool CNativeAddIn::SetSettingsFile(const tVariant& value) {
 }
 
 bool CNativeAddIn::SetPropVal(const long property, tVariant* value) {
-  return AnswerOr(false, [&] {
+  return component::AnswerOr(false, [&] {
     if (property != kSettingsFileProperty || value == nullptr) return false;
     return SetSettingsFile(*value);
   });
@@ -179,7 +179,7 @@ long CNativeAddIn::GetNParams(const long method) { return method == kSentTextMet
 
 bool CNativeAddIn::GetParamDefValue(const long, const long, tVariant* value) {
   // No parameter has a default: the platform reports a missing one to the script itself.
-  if (value != nullptr) SetEmpty(value);
+  if (value != nullptr) native_api::SetEmpty(value);
   return false;
 }
 
@@ -189,18 +189,18 @@ bool CNativeAddIn::HasRetVal(const long method) { return method == kSentTextMeth
 bool CNativeAddIn::CallAsProc(const long, tVariant*, const long) { return false; }
 
 bool CNativeAddIn::CallAsFunc(const long method, tVariant* result, tVariant* parameters, const long count) {
-  return AnswerOr(false, [&] {
+  return component::AnswerOr(false, [&] {
     if (result == nullptr) return false;
-    SetEmpty(result);
+    native_api::SetEmpty(result);
     // Whatever cannot give a key and a text is a failure, and nothing is sent.
     if (method != kSentTextMethod || parameters == nullptr || count < kSentTextParameters) return false;
     std::u16string keyValue, textValue;
     std::u16string_view key, text;
-    if (!NativeParameterUtf16(parameters[0], keyValue, key) || !NativeParameterUtf16(parameters[1], textValue, text))
+    if (!native_api::NativeParameterUtf16(parameters[0], keyValue, key) || !native_api::NativeParameterUtf16(parameters[1], textValue, text))
       return false;
     // A send cut short by a failure inside is a text that did not go out.
-    result->lVal = AnswerOr(kPortFailed, [&] {
-      const SentTextParameters sentText(key, text);
+    result->lVal = component::AnswerOr(core::kPortFailed, [&] {
+      const component::SentTextParameters sentText(key, text);
       std::lock_guard lock(mutex_);
       return sentText.SendTo(table_);
     });
@@ -214,4 +214,4 @@ bool CNativeAddIn::CallAsFunc(const long method, tVariant* result, tVariant* par
 // The component shows no texts of its own, so the platform's locale changes nothing.
 void CNativeAddIn::SetLocale(const WCHAR_T*) {}
 
-}  // namespace driver
+}  // namespace driver::native_component

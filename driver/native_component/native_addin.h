@@ -13,7 +13,7 @@
 #include "driver/native_api/native_api.h"
 #include "driver/native_api/native_memory.h"
 
-namespace driver {
+namespace driver::native_component {
 
 // The one class of the module, as GetClassNames gives it: a script creates the object
 // with New("AddIn.<name given when attaching>.VorlanDCComSrv").
@@ -62,13 +62,13 @@ class CNativeAddIn final : public native::IComponentBase {
   bool SetSettingsFile(const native::tVariant& value);
 
   // The memory manager, as setMemManager gave it: read under the lock, used without it.
-  NativeMemory Memory() const;
+  native_api::NativeMemory Memory() const;
 
   mutable std::mutex mutex_;  // guards everything below
-  NativeMemory memory_;
+  native_api::NativeMemory memory_;
   void* connection_ = nullptr;  // kept, never called: the component reports nothing
   std::string settingsPath_;
-  CDisplayTable table_;
+  core::CDisplayTable table_;
 };
 
-}  // namespace driver
+}  // namespace driver::native_component

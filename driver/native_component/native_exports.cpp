@@ -3,22 +3,22 @@
 #include <string>
 #include <string_view>
 
-#include "driver/native_component/native_addin.h"
 #include "driver/native_api/native_exports.h"
 #include "driver/native_api/native_settings.h"
+#include "driver/native_component/native_addin.h"
 
 // One class; the list would separate more names with "|". The platform calls this before
 // any object (and so any memory manager) exists: the text is the module's own, never freed.
-const native::WCHAR_T* GetClassNames() { return driver::kNativeClassName; }
+const native::WCHAR_T* GetClassNames() { return driver::native_component::kNativeClassName; }
 
 long GetClassObject(const native::WCHAR_T* name, native::IComponentBase** object) {
   try {
     if (object == nullptr) return 0;
     *object = nullptr;
-    if (name == nullptr || std::u16string_view(name) != driver::kNativeClassName) return 0;
+    if (name == nullptr || std::u16string_view(name) != driver::native_component::kNativeClassName) return 0;
     // settings.ini beside this module (the address of one of its own functions names it).
-    const std::string settings = driver::ModuleStartSettingsPath(reinterpret_cast<const void*>(&GetClassObject));
-    *object = new (std::nothrow) driver::CNativeAddIn(settings);
+    const std::string settings = driver::native_api::ModuleStartSettingsPath(reinterpret_cast<const void*>(&GetClassObject));
+    *object = new (std::nothrow) driver::native_component::CNativeAddIn(settings);
     return *object != nullptr ? 1 : 0;
   } catch (...) {
     return 0;
@@ -28,7 +28,7 @@ long GetClassObject(const native::WCHAR_T* name, native::IComponentBase** object
 long DestroyObject(native::IComponentBase** object) {
   if (object == nullptr || *object == nullptr) return -1;
   // Only objects of GetClassObject come back here, and they are all of the one class.
-  delete static_cast<driver::CNativeAddIn*>(*object);
+  delete static_cast<driver::native_component::CNativeAddIn*>(*object);
   *object = nullptr;
   return 0;
 }

@@ -73,7 +73,7 @@ class Component : public ::testing::Test {
   // The class factory, as a host gets it; null when that fails.
   static ComPtr<IClassFactory> Factory() {
     ComPtr<IClassFactory> factory;
-    CoGetClassObject(driver::CLSID_AddIn, CLSCTX_INPROC_SERVER, nullptr, IClassFactory::kIid, factory.PutVoid());
+    CoGetClassObject(driver::component::CLSID_AddIn, CLSCTX_INPROC_SERVER, nullptr, IClassFactory::kIid, factory.PutVoid());
     return factory;
   }
 
@@ -536,35 +536,35 @@ TEST_F(Component, OffersItsTwoInterfacesAndOneIdentity) {
 }
 
 TEST_F(Component, CanBeUnloadedOnlyWhenNoObjectAndNoLockIsLeft) {
-  EXPECT_EQ(ServerCanUnloadNow(driver::CLSID_AddIn), REGDB_E_CLASSNOTREG) << "not loaded yet";
+  EXPECT_EQ(ServerCanUnloadNow(driver::component::CLSID_AddIn), REGDB_E_CLASSNOTREG) << "not loaded yet";
   ComPtr<IClassFactory> factory = Factory();
   ASSERT_TRUE(factory);
-  EXPECT_EQ(ServerCanUnloadNow(driver::CLSID_AddIn), S_FALSE) << "a host holds the factory";
+  EXPECT_EQ(ServerCanUnloadNow(driver::component::CLSID_AddIn), S_FALSE) << "a host holds the factory";
   ComPtr<IInitDone> object;
   ASSERT_EQ(factory->CreateInstance(nullptr, IInitDone::kIid, object.PutVoid()), S_OK);
   factory.Reset();
-  EXPECT_EQ(ServerCanUnloadNow(driver::CLSID_AddIn), S_FALSE) << "an object is alive";
+  EXPECT_EQ(ServerCanUnloadNow(driver::component::CLSID_AddIn), S_FALSE) << "an object is alive";
   object.Reset();
-  EXPECT_EQ(ServerCanUnloadNow(driver::CLSID_AddIn), S_OK);
+  EXPECT_EQ(ServerCanUnloadNow(driver::component::CLSID_AddIn), S_OK);
 
   factory = Factory();
   ASSERT_TRUE(factory);
   EXPECT_EQ(factory->LockServer(1), S_OK);
   factory.Reset();
-  EXPECT_EQ(ServerCanUnloadNow(driver::CLSID_AddIn), S_FALSE) << "a server lock";
+  EXPECT_EQ(ServerCanUnloadNow(driver::component::CLSID_AddIn), S_FALSE) << "a server lock";
   // The unlock goes through a factory the host gets again; one unlock too many changes nothing.
   factory = Factory();
   ASSERT_TRUE(factory);
   EXPECT_EQ(factory->LockServer(0), S_OK);
   EXPECT_EQ(factory->LockServer(0), S_OK);
   factory.Reset();
-  EXPECT_EQ(ServerCanUnloadNow(driver::CLSID_AddIn), S_OK);
+  EXPECT_EQ(ServerCanUnloadNow(driver::component::CLSID_AddIn), S_OK);
 
   factory = Factory();
   ASSERT_TRUE(factory);
   EXPECT_EQ(factory->LockServer(1), S_OK);
   factory.Reset();
-  EXPECT_EQ(ServerCanUnloadNow(driver::CLSID_AddIn), S_FALSE) << "the lock still counts after extra unlocks";
+  EXPECT_EQ(ServerCanUnloadNow(driver::component::CLSID_AddIn), S_FALSE) << "the lock still counts after extra unlocks";
   factory = Factory();
   ASSERT_TRUE(factory);
   EXPECT_EQ(factory->LockServer(0), S_OK);
@@ -581,7 +581,7 @@ TEST_F(Component, ServesOnlyItsOwnClass) {
   EXPECT_EQ(object, nullptr);
   EXPECT_EQ(factory->CreateInstance(nullptr, IInitDone::kIid, nullptr), E_POINTER);
   factory.Reset();
-  EXPECT_EQ(ServerCanUnloadNow(driver::CLSID_AddIn), S_OK) << "a refused creation leaves no object behind";
+  EXPECT_EQ(ServerCanUnloadNow(driver::component::CLSID_AddIn), S_OK) << "a refused creation leaves no object behind";
 }
 
 // An object that aggregates the component, counting the references it is given.
@@ -619,9 +619,9 @@ TEST_F(Component, CanBeAggregated) {
   initDone->Release();
   EXPECT_EQ(outer.references, 1);
   factory.Reset();
-  EXPECT_EQ(ServerCanUnloadNow(driver::CLSID_AddIn), S_FALSE);
+  EXPECT_EQ(ServerCanUnloadNow(driver::component::CLSID_AddIn), S_FALSE);
   EXPECT_EQ(outer.inner->Release(), 0u);
-  EXPECT_EQ(ServerCanUnloadNow(driver::CLSID_AddIn), S_OK);
+  EXPECT_EQ(ServerCanUnloadNow(driver::component::CLSID_AddIn), S_OK);
 }
 
 // A host that follows only the binary rules calls slot n of the table the object points at.

@@ -11,8 +11,8 @@
 #include <optional>
 #include <string>
 
-#include "driver/component/addin_identity.h"
 #include "driver/com_component/onec.h"
+#include "driver/component/addin_identity.h"
 #include "platform/com/activation.h"
 #include "tests/support/temp_dir.h"
 
@@ -51,7 +51,7 @@ class InstalledComponent {
   // A new object, as the host creates it; null when that fails.
   com::ComPtr<onec::IInitDone> Create() const {
     com::ComPtr<onec::IInitDone> object;
-    com::CoCreateInstance(driver::CLSID_AddIn, nullptr, com::CLSCTX_INPROC_SERVER, onec::IInitDone::kIid,
+    com::CoCreateInstance(driver::component::CLSID_AddIn, nullptr, com::CLSCTX_INPROC_SERVER, onec::IInitDone::kIid,
                           object.PutVoid());
     return object;
   }

@@ -141,7 +141,7 @@ TEST_F(Registration, CreatesTheStoreAndItsDirectoryWhenMissing) {
   ASSERT_EQ(CallServerRegistration(installed.module, false), S_OK);
   CLSID clsid{};
   ASSERT_EQ(CLSIDFromProgID(u"AddIn.VorlanDCComSrv.1", &clsid), S_OK);
-  EXPECT_TRUE(clsid == driver::CLSID_AddIn);
+  EXPECT_TRUE(clsid == driver::component::CLSID_AddIn);
 }
 
 }  // namespace

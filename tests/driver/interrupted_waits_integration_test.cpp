@@ -11,7 +11,7 @@
 #include "tests/support/signal_storm.h"
 #include "tests/support/stalled_peers.h"
 
-using driver::CDisplayTable;
+using driver::core::CDisplayTable;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
@@ -25,7 +25,7 @@ TEST(InterruptedDriverWaits, AConnectToASilentConverterEndsAfterThreeSeconds) {
   CDisplayTable table;
   testing_support::SignalStorm storm(250, 40);
   const auto t0 = Clock::now();
-  EXPECT_EQ(table.Add("127.0.0.1", converter.Port(), 0, true, "5", false), driver::kPortFailed);
+  EXPECT_EQ(table.Add("127.0.0.1", converter.Port(), 0, true, "5", false), driver::core::kPortFailed);
   const auto took = Clock::now() - t0;
   EXPECT_GT(storm.Ticks(), 5);
   EXPECT_GE(took, 2900ms);
@@ -35,20 +35,20 @@ TEST(InterruptedDriverWaits, AConnectToASilentConverterEndsAfterThreeSeconds) {
 TEST(InterruptedDriverWaits, ATextToAConverterThatStoppedReadingEndsAfterOneSecond) {
   testing_support::NonReadingConverter converter;
   CDisplayTable table;
-  ASSERT_EQ(table.Add("127.0.0.1", converter.Port(), 0, true, "5", true), driver::kDone);
+  ASSERT_EQ(table.Add("127.0.0.1", converter.Port(), 0, true, "5", true), driver::core::kDone);
   ASSERT_TRUE(converter.Accept());
   // Every kept text waits a moment for a reset: small buffers fill in a few hundred texts.
   ASSERT_TRUE(testing_support::ShrinkSendBufferOfSocketConnectedTo(converter.Port()));
   testing_support::SignalStorm storm(250, 40);
   // Fill the converter's buffers; the text that finds no room waits its second and no more.
-  int32_t r = driver::kDone;
+  int32_t r = driver::core::kDone;
   Clock::duration took{};
-  for (const auto start = Clock::now(); r == driver::kDone && Clock::now() - start < 8s;) {
+  for (const auto start = Clock::now(); r == driver::core::kDone && Clock::now() - start < 8s;) {
     const auto t0 = Clock::now();
     r = table.Send("5", "0123456789012345678901234567890123456789");
     took = Clock::now() - t0;
   }
-  ASSERT_EQ(r, driver::kPortFailed) << "the converter's buffers never filled";
+  ASSERT_EQ(r, driver::core::kPortFailed) << "the converter's buffers never filled";
   EXPECT_GT(storm.Ticks(), 2);
   EXPECT_GE(took, 900ms);
   EXPECT_LT(took, 2000ms) << Seconds(took) << " s";

@@ -97,12 +97,12 @@ TEST(KeptTcpLinkBytes, BytesFromTheConverterKeepTheConnectionAndAnEndBehindThemI
 TEST(KeptTcpLinkGone, AConverterThatRestartedAndIsNotBackAnswersOne) {
   if (!testing_support::CanForgetConnections()) GTEST_SKIP() << "forgetting a connection needs CAP_NET_ADMIN";
   EndingConverter converter;
-  driver::CDisplayTable table;
-  ASSERT_EQ(table.Add("127.0.0.1", converter.Port(), 0, true, "5", true), driver::kDone);
+  driver::core::CDisplayTable table;
+  ASSERT_EQ(table.Add("127.0.0.1", converter.Port(), 0, true, "5", true), driver::core::kDone);
   ASSERT_TRUE(converter.Accept());
   ASSERT_TRUE(converter.End(ConnectionEnd::Forget));
   converter.StopListening();
-  EXPECT_EQ(table.Send("5", "lost"), driver::kPortFailed) << "a text that never arrived was answered as sent";
+  EXPECT_EQ(table.Send("5", "lost"), driver::core::kPortFailed) << "a text that never arrived was answered as sent";
   EXPECT_EQ(table.LastFailure("5"), "Connection refused") << "the reason of the second try";
 }
 

@@ -3,8 +3,8 @@
 #include <chrono>
 #include <cstring>
 
-#include "driver/component/addin_identity.h"
 #include "driver/com_component/onec.h"
+#include "driver/component/addin_identity.h"
 #include "platform/com/activation.h"
 #include "platform/library.h"
 #include "sim/onec-host/native_session.h"
@@ -64,7 +64,7 @@ HeapOfSend SendThroughCom(const std::string& module, const std::u16string& text)
   ComPtr<IClassFactory> factory;
   ComPtr<onec::IInitDone> initDone;
   ComPtr<onec::ILanguageExtender> extender;
-  if (getClassObject == nullptr || Failed(getClassObject(driver::CLSID_AddIn, IClassFactory::kIid, factory.PutVoid())) ||
+  if (getClassObject == nullptr || Failed(getClassObject(driver::component::CLSID_AddIn, IClassFactory::kIid, factory.PutVoid())) ||
       Failed(factory->CreateInstance(nullptr, onec::IInitDone::kIid, initDone.PutVoid())) ||
       Failed(initDone->QueryInterface(onec::ILanguageExtender::kIid, extender.PutVoid())) ||
       initDone->Init(nullptr) != S_OK)

@@ -99,14 +99,14 @@ TEST(ReloadDeadline, AHundredDisplaysBehindAConverterThatNeverAnswersCostOneDead
   std::string ini;
   for (int i = 0; i < 100; ++i) ini += Section(i, i + 1, Tcp(converter.Port()));
   testing_support::WriteFile(dir.File("settings.ini"), ini);
-  driver::CDisplayTable table;
+  driver::core::CDisplayTable table;
   const auto t0 = Clock::now();
   ASSERT_TRUE(table.LoadFrom(dir.File("settings.ini")));
   const double took = std::chrono::duration<double>(Clock::now() - t0).count();
   EXPECT_GT(took, 2.9);
   EXPECT_LT(took, 3.5) << "the reload has one deadline, however many displays wait on a converter";
   EXPECT_EQ(table.LastFailure("1"), "Connection timed out");
-  for (int n = 2; n <= 100; ++n) EXPECT_EQ(table.LastFailure(std::to_string(n).c_str()), driver::kReloadDeadlinePassed) << n;
+  for (int n = 2; n <= 100; ++n) EXPECT_EQ(table.LastFailure(std::to_string(n).c_str()), driver::link::kReloadDeadlinePassed) << n;
 
   converter.ComeBack();
   EXPECT_EQ(table.Send("100", kText), 0);
@@ -128,7 +128,7 @@ TEST(ReloadDeadline, AConverterThatAnswersEachConnectJustBeforeItsBound) {
   for (int i = 0; i < 5; ++i)
     ini += Section(i, i + 1, "fIsComPort=0\r\nfHost=" + converter.Address() + "\r\nfTCPPort=20108\r\nfLeaveConnect=1\r\n");
   testing_support::WriteFile(dir.File("settings.ini"), ini);
-  driver::CDisplayTable table;
+  driver::core::CDisplayTable table;
   double took = 0;
   bool loaded = false;
   converter.RunInside([&] {
@@ -139,7 +139,7 @@ TEST(ReloadDeadline, AConverterThatAnswersEachConnectJustBeforeItsBound) {
   ASSERT_TRUE(loaded);
   EXPECT_LT(took, 3.5);
   EXPECT_EQ(table.LastFailure("1"), "") << "answered after 2.5 s, within the deadline";
-  for (const char* n : {"2", "3", "4", "5"}) EXPECT_EQ(table.LastFailure(n), driver::kReloadDeadlinePassed) << n;
+  for (const char* n : {"2", "3", "4", "5"}) EXPECT_EQ(table.LastFailure(n), driver::link::kReloadDeadlinePassed) << n;
   EXPECT_EQ(converter.Answered(), 1) << "the second connect starts only when the first is answered";
   table.CloseAll();
 }
@@ -158,7 +158,7 @@ TEST(ReloadReasons, EachDisplayThatDidNotOpenKeepsTheSystemsReason) {
       Section(0, 1, Serial(pty.SlavePath(), false)) + Section(1, 2, Serial(dir.File("gone"), false)) +
           Section(2, 3, Tcp(converter.Port())) + Section(3, 4, Tcp(testing_support::RefusedPort())) +
           Section(4, 5, Tcp(silent.Port())) + Section(5, 6, "fIsComPort=0\r\nfHost=\r\n"));
-  driver::CDisplayTable table;
+  driver::core::CDisplayTable table;
   ASSERT_TRUE(table.LoadFrom(dir.File("settings.ini")));
   const struct {
     const char* number;

@@ -8,9 +8,9 @@
 
 namespace {
 
-using driver::Frame;
-using driver::LayOutText;
-using driver::RowsReader;
+using driver::core::Frame;
+using driver::core::LayOutText;
+using driver::core::RowsReader;
 
 std::string Shown(const Frame& frame) { return std::string(frame.data(), frame.size()); }
 
@@ -32,7 +32,7 @@ TEST(RowsReader, KeepsWhatLaysOutAsTheWholeText) {
     whole.Add(text);
     EXPECT_EQ(Shown(whole.Lay()), Shown(LayOutText(text.c_str()))) << text;
     EXPECT_EQ(Shown(LayOutText(whole.Kept().c_str())), Shown(LayOutText(text.c_str()))) << text;
-    EXPECT_LE(whole.Kept().size(), 3 * (driver::kRowWidth + 1)) << text;
+    EXPECT_LE(whole.Kept().size(), 3 * (driver::core::kRowWidth + 1)) << text;
     // Cut anywhere, the pieces give the same rows.
     for (size_t cut = 0; cut <= text.size(); ++cut) {
       RowsReader pieces;

@@ -5,12 +5,12 @@
 
 #include <string>
 
-#include "driver/core/display.h"
 #include "driver/component/sent_text_parameters.h"
+#include "driver/core/display.h"
 
 namespace {
 
-using driver::SentTextParameters;
+using driver::component::SentTextParameters;
 
 TEST(SentTextParameters, AKeyWithAZeroOrLongerThanAnyNameMatchesNothing) {
   struct Case {
@@ -22,8 +22,8 @@ TEST(SentTextParameters, AKeyWithAZeroOrLongerThanAnyNameMatchesNothing) {
       {u"", true},
       {std::u16string(u"5\0" u"9", 3), false},
       {std::u16string(1, u'\0'), false},
-      {std::u16string(2 * driver::kMaxFieldLength, u'я'), true},
-      {std::u16string(2 * driver::kMaxFieldLength + 1, u'я'), false},
+      {std::u16string(2 * driver::core::kMaxFieldLength, u'я'), true},
+      {std::u16string(2 * driver::core::kMaxFieldLength + 1, u'я'), false},
   };
   for (const Case& c : cases) {
     const SentTextParameters parameters(c.key, u"x");

@@ -16,7 +16,7 @@
 #include "tests/support/pseudo_terminal.h"
 #include "tests/support/temp_dir.h"
 
-using driver::CDisplayTable;
+using driver::core::CDisplayTable;
 using testing_support::PseudoTerminal;
 
 namespace {
@@ -37,8 +37,8 @@ TEST_P(Layout, ShowsTheTwoRows) {
   const LayoutCase& c = GetParam();
   PseudoTerminal pty;
   CDisplayTable table;
-  ASSERT_EQ(table.Add(pty.SlavePath().c_str(), 4800, 0, false, "5", false), driver::kDone);
-  ASSERT_EQ(table.Send("5", Ansi(c.text).c_str()), driver::kDone);
+  ASSERT_EQ(table.Add(pty.SlavePath().c_str(), 4800, 0, false, "5", false), driver::core::kDone);
+  ASSERT_EQ(table.Send("5", Ansi(c.text).c_str()), driver::core::kDone);
   std::string expected = Ansi(c.row1) + Ansi(c.row2);
   ASSERT_EQ(expected.size(), 40u) << "a broken case";
   EXPECT_EQ(pty.Read(40), expected);
@@ -75,8 +75,8 @@ TEST(SerialDisplay, LineIsSetToTheConfiguredSpeedWithOneStopBit) {
   for (int32_t baud : {4800, 9600, 19200}) {
     PseudoTerminal pty;
     CDisplayTable table;
-    ASSERT_EQ(table.Add(pty.SlavePath().c_str(), baud, 0, false, "1", true), driver::kDone);
-    ASSERT_EQ(table.Send("1", "x"), driver::kDone);
+    ASSERT_EQ(table.Add(pty.SlavePath().c_str(), baud, 0, false, "1", true), driver::core::kDone);
+    ASSERT_EQ(table.Send("1", "x"), driver::core::kDone);
     termios seen = pty.LineSettings();
     speed_t expected = baud == 4800 ? B4800 : baud == 9600 ? B9600 : B19200;
     EXPECT_EQ(cfgetospeed(&seen), expected) << baud;
@@ -89,22 +89,22 @@ TEST(SerialDisplay, LineIsSetToTheConfiguredSpeedWithOneStopBit) {
 TEST(SerialDisplay, WithoutKeepConnectionThePortIsFreeBetweenTexts) {
   PseudoTerminal pty;
   CDisplayTable table;
-  ASSERT_EQ(table.Add(pty.SlavePath().c_str(), 4800, 0, false, "1", false), driver::kDone);
+  ASSERT_EQ(table.Add(pty.SlavePath().c_str(), 4800, 0, false, "1", false), driver::core::kDone);
   EXPECT_NE(platform::SerialDevice::Open(pty.SlavePath()), nullptr) << "closed again after the test open";
-  ASSERT_EQ(table.Send("1", "x"), driver::kDone);
+  ASSERT_EQ(table.Send("1", "x"), driver::core::kDone);
   EXPECT_NE(platform::SerialDevice::Open(pty.SlavePath()), nullptr) << "closed again after the text";
 }
 
 TEST(SerialDisplay, AKeptDeviceIsRefusedToASecondTable) {
   PseudoTerminal pty;
   CDisplayTable first, second;
-  ASSERT_EQ(first.Add(pty.SlavePath().c_str(), 4800, 0, false, "1", true), driver::kDone);
-  EXPECT_EQ(second.Add(pty.SlavePath().c_str(), 4800, 0, false, "1", true), driver::kPortFailed);
-  EXPECT_EQ(second.Send("1", "x"), driver::kPortFailed);
+  ASSERT_EQ(first.Add(pty.SlavePath().c_str(), 4800, 0, false, "1", true), driver::core::kDone);
+  EXPECT_EQ(second.Add(pty.SlavePath().c_str(), 4800, 0, false, "1", true), driver::core::kPortFailed);
+  EXPECT_EQ(second.Send("1", "x"), driver::core::kPortFailed);
   EXPECT_EQ(second.LastFailure("1"), "Device or resource busy");
   EXPECT_EQ(first.LastFailure("1"), "");
   first.CloseAll();
-  EXPECT_EQ(second.Send("1", "x"), driver::kDone) << "free once the first table lets go";
+  EXPECT_EQ(second.Send("1", "x"), driver::core::kDone) << "free once the first table lets go";
   EXPECT_EQ(second.LastFailure("1"), "") << "a text that went out leaves no reason behind";
 }
 
@@ -112,8 +112,8 @@ TEST(SerialDisplay, AFileIsNoDeviceAndStaysFree) {
   testing_support::TempDir dir;
   testing_support::WriteFile(dir.File("plain"), "");
   CDisplayTable table;
-  EXPECT_EQ(table.Add(dir.File("plain").c_str(), 4800, 0, false, "1", true), driver::kPortFailed);
-  EXPECT_EQ(table.Send("1", "x"), driver::kPortFailed);
+  EXPECT_EQ(table.Add(dir.File("plain").c_str(), 4800, 0, false, "1", true), driver::core::kPortFailed);
+  EXPECT_EQ(table.Send("1", "x"), driver::core::kPortFailed);
   EXPECT_EQ(table.LastFailure("1"), "Inappropriate ioctl for device");
   int fd = open(dir.File("plain").c_str(), O_RDONLY);
   EXPECT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
@@ -124,10 +124,10 @@ TEST(SerialDisplay, AFileIsNoDeviceAndStaysFree) {
 TEST(SerialDisplay, AMissingDeviceAnswersOneEveryTime) {
   testing_support::TempDir dir;
   CDisplayTable table;
-  EXPECT_EQ(table.Add(dir.File("ttyGone").c_str(), 4800, 0, false, "3", false), driver::kPortFailed);
+  EXPECT_EQ(table.Add(dir.File("ttyGone").c_str(), 4800, 0, false, "3", false), driver::core::kPortFailed);
   EXPECT_EQ(table.LastFailure("3"), "No such file or directory");
   for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(table.Send("3", "x"), driver::kPortFailed);
+    EXPECT_EQ(table.Send("3", "x"), driver::core::kPortFailed);
     EXPECT_EQ(table.LastFailure("3"), "No such file or directory");
   }
   EXPECT_EQ(table.LastFailure("4"), "") << "no display, no reason";
@@ -140,21 +140,21 @@ TEST(SerialDisplay, UnpluggedKeptDeviceLosesOneTextThenFailsUntilItIsBack) {
   auto first = std::make_unique<PseudoTerminal>();
   std::filesystem::create_symlink(first->SlavePath(), link);
   CDisplayTable table;
-  ASSERT_EQ(table.Add(link.c_str(), 9600, 0, false, "5", true), driver::kDone);
-  ASSERT_EQ(table.Send("5", "before"), driver::kDone);
+  ASSERT_EQ(table.Add(link.c_str(), 9600, 0, false, "5", true), driver::core::kDone);
+  ASSERT_EQ(table.Send("5", "before"), driver::core::kDone);
   EXPECT_EQ(first->Read(40).size(), 40u);
 
   first->CloseMaster();  // the cable is pulled
-  EXPECT_EQ(table.Send("5", "lost"), driver::kPortFailed) << "a text that never went out is not reported as sent";
+  EXPECT_EQ(table.Send("5", "lost"), driver::core::kPortFailed) << "a text that never went out is not reported as sent";
   EXPECT_EQ(table.LastFailure("5"), "Input/output error") << "the write's reason";
-  EXPECT_EQ(table.Send("5", "x"), driver::kPortFailed);
+  EXPECT_EQ(table.Send("5", "x"), driver::core::kPortFailed);
   EXPECT_EQ(table.LastFailure("5"), "No such file or directory") << "the device is gone: the open's reason";
-  EXPECT_EQ(table.Send("5", "x"), driver::kPortFailed);
+  EXPECT_EQ(table.Send("5", "x"), driver::core::kPortFailed);
 
   PseudoTerminal second;  // a device is back under the same name
   std::filesystem::remove(link);
   std::filesystem::create_symlink(second.SlavePath(), link);
-  ASSERT_EQ(table.Send("5", "back"), driver::kDone);
+  ASSERT_EQ(table.Send("5", "back"), driver::core::kDone);
   EXPECT_EQ(second.Read(40), std::string(8, ' ') + "back" + std::string(28, ' '));
 }
 
@@ -170,15 +170,15 @@ TEST(SerialDisplay, AStalledDisplayNeverHangsTheCaller) {
   for (const Case& c : cases) {
     PseudoTerminal pty;
     CDisplayTable table;
-    ASSERT_EQ(table.Add(pty.SlavePath().c_str(), c.baud, 0, false, "1", true), driver::kDone) << c.baud;
+    ASSERT_EQ(table.Add(pty.SlavePath().c_str(), c.baud, 0, false, "1", true), driver::core::kDone) << c.baud;
     Clock::duration slow{};
-    int32_t r = driver::kDone;
-    for (const auto start = Clock::now(); Clock::now() - start < std::chrono::seconds(10) && r == driver::kDone;) {
+    int32_t r = driver::core::kDone;
+    for (const auto start = Clock::now(); Clock::now() - start < std::chrono::seconds(10) && r == driver::core::kDone;) {
       auto t0 = Clock::now();
       r = table.Send("1", "0123456789012345678901234567890123456789");
       slow = Clock::now() - t0;
     }
-    ASSERT_EQ(r, driver::kPortFailed) << c.baud << ": the line never filled up";
+    ASSERT_EQ(r, driver::core::kPortFailed) << c.baud << ": the line never filled up";
     EXPECT_EQ(table.LastFailure("1"), "Connection timed out") << c.baud;
     EXPECT_GE(slow, c.bound - std::chrono::milliseconds(100)) << c.baud;
     EXPECT_LT(slow, c.bound + std::chrono::milliseconds(700)) << c.baud << ": the write must end within its bound";
@@ -192,10 +192,10 @@ TEST(SerialDisplay, ARefusedLineSettingIsAPortThatDidNotOpen) {
   for (int32_t baud : {0, -9600}) {
     PseudoTerminal pty;
     CDisplayTable table;
-    EXPECT_EQ(table.Add(pty.SlavePath().c_str(), baud, 0, false, "1", true), driver::kPortFailed) << baud;
+    EXPECT_EQ(table.Add(pty.SlavePath().c_str(), baud, 0, false, "1", true), driver::core::kPortFailed) << baud;
     EXPECT_EQ(table.LastFailure("1"), "Invalid argument") << baud;
     EXPECT_EQ(table.Count(), 1u) << baud;
-    EXPECT_EQ(table.Send("1", "x"), driver::kPortFailed) << baud;
+    EXPECT_EQ(table.Send("1", "x"), driver::core::kPortFailed) << baud;
     EXPECT_EQ(pty.Drain(50), "") << baud;
     EXPECT_NE(platform::SerialDevice::Open(pty.SlavePath()), nullptr) << baud << ": the device is free";
   }

@@ -7,8 +7,8 @@
 
 namespace {
 
-std::vector<driver::DisplaySection> Read(const std::string& text) {
-  return driver::ReadDisplaySections(platform::Profile::Parse(text));
+std::vector<driver::core::DisplaySection> Read(const std::string& text) {
+  return driver::core::ReadDisplaySections(platform::Profile::Parse(text));
 }
 
 }  // namespace

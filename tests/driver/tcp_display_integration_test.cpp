@@ -24,7 +24,7 @@
 #include "tests/support/stalled_peers.h"
 #include "tests/support/temp_dir.h"
 
-using driver::CDisplayTable;
+using driver::core::CDisplayTable;
 using testing_support::LoopbackListener;
 using testing_support::ReadSocket;
 using Clock = std::chrono::steady_clock;
@@ -50,13 +50,13 @@ void RunInside(const testing_support::NetNamespace& ns, const std::string& test)
 TEST(TcpDisplay, EveryTextIsExactlyFortyBytesOnItsOwnConnection) {
   LoopbackListener listener;
   CDisplayTable table;
-  ASSERT_EQ(table.Add("127.0.0.1", listener.Port(), 0, true, "6", false), driver::kDone);
+  ASSERT_EQ(table.Add("127.0.0.1", listener.Port(), 0, true, "6", false), driver::core::kDone);
   int probe = listener.Accept();
   ASSERT_GE(probe, 0) << "the add opens the connection once as a test";
   EXPECT_EQ(ReadSocket(probe, 1, 1000), "") << "and closes it without sending";
   close(probe);
   for (int i = 0; i < 2; ++i) {
-    ASSERT_EQ(table.Send("6", kText.c_str()), driver::kDone);
+    ASSERT_EQ(table.Send("6", kText.c_str()), driver::core::kDone);
     int peer = listener.Accept();
     ASSERT_GE(peer, 0);
     EXPECT_EQ(ReadSocket(peer, 100, 1000), kFrame) << "40 bytes, then the connection closes";
@@ -67,10 +67,10 @@ TEST(TcpDisplay, EveryTextIsExactlyFortyBytesOnItsOwnConnection) {
 TEST(TcpDisplay, HostNamesResolveFromTheHostsFile) {
   LoopbackListener listener;
   CDisplayTable table;
-  ASSERT_EQ(table.Add("localhost", listener.Port(), 0, true, "6", true), driver::kDone);
+  ASSERT_EQ(table.Add("localhost", listener.Port(), 0, true, "6", true), driver::core::kDone);
   int peer = listener.Accept();
   ASSERT_GE(peer, 0);
-  ASSERT_EQ(table.Send("localhost", kText.c_str()), driver::kDone) << "found by its host too";
+  ASSERT_EQ(table.Send("localhost", kText.c_str()), driver::core::kDone) << "found by its host too";
   EXPECT_EQ(ReadSocket(peer, 40), kFrame);
   close(peer);
 }
@@ -78,9 +78,9 @@ TEST(TcpDisplay, HostNamesResolveFromTheHostsFile) {
 TEST(TcpDisplay, ARefusedConnectionAnswersOneAtOnce) {
   CDisplayTable table;
   auto t0 = Clock::now();
-  EXPECT_EQ(table.Add("127.0.0.1", testing_support::RefusedPort(), 0, true, "6", false), driver::kPortFailed);
+  EXPECT_EQ(table.Add("127.0.0.1", testing_support::RefusedPort(), 0, true, "6", false), driver::core::kPortFailed);
   EXPECT_EQ(table.LastFailure("6"), "Connection refused");
-  EXPECT_EQ(table.Send("6", "x"), driver::kPortFailed);
+  EXPECT_EQ(table.Send("6", "x"), driver::core::kPortFailed);
   EXPECT_EQ(table.LastFailure("6"), "Connection refused");
   EXPECT_LT(SecondsSince(t0), 1.0);
 }
@@ -89,11 +89,11 @@ TEST(TcpDisplay, BadPortNumbersNeverConnectElsewhere) {
   LoopbackListener listener;
   CDisplayTable table;
   // A port above 65535 would land on another port if it were cut to 16 bits.
-  EXPECT_EQ(table.Add("127.0.0.1", listener.Port() + 65536, 0, true, "6", false), driver::kPortFailed);
+  EXPECT_EQ(table.Add("127.0.0.1", listener.Port() + 65536, 0, true, "6", false), driver::core::kPortFailed);
   EXPECT_EQ(table.LastFailure("6"), "Invalid argument");
   EXPECT_EQ(listener.Accept(200), -1);
   // Port 0 or less makes the host a serial device name, which does not open.
-  EXPECT_EQ(table.Add("127.0.0.1", 0, 0, true, "7", false), driver::kPortFailed);
+  EXPECT_EQ(table.Add("127.0.0.1", 0, 0, true, "7", false), driver::core::kPortFailed);
   EXPECT_EQ(table.LastFailure("7"), "No such file or directory");
 }
 
@@ -114,7 +114,7 @@ TEST(TcpDisplay, AConverterThatNeverAnswersGivesUpAfterThreeSeconds) {
   }
   CDisplayTable table;
   auto t0 = Clock::now();
-  EXPECT_EQ(table.Add("127.0.0.1", listener.Port(), 0, true, "6", false), driver::kPortFailed);
+  EXPECT_EQ(table.Add("127.0.0.1", listener.Port(), 0, true, "6", false), driver::core::kPortFailed);
   double took = SecondsSince(t0);
   EXPECT_EQ(table.LastFailure("6"), "Connection timed out");
   EXPECT_GT(took, 2.5);
@@ -127,18 +127,18 @@ TEST(TcpDisplay, AConverterThatNeverAnswersGivesUpAfterThreeSeconds) {
 TEST(TcpDisplay, ATextCutShortAnswersOneAndTheNextStartsAWholeFrame) {
   testing_support::NonReadingConverter converter;
   CDisplayTable table;
-  ASSERT_EQ(table.Add("127.0.0.1", converter.Port(), 0, true, "6", true), driver::kDone);
+  ASSERT_EQ(table.Add("127.0.0.1", converter.Port(), 0, true, "6", true), driver::core::kDone);
   ASSERT_TRUE(converter.Accept());
   // Every kept text waits a moment for a reset: small buffers fill in a few hundred texts.
   ASSERT_TRUE(testing_support::ShrinkSendBufferOfSocketConnectedTo(converter.Port()));
-  int32_t r = driver::kDone;
+  int32_t r = driver::core::kDone;
   size_t sent = 0;
-  for (const auto t0 = Clock::now(); SecondsSince(t0) < 10 && r == driver::kDone; ++sent) r = table.Send("6", kText.c_str());
-  ASSERT_EQ(r, driver::kPortFailed) << "the converter's buffers never filled";
+  for (const auto t0 = Clock::now(); SecondsSince(t0) < 10 && r == driver::core::kDone; ++sent) r = table.Send("6", kText.c_str());
+  ASSERT_EQ(r, driver::core::kPortFailed) << "the converter's buffers never filled";
   EXPECT_EQ(table.LastFailure("6"), "Connection timed out") << "the wait for the converter ran out";
   const std::string received = converter.Drain();
   EXPECT_LT(received.size(), sent * kFrame.size()) << "the last text was cut short";
-  ASSERT_EQ(table.Send("6", kText.c_str()), driver::kDone);
+  ASSERT_EQ(table.Send("6", kText.c_str()), driver::core::kDone);
   ASSERT_TRUE(converter.Accept()) << "the next text did not open a new connection";
   EXPECT_EQ(converter.Read(40), kFrame);
 }
@@ -147,11 +147,11 @@ TEST(TcpDisplay, AnUnresolvableHostAnswersOne) {
   if (const char* marker = std::getenv("VORLANCD_INSIDE_NETNS")) {
     // Inside a namespace with only loopback and an empty resolver configuration.
     CDisplayTable table;
-    EXPECT_EQ(table.Add("no-such-display.invalid", 20108, 0, true, "6", false), driver::kPortFailed);
+    EXPECT_EQ(table.Add("no-such-display.invalid", 20108, 0, true, "6", false), driver::core::kPortFailed);
     // No name server is configured, so the resolver asks 127.0.0.1, where none listens.
     EXPECT_EQ(table.LastFailure("6"), "Could not contact DNS servers") << "the resolver's reason";
-    EXPECT_EQ(table.Send("6", "x"), driver::kPortFailed);
-    EXPECT_EQ(table.Send("no-such-display.invalid", "x"), driver::kPortFailed);
+    EXPECT_EQ(table.Send("6", "x"), driver::core::kPortFailed);
+    EXPECT_EQ(table.Send("no-such-display.invalid", "x"), driver::core::kPortFailed);
     testing_support::WriteFile(marker, "ran");
     return;
   }
@@ -208,11 +208,11 @@ TEST(TcpDisplay, ANameServerThatNeverAnswersCostsTheConnectBoundOnly) {
     ASSERT_TRUE(server.Bound());
     CDisplayTable table;
     auto t0 = Clock::now();
-    EXPECT_EQ(table.Add("display.shop.example", 20108, 0, true, "6", false), driver::kPortFailed);
+    EXPECT_EQ(table.Add("display.shop.example", 20108, 0, true, "6", false), driver::core::kPortFailed);
     const double add = SecondsSince(t0);
     EXPECT_EQ(table.LastFailure("6"), "Timeout while contacting DNS servers");
     t0 = Clock::now();
-    EXPECT_EQ(table.Send("6", "x"), driver::kPortFailed);
+    EXPECT_EQ(table.Send("6", "x"), driver::core::kPortFailed);
     const double send = SecondsSince(t0);
     // A reload looks every name up at once.
     testing_support::DriverModule module;

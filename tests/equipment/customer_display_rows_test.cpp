@@ -7,7 +7,7 @@
 
 namespace {
 
-using driver::Frame;
+using driver::core::Frame;
 using namespace driver::equipment;
 
 std::string Row(const Frame& frame, int row, CodePage page = CodePage::Windows1251) {

@@ -16,7 +16,7 @@
 
 namespace {
 
-using driver::NativeParameterUtf16;
+using driver::native_api::NativeParameterUtf16;
 using native::tVariant;
 using testing_support::TempDir;
 
@@ -151,7 +151,7 @@ TEST(ComDateFromTm, CountsDaysFrom1899AndTheTimeAsTheFraction) {
     tm.tm_mday = c.day;
     tm.tm_hour = c.hour;
     tm.tm_min = c.minute;
-    const std::optional<double> date = driver::ComDateFromTm(tm);
+    const std::optional<double> date = driver::native_api::ComDateFromTm(tm);
     ASSERT_TRUE(date) << c.year << "-" << c.month << "-" << c.day;
     EXPECT_DOUBLE_EQ(*date, c.date) << c.year << "-" << c.month << "-" << c.day;
   }
@@ -164,7 +164,7 @@ TEST(ComDateFromTm, CountsDaysFrom1899AndTheTimeAsTheFraction) {
       tm.tm_mday = 15;
       int* fields[] = {&tm.tm_year, &tm.tm_mon, &tm.tm_mday, &tm.tm_hour};
       *fields[field] = extreme;
-      EXPECT_FALSE(driver::ComDateFromTm(tm)) << "field " << field << " at " << extreme;
+      EXPECT_FALSE(driver::native_api::ComDateFromTm(tm)) << "field " << field << " at " << extreme;
     }
   }
   std::tm year99{};
@@ -172,14 +172,14 @@ TEST(ComDateFromTm, CountsDaysFrom1899AndTheTimeAsTheFraction) {
   year99.tm_mon = 11;
   year99.tm_mday = 31;
   year99.tm_hour = 23;
-  EXPECT_FALSE(driver::ComDateFromTm(year99));
+  EXPECT_FALSE(driver::native_api::ComDateFromTm(year99));
 }
 
 TEST(StartSettingsPath, BesideTheModuleFirstThenTheInstalledOnes) {
   TempDir dir;
   const std::string beside = dir.File("beside.ini"), first = dir.File("first.ini"), second = dir.File("second.ini");
   auto make = [](const std::string& path) { testing_support::WriteFile(path, "[GLOBALP]\n"); };
-  using driver::StartSettingsPath;
+  using driver::native_api::StartSettingsPath;
   EXPECT_EQ(StartSettingsPath(beside, {first, second}), first) << "none exists: where the technician writes it";
   EXPECT_EQ(StartSettingsPath(beside, {}), beside) << "nothing installed";
   make(second);
@@ -197,7 +197,7 @@ TEST(LoadFrom, ReadsTheGivenFileOrLeavesTheTableAsItWas) {
   testing_support::WriteFile(dir.File("a.ini"), "[VORLANCD0]\nfNum=5\nfComPortName=" + a.SlavePath() +
                                                     "\n[VORLANCD1]\nfNum=6\nfComPortName=" + a.SlavePath() + "\n");
   testing_support::WriteFile(dir.File("b.ini"), "[VORLANCD0]\nfNum=7\nfComPortName=" + b.SlavePath() + "\n");
-  driver::CDisplayTable table;
+  driver::core::CDisplayTable table;
   ASSERT_TRUE(table.LoadFrom(dir.File("a.ini")));
   EXPECT_EQ(table.Count(), 2u);
   EXPECT_NE(table.Find("6"), nullptr);

@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: display-failure-reasons NAME VALUE TCP\n");
     return 2;
   }
-  driver::CDisplayTable table;
+  driver::core::CDisplayTable table;
   const int32_t added = table.Add(argv[1], std::atoi(argv[2]), 0, std::atoi(argv[3]) == 1, "1", false);
   std::printf("add %d %s\n", added, table.LastFailure("1").c_str());
   const int32_t sent = table.Send("1", "x");
