@@ -14,7 +14,7 @@
 #include "sim/onec-host/equipment_library.h"
 #include "sim/onec-host/host_connection.h"
 #include "sim/onec-host/native_session.h"
-#include "tests/com/installed_component.h"
+#include "tests/driver/com_component/installed_component.h"
 #include "tests/support/pseudo_terminal.h"
 #include "tests/support/temp_dir.h"
 

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/native/old_glibc_build.h"
+#include "tests/driver/old_glibc_build.h"
 #include "tests/support/display_sim_process.h"
 #include "tests/support/module_dependencies.h"
 #include "tests/support/net_namespace.h"

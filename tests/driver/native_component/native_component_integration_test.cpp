@@ -12,7 +12,7 @@
 
 #include "platform/ansi.h"
 #include "sim/onec-host/native_session.h"
-#include "tests/native/native_members.h"
+#include "tests/driver/native_component/native_members.h"
 #include "tests/support/ending_converter.h"
 #include "tests/support/pseudo_terminal.h"
 #include "tests/support/temp_dir.h"

@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "tests/com/installed_component.h"
+#include "tests/driver/com_component/installed_component.h"
 #include "tests/support/program_run.h"
 #include "tests/support/pseudo_terminal.h"
 

@@ -8,7 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "tests/native/old_glibc_build.h"
+#include "tests/driver/old_glibc_build.h"
 #include "tests/support/module_dependencies.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"

@@ -6,7 +6,7 @@
 #include <climits>
 
 #include "platform/com/safearray.h"
-#include "tests/com/installed_component.h"
+#include "tests/driver/com_component/installed_component.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tests/driver/long_text_sends.h"
+#include "tests/driver/component/long_text_sends.h"
 
 #include <chrono>
 #include <cstring>

@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "platform/com/registry_tree.h"
-#include "tests/com/installed_component.h"
+#include "tests/driver/com_component/installed_component.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <map>
 
 #include "sim/onec-host/host_connection.h"
-#include "tests/com/installed_component.h"
+#include "tests/driver/com_component/installed_component.h"
 #include "tests/support/ending_converter.h"
 #include "tests/support/pseudo_terminal.h"
 

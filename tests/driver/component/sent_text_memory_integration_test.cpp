@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ansi.h"
-#include "tests/driver/long_text_sends.h"
+#include "tests/driver/component/long_text_sends.h"
 #include "tests/support/heap_counter.h"
 #include "tests/support/pseudo_terminal.h"
 #include "tests/support/temp_dir.h"

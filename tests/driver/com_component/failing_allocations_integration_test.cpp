@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/com/bstr.h"
-#include "tests/com/installed_component.h"
+#include "tests/driver/com_component/installed_component.h"
 #include "tests/support/failing_allocations.h"
 #include "tests/support/pseudo_terminal.h"
 
