@@ -22,18 +22,25 @@ COMPort::~COMPort() {
   if (device_) device_->Close();
 }
 
-void COMPort::Open(const std::string& deviceName) {
+void COMPort::Open(const std::string& deviceName, int32_t baudRate) {
   std::string reason;
   device_ = platform::SerialDevice::Open(deviceName, reason);
   if (!device_) throw COMPortError("COMPort: failed to open.", reason);
   try {
+    // The whole line in one write of the settings and one of the timeouts: reads return at
+    // once; 8 data bits, no parity, one stop bit, no handshake, no XON/XOFF, at the speed.
     ReadSettings();
+    settings_.baudRate = baudRate;
+    settings_.dataBits = platform::DataBits::Eight;
+    settings_.parity = platform::Parity::None;
+    settings_.stopBits = platform::StopBits::One;
+    settings_.ctsOutFlow = false;
+    settings_.dsrOutFlow = false;
+    settings_.rtsControl = platform::RtsControl::Enable;
+    settings_.xonXoffOut = false;
+    settings_.xonXoffIn = false;
+    WriteSettings();
     SetTimeouts(platform::kMaxDword, 0, 0);
-    SetByteSize(8);
-    SetHandshake(false);
-    SetParity(0);
-    SetStopBits(0);
-    SetXonXoff(false);
   } catch (...) {
     // A failed open leaves the device free.
     device_->Close();

@@ -28,7 +28,12 @@ class COMPort {
   COMPort(const COMPort&) = delete;
   COMPort& operator=(const COMPort&) = delete;
 
-  void Open(const std::string& deviceName);
+  // Opens the device for exclusive use and sets its line at once, in one write of the
+  // settings and one of the timeouts: the speed, 8 data bits, no parity, one stop bit, no
+  // handshake, no XON/XOFF, reads that return at once. The other settings stay as the device
+  // had them. A device that refuses the line fails the open and is left free.
+  void Open(const std::string& deviceName, int32_t baudRate);
+  // Each of these changes one field of the line and writes the whole line again.
   void SetBaudRate(int32_t baud);
   void SetParity(uint8_t parity);
   void SetByteSize(uint8_t bits);

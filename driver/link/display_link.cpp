@@ -6,7 +6,7 @@ namespace driver::link {
 
 DisplayLink::~DisplayLink() { Close(); }
 
-int32_t DisplayLink::OpenComPort(const char* deviceName) {
+int32_t DisplayLink::OpenComPort(const char* deviceName, int32_t baudRate) {
   Close();
   if (deviceName == nullptr) {
     lastFailure_ = platform::InvalidArgumentText();
@@ -14,7 +14,7 @@ int32_t DisplayLink::OpenComPort(const char* deviceName) {
   }
   auto port = std::make_unique<COMPort>();
   try {
-    port->Open(deviceName);
+    port->Open(deviceName, baudRate);
   } catch (const COMPortError& e) {
     lastFailure_ = e.Reason();
     return 1;
@@ -71,32 +71,6 @@ int32_t DisplayLink::Write(const void* bytes, int32_t count) {
     }
   }
   return -1;
-}
-
-template <typename Apply>
-int32_t DisplayLink::ApplyLineSetting(Apply apply) {
-  if (!serial_) return -1;
-  try {
-    apply(*serial_);
-  } catch (const COMPortError& e) {
-    lastFailure_ = e.Reason();
-    Close();
-    return -2;
-  }
-  return 0;
-}
-
-int32_t DisplayLink::SetBaudRate(int32_t baud) {
-  return ApplyLineSetting([baud](COMPort& p) { p.SetBaudRate(baud); });
-}
-int32_t DisplayLink::SetParity(uint8_t parity) {
-  return ApplyLineSetting([parity](COMPort& p) { p.SetParity(parity); });
-}
-int32_t DisplayLink::SetByteSize(uint8_t bits) {
-  return ApplyLineSetting([bits](COMPort& p) { p.SetByteSize(bits); });
-}
-int32_t DisplayLink::SetStopBits(uint8_t stopBits) {
-  return ApplyLineSetting([stopBits](COMPort& p) { p.SetStopBits(stopBits); });
 }
 
 void DisplayLink::KeepAlive() {

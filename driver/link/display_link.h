@@ -17,7 +17,8 @@ class DisplayLink {
   DisplayLink(const DisplayLink&) = delete;
   DisplayLink& operator=(const DisplayLink&) = delete;
 
-  int32_t OpenComPort(const char* deviceName);            // 0 opened, 1 not
+  // Opens the serial device with its line set in one go (COMPort::Open); 0 opened, 1 not.
+  int32_t OpenComPort(const char* deviceName, int32_t baudRate);
   int32_t OpenTcpConnection(const char* host, int32_t port);  // 0 opened, 1 not
   // Takes a TCP connection that was made elsewhere (a reload connects many together).
   void AdoptTcpConnection(std::unique_ptr<TcpClientSocket> socket);
@@ -25,11 +26,6 @@ class DisplayLink {
   // Bytes written or sent; TCP: 0 after a failed send that closed the connection;
   // serial: -2 after a failed write that closed the port; -1 when nothing is open.
   int32_t Write(const void* bytes, int32_t count);
-  // 0 applied; -1 no serial device open; -2 refused, and the port is closed.
-  int32_t SetBaudRate(int32_t baud);
-  int32_t SetParity(uint8_t parity);
-  int32_t SetByteSize(uint8_t bits);
-  int32_t SetStopBits(uint8_t stopBits);
   int32_t GetState() const;  // 0 open, 2 not open
 
   // For a TCP connection that stays open between texts (nothing for a serial device):
@@ -43,14 +39,11 @@ class DisplayLink {
   // reason kept, when it did: the bytes never reached the display. A converter that closed
   // after taking them closes the link too, but answers false.
   bool ResetAfterWrite(int waitMs);
-  // The system's text for why the last open, write or line setting that failed did
+  // The system's text for why the last open or write that failed did
   // (a write that did not go out whole included); kept until the next such failure.
   const std::string& LastFailure() const { return lastFailure_; }
 
  private:
-  template <typename Apply>
-  int32_t ApplyLineSetting(Apply apply);
-
   std::unique_ptr<TcpClientSocket> socket_;
   std::unique_ptr<COMPort> serial_;
   std::string lastFailure_;
