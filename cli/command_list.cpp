@@ -18,7 +18,7 @@ namespace {
 // The connection name comes from the file: shown, never obeyed by the terminal.
 std::string Connection(const driver::DisplaySection& s) {
   const std::string name = PrintableText(platform::ansi::ToUtf8(s.connectionName));
-  if (s.useTcp) return "tcp " + name + ":" + std::to_string(s.connectionValue);
+  if (s.linkKind == driver::link::LinkKind::Tcp) return "tcp " + name + ":" + std::to_string(s.connectionValue);
   return "serial " + (name.empty() ? std::string(Tr("(none)")) : name) + " " + std::to_string(s.connectionValue);
 }
 

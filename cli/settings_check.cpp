@@ -233,7 +233,7 @@ std::vector<DisplayVerdict> CheckSettings(const platform::Profile& settings, boo
   for (const auto& slot : table) {
     if (!slot) continue;
     DisplayVerdict& d = verdicts[slot->verdict];
-    if (!d.settings.useTcp) {
+    if (d.settings.linkKind != driver::link::LinkKind::Tcp) {
       CheckSerial(d, probes);
       serial.push_back(&d);
     } else if (d.settings.connectionValue <= 0 || d.settings.connectionValue > 65535) {

@@ -8,6 +8,7 @@
 
 #include "driver/core/two_row_layout.h"
 #include "driver/link/display_link.h"
+#include "driver/link/link_kind.h"
 
 namespace driver::core {
 
@@ -61,6 +62,8 @@ class Display {
   const std::string& Number() const { return number_; }
   int32_t BaudRate() const { return baudRate_; }
   int32_t TcpPort() const { return tcpPort_; }
+  // A TCP port above 0 makes the display a TCP one; any other, whatever the name, a serial one.
+  link::LinkKind KindOfLink() const { return tcpPort_ > 0 ? link::LinkKind::Tcp : link::LinkKind::Serial; }
   bool KeepConnection() const { return keepConnection_ != 0; }
 
  protected:

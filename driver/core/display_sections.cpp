@@ -28,7 +28,7 @@ std::vector<DisplaySection> ReadDisplaySections(const platform::Profile& setting
     const int32_t baudRate = integer(name, key::kComBaudRate);
     const int32_t tcpPort = integer(name, key::kTCPPort);
     s.keepConnection = integer(name, key::kLeaveConnect) != 0;
-    s.useTcp = !serial;
+    s.linkKind = serial ? link::LinkKind::Serial : link::LinkKind::Tcp;
     s.connectionName = serial ? text(name, key::kComPortName) : text(name, key::kHost);
     s.connectionValue = serial ? baudRate : tcpPort;
     sections.push_back(std::move(s));

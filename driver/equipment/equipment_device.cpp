@@ -46,7 +46,7 @@ bool EquipmentDevice::OpenLink(EquipmentFailure& failure) {
     if (settings_.way == ConnectionWay::Tcp)
       own_->SetTcpTarget(settings_.host.c_str(), settings_.tcpPort);
     else
-      own_->SetSerialTarget(settings_.port.c_str(), settings_.speed);
+      own_->SetSerialTarget(settings_.port.c_str(), settings_.baudRate);
     display_ = own_.get();
   }
   const int32_t opened = display_->Connect();
@@ -60,15 +60,15 @@ bool EquipmentDevice::OpenLink(EquipmentFailure& failure) {
 
 std::string EquipmentDevice::Where() const {
   if (display_ == nullptr) return settings_.Where();
-  if (display_->TcpPort() > 0) return display_->ConnectionName() + ":" + std::to_string(display_->TcpPort());
+  if (display_->KindOfLink() == link::LinkKind::Tcp) return display_->ConnectionName() + ":" + std::to_string(display_->TcpPort());
   return display_->ConnectionName() + " (" + std::to_string(display_->BaudRate()) + " бит/с)";
 }
 
-bool EquipmentDevice::KeepsConnection() const { return display_ != nullptr && display_->KeepConnection(); }
+bool EquipmentDevice::KeepConnection() const { return display_ != nullptr && display_->KeepConnection(); }
 
 EquipmentFailure EquipmentDevice::OpenFailure() const {
   const std::string& reason = display_->LastFailure();
-  if (display_->TcpPort() > 0) {
+  if (display_->KindOfLink() == link::LinkKind::Tcp) {
     const std::string target = display_->ConnectionName() + ":" + std::to_string(display_->TcpPort());
     if (reason == platform::SocketTimedOutText()) return {ErrorCode::kNoAnswer, "Нет ответа от " + target + " за 3 с"};
     return {ErrorCode::kPortNotOpened, "Не удалось подключиться к " + target + ": " + reason};

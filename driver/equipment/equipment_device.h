@@ -42,7 +42,7 @@ class EquipmentDevice {
   const std::string& SettingsFile() const { return settingsFile_; }
   // "COM3 (9600 бит/с)", "192.168.0.200:20108": where the bytes go.
   std::string Where() const;
-  bool KeepsConnection() const;
+  bool KeepConnection() const;
 
  private:
   EquipmentDevice(const ConnectionSettings& settings, std::string settingsFile);

@@ -24,7 +24,7 @@ TEST(ConnectionSettings, ReadsValuesLeniently) {
   EXPECT_FALSE(s.keepConnection);
   EXPECT_EQ(s.codePage, CodePage::Cp866);
   EXPECT_EQ(s.alignment, Alignment::Left);
-  EXPECT_EQ(s.speed, 19200);
+  EXPECT_EQ(s.baudRate, 19200);
   EXPECT_EQ(s.logicalNumber, -3);
   ASSERT_TRUE(SetConnectionParameter(s, "KeepConnection", "1", error));
   EXPECT_TRUE(s.keepConnection);
@@ -43,7 +43,7 @@ TEST(ConnectionSettings, RefusesWhatItCannotReadAndKeepsTheOldValue) {
     EXPECT_NE(error.find(std::string("Параметр ") + name), std::string::npos) << error;
     EXPECT_NE(error.find(std::string("«") + value + "»"), std::string::npos) << error;
     EXPECT_TRUE(s.SameDisplay(ConnectionSettings{}));
-    EXPECT_EQ(s.speed, kDefaultSpeed);
+    EXPECT_EQ(s.baudRate, kDefaultBaudRate);
   }
 }
 
