@@ -38,7 +38,8 @@ long Find(const std::u16string_view (&names)[N], const WCHAR_T* name) {
   if (name == nullptr) return -1;
   const std::u16string_view given(name);
   for (size_t i = 0; i < N; ++i)
-    if (component::SameNameIgnoringCase(given, component::NameAlias(names[i], 0)) || component::SameNameIgnoringCase(given, component::NameAlias(names[i], 1)))
+    if (component::SameNameIgnoringCase(given, component::NameAlias(names[i], 0)) ||
+        component::SameNameIgnoringCase(given, component::NameAlias(names[i], 1)))
       return static_cast<long>(i);
   return -1;
 }
@@ -196,7 +197,8 @@ bool CNativeAddIn::CallAsFunc(const long method, tVariant* result, tVariant* par
     if (method != kSentTextMethod || parameters == nullptr || count < kSentTextParameters) return false;
     std::u16string keyValue, textValue;
     std::u16string_view key, text;
-    if (!native_api::NativeParameterUtf16(parameters[0], keyValue, key) || !native_api::NativeParameterUtf16(parameters[1], textValue, text))
+    if (!native_api::NativeParameterUtf16(parameters[0], keyValue, key) ||
+        !native_api::NativeParameterUtf16(parameters[1], textValue, text))
       return false;
     // A send cut short by a failure inside is a text that did not go out.
     result->lVal = component::AnswerOr(core::kPortFailed, [&] {
