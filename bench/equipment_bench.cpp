@@ -8,13 +8,13 @@
 #include <string>
 
 #include "bench/line_reader.h"
-#include "driver/addin_identity.h"
+#include "driver/component/addin_identity.h"
 #include "platform/unicode_text.h"
 #include "sim/onec-host/component_session.h"
 #include "sim/onec-host/equipment_library.h"
 #include "sim/onec-host/host_connection.h"
 #include "sim/onec-host/native_session.h"
-#include "tests/com/installed_component.h"
+#include "tests/driver/com_component/installed_component.h"
 #include "tests/support/pseudo_terminal.h"
 #include "tests/support/temp_dir.h"
 
@@ -82,7 +82,7 @@ void BM_SentText(benchmark::State& state) {
   std::string error, answer;
   {
     onec_host::ComponentSession session(connection);
-    if (installed.registered != com::S_OK || !session.Start(driver::kVersionIndependentProgId, error)) {
+    if (installed.registered != com::S_OK || !session.Start(driver::component::kVersionIndependentProgId, error)) {
       state.SkipWithError(("the component did not start: " + error).c_str());
       return;
     }

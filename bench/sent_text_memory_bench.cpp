@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/ansi.h"
-#include "tests/driver/long_text_sends.h"
+#include "tests/driver/component/long_text_sends.h"
 #include "tests/support/pseudo_terminal.h"
 #include "tests/support/temp_dir.h"
 

@@ -153,7 +153,7 @@ const char* Code(const Finding& f) {
 std::string Connection(const DisplayVerdict& d) {
   if (!d.read) return "-";
   const driver::DisplaySection& s = d.settings;
-  if (s.useTcp) return "tcp " + Text(s.connectionName) + ":" + std::to_string(s.connectionValue);
+  if (s.linkKind == driver::link::LinkKind::Tcp) return "tcp " + Text(s.connectionName) + ":" + std::to_string(s.connectionValue);
   return "serial " + (s.connectionName.empty() ? std::string("-") : Text(s.connectionName)) + " " +
          std::to_string(s.connectionValue);
 }
@@ -168,7 +168,7 @@ std::string Status(const DisplayVerdict& d) {
 
 size_t UntriedConverters(const std::vector<DisplayVerdict>& verdicts) {
   return static_cast<size_t>(std::count_if(verdicts.begin(), verdicts.end(), [](const DisplayVerdict& d) {
-    return d.read && d.settings.useTcp && !d.connectTried && d.ReceivesTexts();
+    return d.read && d.settings.linkKind == driver::link::LinkKind::Tcp && !d.connectTried && d.ReceivesTexts();
   }));
 }
 
@@ -254,8 +254,8 @@ void PrintCheckJson(std::ostream& out, const std::string& settingsPath, const st
     out << ",\"read\":" << (d.read ? "true" : "false") << ",\"number\":";
     JsonString(out, Text(d.number));
     if (d.read) {
-      out << ",\"model\":" << s.model << ",\"transport\":\"" << (s.useTcp ? "tcp" : "serial") << "\"";
-      if (s.useTcp) {
+      out << ",\"model\":" << s.model << ",\"transport\":\"" << ((s.linkKind == driver::link::LinkKind::Tcp) ? "tcp" : "serial") << "\"";
+      if (s.linkKind == driver::link::LinkKind::Tcp) {
         out << ",\"host\":";
         JsonString(out, Text(s.connectionName));
         out << ",\"port\":" << s.connectionValue << ",\"connectTried\":" << (d.connectTried ? "true" : "false");

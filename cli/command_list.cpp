@@ -6,8 +6,8 @@
 #include "cli/printable_text.h"
 #include "cli/text_columns.h"
 #include "cli/translate.h"
-#include "driver/config.h"
-#include "driver/display.h"
+#include "driver/core/display_sections.h"
+#include "driver/core/display.h"
 #include "platform/ansi.h"
 #include "platform/file_read.h"
 #include "platform/profile.h"
@@ -18,7 +18,7 @@ namespace {
 // The connection name comes from the file: shown, never obeyed by the terminal.
 std::string Connection(const driver::DisplaySection& s) {
   const std::string name = PrintableText(platform::ansi::ToUtf8(s.connectionName));
-  if (s.useTcp) return "tcp " + name + ":" + std::to_string(s.connectionValue);
+  if (s.linkKind == driver::link::LinkKind::Tcp) return "tcp " + name + ":" + std::to_string(s.connectionValue);
   return "serial " + (name.empty() ? std::string(Tr("(none)")) : name) + " " + std::to_string(s.connectionValue);
 }
 

@@ -10,8 +10,8 @@
 #include "cli/command.h"
 #include "cli/send_command_line.h"
 #include "cli/translate.h"
-#include "driver/display_table.h"
-#include "driver/result_codes.h"
+#include "driver/core/display_table.h"
+#include "driver/core/result_codes.h"
 #include "platform/ansi.h"
 
 namespace cli {

@@ -5,7 +5,7 @@
 
 #include "cli/command.h"
 #include "cli/translate.h"
-#include "driver/settings_ini.h"
+#include "formats/settings_ini.h"
 #include "platform/module_path.h"
 
 namespace cli {

@@ -1,5 +1,5 @@
 #include "cli/command.h"
-#include "driver/settings_ini.h"
+#include "formats/settings_ini.h"
 #include "platform/module_path.h"
 #include "platform/settings_location.h"
 

@@ -4,7 +4,7 @@
 
 #include "admin/core/program_instance.h"
 #include "cli/translate.h"
-#include "driver/settings_ini.h"
+#include "formats/settings_ini.h"
 #include "platform/file_read.h"
 #include "platform/instance.h"
 #include "platform/module_path.h"

@@ -1,7 +1,7 @@
 #include "cli/send_command_line.h"
 
 #include "cli/command.h"
-#include "driver/result_codes.h"
+#include "driver/core/result_codes.h"
 
 namespace cli {
 

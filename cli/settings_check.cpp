@@ -8,10 +8,10 @@
 #include <optional>
 
 #include "admin/core/display_list.h"
-#include "driver/concurrent_connects.h"
-#include "driver/display.h"
-#include "driver/display_table.h"
-#include "driver/two_row_display.h"
+#include "driver/core/display_connects.h"
+#include "driver/core/display.h"
+#include "driver/core/display_table.h"
+#include "driver/core/two_row_display.h"
 #include "platform/serial.h"
 #include "platform/socket.h"
 
@@ -233,7 +233,7 @@ std::vector<DisplayVerdict> CheckSettings(const platform::Profile& settings, boo
   for (const auto& slot : table) {
     if (!slot) continue;
     DisplayVerdict& d = verdicts[slot->verdict];
-    if (!d.settings.useTcp) {
+    if (d.settings.linkKind != driver::link::LinkKind::Tcp) {
       CheckSerial(d, probes);
       serial.push_back(&d);
     } else if (d.settings.connectionValue <= 0 || d.settings.connectionValue > 65535) {

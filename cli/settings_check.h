@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/config.h"
+#include "driver/core/display_sections.h"
 #include "platform/profile.h"
 #include "platform/serial_probe.h"
 

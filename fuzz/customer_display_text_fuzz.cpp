@@ -95,12 +95,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       for (size_t row = 0; row < 2 && row < lines.size(); ++row)
         if (!lines[row].empty()) expected[row] = LaidOut(lines[row], alignment);
     }
-    const driver::Frame frame = rows.Show(text);
+    const driver::core::Frame frame = rows.Show(text);
     for (size_t i = 0; i < frame.size(); ++i)
       FUZZ_CHECK(Shows(static_cast<unsigned char>(frame[i]), expected[i / 20][i % 20], page));
     FUZZ_CHECK(rows.Current() == frame);
   }
-  const driver::Frame cleared = rows.Clear();
+  const driver::core::Frame cleared = rows.Clear();
   FUZZ_CHECK(std::string(cleared.begin(), cleared.end()) == std::string(40, ' '));
   return 0;
 }

@@ -25,7 +25,7 @@ bool SameTree(const Element& a, const Element& b) {
 }
 
 bool SameSettings(const ConnectionSettings& a, const ConnectionSettings& b) {
-  return a.way == b.way && a.port == b.port && a.speed == b.speed && a.host == b.host && a.tcpPort == b.tcpPort &&
+  return a.way == b.way && a.port == b.port && a.baudRate == b.baudRate && a.host == b.host && a.tcpPort == b.tcpPort &&
          a.keepConnection == b.keepConnection && a.codePage == b.codePage && a.alignment == b.alignment &&
          a.logicalNumber == b.logicalNumber && a.settingsFile == b.settingsFile;
 }
@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   FUZZ_CHECK(parsed && root.name == "Parameters");
-  FUZZ_CHECK(settings.speed > 0 && settings.tcpPort >= 1 && settings.tcpPort <= 65535);
+  FUZZ_CHECK(settings.baudRate > 0 && settings.tcpPort >= 1 && settings.tcpPort <= 65535);
   FUZZ_CHECK(!settings.port.empty() && !settings.host.empty());
   ConnectionSettings back;
   FUZZ_CHECK(ReadConnectionParameters(ParametersOf(settings), back, error));

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/two_row_layout.h"
+#include "driver/core/two_row_layout.h"
 #include "fuzz/fuzz_check.h"
 
 namespace {
@@ -46,19 +46,19 @@ std::string ExpectedFrame(const std::string& text) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The driver gets a zero-terminated text; what follows a zero byte is never looked at.
   std::string text(reinterpret_cast<const char*>(data), size);
-  const driver::Frame frame = driver::LayOutText(text.c_str());
+  const driver::core::Frame frame = driver::core::LayOutText(text.c_str());
   const std::string shown(frame.data(), frame.size());
   FUZZ_CHECK(shown.find_first_of(std::string("\r\n\0", 3)) == std::string::npos);
   const std::string shownText = text.substr(0, text.find('\0'));
   FUZZ_CHECK(shown == ExpectedFrame(shownText));
   // Read in two pieces, the rows keep a short text that lays out the same.
   const size_t cut = size > 0 ? data[0] % (shownText.size() + 1) : 0;
-  driver::RowsReader rows;
+  driver::core::RowsReader rows;
   rows.Add(std::string_view(shownText).substr(0, cut));
   rows.Add(std::string_view(shownText).substr(cut));
-  const driver::Frame read = rows.Lay(), kept = driver::LayOutText(rows.Kept().c_str());
+  const driver::core::Frame read = rows.Lay(), kept = driver::core::LayOutText(rows.Kept().c_str());
   FUZZ_CHECK(std::string(read.data(), read.size()) == shown);
   FUZZ_CHECK(std::string(kept.data(), kept.size()) == shown);
-  FUZZ_CHECK(rows.Kept().size() <= 3 * (driver::kRowWidth + 1));
+  FUZZ_CHECK(rows.Kept().size() <= 3 * (driver::core::kRowWidth + 1));
   return 0;
 }

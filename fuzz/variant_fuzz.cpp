@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/addin.h"
+#include "driver/com_component/addin.h"
 #include "fuzz/fuzz_check.h"
 #include "platform/com/dispatch.h"
 #include "platform/com/safearray.h"
@@ -206,7 +206,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Storage storage;
   {
     ComPtr<onec::ILanguageExtender> extender;
-    FUZZ_CHECK(driver::CAddIn::Create(nullptr, onec::ILanguageExtender::kIid, extender.PutVoid()) == S_OK);
+    FUZZ_CHECK(driver::com_component::CAddIn::Create(nullptr, onec::ILanguageExtender::kIid, extender.PutVoid()) == S_OK);
 
     SAFEARRAY* parameters = MakeArray(in, storage, 0);
     const LONG number = in.ConsumeIntegralInRange<int>(0, 3) == 0 ? in.ConsumeIntegral<LONG>() : 0;

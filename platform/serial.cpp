@@ -1,6 +1,17 @@
 #include "platform/serial.h"
 
+#include <atomic>
+
+#include "platform/serial_settings_writes.h"
+
 namespace platform {
+namespace {
+std::atomic<uint64_t> settingsWrites{0};
+}  // namespace
+
+uint64_t SerialSettingsWrites() { return settingsWrites.load(); }
+
+void CountSerialSettingsWrite() { settingsWrites.fetch_add(1); }
 
 std::unique_ptr<SerialDevice> SerialDevice::Open(const std::string& name) {
   std::string error;

@@ -64,6 +64,13 @@ struct SerialTimeouts {
 // The path a device name stands for on this system.
 std::string SerialDevicePath(const std::string& name);
 
+// How many times this process has written a device's line settings or timeouts to the
+// system (Linux: tcsetattr, and the speed of its own for a speed termios has no code for;
+// Windows: SetCommState, SetCommTimeouts), counted by SetSettings and SetTimeouts. On a USB
+// serial adapter each such write is a control transfer of milliseconds and may glitch the
+// line, so whoever opens a device makes as few as it can; tests count them.
+uint64_t SerialSettingsWrites();
+
 // How long a write of `count` bytes may take at `baudRate`: ten bit times a byte, at no
 // less than 1200 bit/s (so a tiny configured speed cannot stretch it), and one second more.
 uint32_t SerialWriteBoundMs(size_t count, int32_t baudRate);

@@ -18,6 +18,7 @@
 #include <cstring>
 
 #include "platform/serial_custom_speed_posix.h"
+#include "platform/serial_settings_writes.h"
 #include "platform/serial_termios_posix.h"
 #include "platform/system_error.h"
 
@@ -69,9 +70,13 @@ class PosixSerialDevice final : public SerialDevice {
     if (fd_ < 0) return Fail(EBADF);
     if (tcgetattr(fd_, &tio) != 0) return Fail(errno);
     if (!SettingsToTermios(s, tio)) return Fail(EINVAL);
+    CountSerialSettingsWrite();
     if (tcsetattr(fd_, TCSANOW, &tio) != 0) return Fail(errno);
     speed_t code;
-    if (!StandardSpeed(s.baudRate, code) && !WriteCustomSpeed(fd_, s.baudRate)) return Fail(errno);
+    if (!StandardSpeed(s.baudRate, code)) {
+      CountSerialSettingsWrite();
+      if (!WriteCustomSpeed(fd_, s.baudRate)) return Fail(errno);
+    }
     // Modem lines: not every device has them (a pseudo-terminal has none).
     int rts = TIOCM_RTS;
     if (s.rtsControl == RtsControl::Enable) ioctl(fd_, TIOCMBIS, &rts);

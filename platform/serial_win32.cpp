@@ -4,6 +4,7 @@
 
 #include <cctype>
 
+#include "platform/serial_settings_writes.h"
 #include "platform/system_error.h"
 
 namespace platform {
@@ -48,6 +49,7 @@ class Win32SerialDevice final : public SerialDevice {
                                                               : RTS_CONTROL_ENABLE;
     dcb.fOutX = s.xonXoffOut;
     dcb.fInX = s.xonXoffIn;
+    CountSerialSettingsWrite();
     return SetCommState(h_, &dcb) != 0 || Failed();
   }
 
@@ -65,6 +67,7 @@ class Win32SerialDevice final : public SerialDevice {
   bool SetTimeouts(const SerialTimeouts& t) override {
     COMMTIMEOUTS c{t.readInterval, t.readTotalMultiplier, t.readTotalConstant, t.writeTotalMultiplier,
                    t.writeTotalConstant};
+    CountSerialSettingsWrite();
     if (!SetCommTimeouts(h_, &c)) return Failed();
     timeouts_ = t;
     return true;

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "driver/result_codes.h"
+#include "driver/core/result_codes.h"
 #include "platform/ansi.h"
 
 namespace admin {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/settings_ini.h"
+#include "formats/settings_ini.h"
 #include "platform/profile.h"
 
 namespace admin {

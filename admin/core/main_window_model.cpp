@@ -4,7 +4,7 @@
 
 #include "admin/core/file_write_error.h"
 #include "admin/core/update_message.h"
-#include "driver/result_codes.h"
+#include "driver/core/result_codes.h"
 #include "platform/ansi.h"
 #include "platform/crypto.h"
 #include "platform/serial_ports.h"

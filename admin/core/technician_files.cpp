@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "admin/core/tool_config.h"
-#include "driver/settings_ini.h"
+#include "formats/settings_ini.h"
 #include "platform/atomic_file.h"
 #include "platform/file_read.h"
 #include "platform/module_path.h"

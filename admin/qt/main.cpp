@@ -2,7 +2,7 @@
 // The driver's functions are bound by the loader at start: without the driver module
 // beside the program, it does not start.
 #include "admin/qt/program.h"
-#include "driver/exports.h"
+#include "driver/exports/exports.h"
 
 int main(int argc, char** argv) {
   admin::ProgramOptions options;

@@ -4,7 +4,7 @@
 #include <windows.h>
 
 #include "admin/win32/program.h"
-#include "driver/exports.h"
+#include "driver/exports/exports.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   admin::win32::ProgramOptions options;

@@ -62,7 +62,7 @@ bool ConnectionSettings::SameDisplay(const ConnectionSettings& other) const {
 
 std::string ConnectionSettings::Where() const {
   switch (way) {
-    case ConnectionWay::Serial: return port + " (" + std::to_string(speed) + " бит/с)";
+    case ConnectionWay::Serial: return port + " (" + std::to_string(baudRate) + " бит/с)";
     case ConnectionWay::Tcp: return host + ":" + std::to_string(tcpPort);
     case ConnectionWay::SettingsFile:
       return "дисплей " + std::to_string(logicalNumber) + " из " + (settingsFile.empty() ? "settings.ini" : settingsFile);
@@ -84,7 +84,7 @@ bool SetConnectionParameter(ConnectionSettings& settings, std::string_view name,
     if (value.empty()) return error = Unreadable(name, given, "имя последовательного порта"), false;
     settings.port = std::string(value);
   } else if (is(p::kSpeed)) {
-    if (!ReadInteger(value, 1, std::numeric_limits<int32_t>::max(), settings.speed))
+    if (!ReadInteger(value, 1, std::numeric_limits<int32_t>::max(), settings.baudRate))
       return error = Unreadable(name, given, "скорость в бит/с"), false;
   } else if (is(p::kHost)) {
     if (value.empty()) return error = Unreadable(name, given, "адрес или имя конвертера"), false;
@@ -116,7 +116,7 @@ std::string ParameterValue(const ConnectionSettings& settings, std::string_view 
   if (name == p::kConnectionType)
     return settings.way == ConnectionWay::Serial ? "COM" : settings.way == ConnectionWay::Tcp ? "TCP" : "INI";
   if (name == p::kPort) return settings.port;
-  if (name == p::kSpeed) return std::to_string(settings.speed);
+  if (name == p::kSpeed) return std::to_string(settings.baudRate);
   if (name == p::kHost) return settings.host;
   if (name == p::kTcpPort) return std::to_string(settings.tcpPort);
   if (name == p::kKeepConnection) return settings.keepConnection ? "true" : "false";

@@ -7,7 +7,7 @@
 
 #include "driver/equipment/code_page.h"
 #include "driver/equipment/customer_display_rows.h"
-#include "driver/settings_ini.h"
+#include "formats/settings_ini.h"
 
 namespace driver::equipment {
 
@@ -27,7 +27,7 @@ inline constexpr std::string_view kLogicalNumber = "LogicalNumber";
 inline constexpr std::string_view kSettingsFile = "SettingsFile";
 }  // namespace parameter
 
-inline constexpr int32_t kDefaultSpeed = settings_ini::kDeliveredBaudRate;  // a display as delivered
+inline constexpr int32_t kDefaultBaudRate = settings_ini::kDeliveredBaudRate;  // a display as delivered
 inline constexpr int32_t kDefaultTcpPort = 20108;
 inline constexpr const char* kDefaultHost = "192.168.0.200";  // a new display's converter
 inline constexpr const char* kDefaultPort = "COM1";
@@ -36,7 +36,7 @@ inline constexpr int32_t kDefaultLogicalNumber = 1;
 struct ConnectionSettings {
   ConnectionWay way = ConnectionWay::Serial;
   std::string port = kDefaultPort;
-  int32_t speed = kDefaultSpeed;
+  int32_t baudRate = kDefaultBaudRate;
   std::string host = kDefaultHost;
   int32_t tcpPort = kDefaultTcpPort;
   bool keepConnection = true;

@@ -99,7 +99,7 @@ bool CustomerDisplayDriver::Test(const ConnectionSettings& settings, std::string
     return false;
   }
   std::string kept;
-  if (opened && opened->KeepsConnection()) {
+  if (opened && opened->KeepConnection()) {
     tested_ = std::move(opened);
     kept = " Соединение оставлено открытым.";
   } else if (!opened) {
@@ -119,7 +119,7 @@ bool CustomerDisplayDriver::DoAction(std::string_view action, const ConnectionSe
   EquipmentDevice* device = DeviceFor(target, opened);
   if (device == nullptr) return false;
   const bool done = action == kClearAction ? device->Clear(failure_) : device->Show(DateTimeText(), failure_);
-  if (opened && opened->KeepsConnection()) tested_ = std::move(opened);
+  if (opened && opened->KeepConnection()) tested_ = std::move(opened);
   return done;
 }
 

@@ -42,23 +42,23 @@ std::vector<std::u16string_view> Lines(std::u16string_view text) {
 
 }  // namespace
 
-Frame CustomerDisplayRows::BlankFrame() {
-  Frame frame;
+core::Frame CustomerDisplayRows::BlankFrame() {
+  core::Frame frame;
   frame.fill(' ');
   return frame;
 }
 
 void CustomerDisplayRows::PutRow(size_t row, std::u16string_view line) {
   std::u16string shown = Printable(line);
-  if (shown.size() > kRowWidth) shown.resize(kRowWidth);
+  if (shown.size() > core::kRowWidth) shown.resize(core::kRowWidth);
   // Centred as the driver centres a line: half the free width before it, rounded down.
-  const size_t shift = alignment_ == Alignment::Center ? (kRowWidth - shown.size()) / 2 : 0;
-  char* out = frame_.data() + row * kRowWidth;
-  std::fill_n(out, kRowWidth, ' ');
+  const size_t shift = alignment_ == Alignment::Center ? (core::kRowWidth - shown.size()) / 2 : 0;
+  char* out = frame_.data() + row * core::kRowWidth;
+  std::fill_n(out, core::kRowWidth, ' ');
   for (size_t i = 0; i < shown.size(); ++i) out[shift + i] = ToCodePage(shown[i], codePage_);
 }
 
-Frame CustomerDisplayRows::Show(std::u16string_view text) {
+core::Frame CustomerDisplayRows::Show(std::u16string_view text) {
   if (text.empty()) return Clear();
   const std::vector<std::u16string_view> lines = Lines(text);
   for (size_t row = 0; row < 2 && row < lines.size(); ++row)
@@ -66,7 +66,7 @@ Frame CustomerDisplayRows::Show(std::u16string_view text) {
   return frame_;
 }
 
-Frame CustomerDisplayRows::Clear() {
+core::Frame CustomerDisplayRows::Clear() {
   frame_ = BlankFrame();
   return frame_;
 }

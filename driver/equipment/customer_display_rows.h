@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "driver/core/two_row_layout.h"
 #include "driver/equipment/code_page.h"
-#include "driver/two_row_layout.h"
 
 namespace driver::equipment {
 
@@ -20,20 +20,20 @@ class CustomerDisplayRows {
   // later lines dropped. A line loses the spaces at its ends (a no-break space is a space,
   // a control character too) and is cut at 20 characters; an empty line keeps its row as
   // it was. A text without any character clears both rows.
-  Frame Show(std::u16string_view text);
+  core::Frame Show(std::u16string_view text);
   // Both rows blank.
-  Frame Clear();
+  core::Frame Clear();
   // The frame of the rows as they stand.
-  const Frame& Current() const { return frame_; }
+  const core::Frame& Current() const { return frame_; }
 
  private:
   void PutRow(size_t row, std::u16string_view line);
 
   Alignment alignment_;
   CodePage codePage_;
-  Frame frame_ = BlankFrame();
+  core::Frame frame_ = BlankFrame();
 
-  static Frame BlankFrame();
+  static core::Frame BlankFrame();
 };
 
 }  // namespace driver::equipment

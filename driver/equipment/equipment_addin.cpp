@@ -2,10 +2,10 @@
 
 #include <string_view>
 
+#include "driver/component/letter_case.h"
+#include "driver/component/no_throw.h"
 #include "driver/equipment/equipment_documents.h"
-#include "driver/letter_case.h"
-#include "driver/native_values.h"
-#include "driver/no_throw.h"
+#include "driver/native_api/native_values.h"
 #include "platform/serial_ports.h"
 #include "platform/unicode_text.h"
 
@@ -113,7 +113,7 @@ class CEquipmentAddIn::Call {
     return true;
   }
   bool Unicode(long index, std::u16string& text) {
-    if (NativeParameterUtf16(parameters_[index], text)) return true;
+    if (native_api::NativeParameterUtf16(parameters_[index], text)) return true;
     return Refuse(ErrorCode::kParametersUnreadable,
                   "Параметр " + std::to_string(index + 1) + " метода " + Name() + " не является строкой");
   }
@@ -122,12 +122,12 @@ class CEquipmentAddIn::Call {
            Refuse(ErrorCode::kParametersUnreadable, "Нет памяти для ответа метода " + Name());
   }
   void PutInteger(long index, int32_t value) {
-    SetEmpty(&parameters_[index]);
+    native_api::SetEmpty(&parameters_[index]);
     parameters_[index].lVal = value;
     parameters_[index].vt = VTYPE_I4;
   }
   void PutBoolean(long index, bool value) {
-    SetEmpty(&parameters_[index]);
+    native_api::SetEmpty(&parameters_[index]);
     parameters_[index].bVal = value;
     parameters_[index].vt = VTYPE_BOOL;
   }
@@ -177,7 +177,7 @@ long CEquipmentAddIn::GetInfo() { return kNativeComponentVersion; }
 
 void CEquipmentAddIn::Done() {
   std::lock_guard lock(mutex_);
-  AnswerOr(0, [&] {
+  component::AnswerOr(0, [&] {
     driver_.DisconnectAll();
     return 0;
   });
@@ -185,7 +185,7 @@ void CEquipmentAddIn::Done() {
 
 bool CEquipmentAddIn::RegisterExtensionAs(WCHAR_T** name) {
   std::lock_guard lock(mutex_);
-  return AnswerOr(false, [&] {
+  return component::AnswerOr(false, [&] {
     if (name == nullptr) return false;
     *name = memory_.Copy(kExtensionName);
     return *name != nullptr;
@@ -197,7 +197,7 @@ long CEquipmentAddIn::GetNProps() { return 0; }
 long CEquipmentAddIn::FindProp(const WCHAR_T*) { return -1; }
 const WCHAR_T* CEquipmentAddIn::GetPropName(long, long) { return nullptr; }
 bool CEquipmentAddIn::GetPropVal(const long, tVariant* value) {
-  if (value != nullptr) SetEmpty(value);
+  if (value != nullptr) native_api::SetEmpty(value);
   return false;
 }
 bool CEquipmentAddIn::SetPropVal(const long, tVariant*) { return false; }
@@ -208,13 +208,13 @@ long CEquipmentAddIn::GetNMethods() { return kMethodCount; }
 
 long CEquipmentAddIn::FindMethod(const WCHAR_T* name) {
   std::lock_guard lock(mutex_);
-  return AnswerOr(-1L, [&] {
+  return component::AnswerOr(-1L, [&] {
     if (name == nullptr) return -1L;
     const std::u16string_view given(name);
     for (long m = 0; m < kMethodCount; ++m) {
       const MethodName& names = kMethods[m];
-      if (SameNameIgnoringCase(given, names.english) || SameNameIgnoringCase(given, names.russian) ||
-          (!names.other.empty() && SameNameIgnoringCase(given, names.other)))
+      if (component::SameNameIgnoringCase(given, names.english) || component::SameNameIgnoringCase(given, names.russian) ||
+          (!names.other.empty() && component::SameNameIgnoringCase(given, names.other)))
         return m;
     }
     return -1L;
@@ -223,7 +223,7 @@ long CEquipmentAddIn::FindMethod(const WCHAR_T* name) {
 
 const WCHAR_T* CEquipmentAddIn::GetMethodName(const long method, const long alias) {
   std::lock_guard lock(mutex_);
-  return AnswerOr<const WCHAR_T*>(nullptr, [&]() -> const WCHAR_T* {
+  return component::AnswerOr<const WCHAR_T*>(nullptr, [&]() -> const WCHAR_T* {
     if (method < 0 || method >= kMethodCount || alias < 0 || alias > 1) return nullptr;
     return memory_.Copy(alias == 0 ? kMethods[method].english : kMethods[method].russian);
   });
@@ -234,7 +234,7 @@ long CEquipmentAddIn::GetNParams(const long method) {
 }
 
 bool CEquipmentAddIn::GetParamDefValue(const long, const long, tVariant* value) {
-  if (value != nullptr) SetEmpty(value);
+  if (value != nullptr) native_api::SetEmpty(value);
   return false;
 }
 
@@ -243,9 +243,9 @@ bool CEquipmentAddIn::HasRetVal(const long method) { return method >= 0 && metho
 bool CEquipmentAddIn::CallAsProc(const long method, tVariant* parameters, const long count) {
   // Called without a use for the answer: the work is the same, the answer is dropped.
   tVariant result;
-  SetEmpty(&result);
+  native_api::SetEmpty(&result);
   std::lock_guard lock(mutex_);
-  return AnswerOr(false, [&] {
+  return component::AnswerOr(false, [&] {
     const bool ran = Run(method, &result, parameters, count);
     memory_.Free(&result);
     return ran;
@@ -254,9 +254,9 @@ bool CEquipmentAddIn::CallAsProc(const long method, tVariant* parameters, const 
 
 bool CEquipmentAddIn::CallAsFunc(const long method, tVariant* result, tVariant* parameters, const long count) {
   std::lock_guard lock(mutex_);
-  return AnswerOr(false, [&] {
+  return component::AnswerOr(false, [&] {
     if (result == nullptr) return false;
-    SetEmpty(result);
+    native_api::SetEmpty(result);
     return Run(method, result, parameters, count);
   });
 }

@@ -10,8 +10,8 @@
 
 #include "driver/equipment/connection_settings.h"
 #include "driver/equipment/customer_display_driver.h"
-#include "driver/native_api.h"
-#include "driver/native_memory.h"
+#include "driver/native_api/native_api.h"
+#include "driver/native_api/native_memory.h"
 
 namespace driver::equipment {
 
@@ -61,7 +61,7 @@ class CEquipmentAddIn final : public native::IComponentBase {
   bool Run(long method, native::tVariant* result, native::tVariant* parameters, long count);
 
   std::mutex mutex_;
-  NativeMemory memory_;
+  native_api::NativeMemory memory_;
   CustomerDisplayDriver driver_;
   // The classic family's parameters, set one by one before Open, DeviceTest and actions.
   ConnectionSettings classic_;

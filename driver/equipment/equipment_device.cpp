@@ -1,8 +1,8 @@
 #include "driver/equipment/equipment_device.h"
 
-#include "driver/display_table.h"
-#include "driver/result_codes.h"
-#include "driver/two_row_display.h"
+#include "driver/core/display_table.h"
+#include "driver/core/result_codes.h"
+#include "driver/core/two_row_display.h"
 #include "platform/socket.h"
 
 namespace driver::equipment {
@@ -23,7 +23,7 @@ std::unique_ptr<EquipmentDevice> EquipmentDevice::Open(const ConnectionSettings&
 
 bool EquipmentDevice::OpenLink(EquipmentFailure& failure) {
   if (settings_.way == ConnectionWay::SettingsFile) {
-    table_ = std::make_unique<CDisplayTable>();
+    table_ = std::make_unique<core::CDisplayTable>();
     // The file's other displays stay closed: the table opens only the one this device uses.
     table_->SetHoldsPorts(false);
     std::string reason;
@@ -41,17 +41,17 @@ bool EquipmentDevice::OpenLink(EquipmentFailure& failure) {
       return false;
     }
   } else {
-    own_ = std::make_unique<TwoRowDisplay>();
+    own_ = std::make_unique<core::TwoRowDisplay>();
     own_->SetKeepConnection(settings_.keepConnection ? 1 : 0);
     if (settings_.way == ConnectionWay::Tcp)
       own_->SetTcpTarget(settings_.host.c_str(), settings_.tcpPort);
     else
-      own_->SetSerialTarget(settings_.port.c_str(), settings_.speed);
+      own_->SetSerialTarget(settings_.port.c_str(), settings_.baudRate);
     display_ = own_.get();
   }
   const int32_t opened = display_->Connect();
   display_->ReleaseConnection();
-  if (opened != kDone) {
+  if (opened != core::kDone) {
     failure = OpenFailure();
     return false;
   }
@@ -60,15 +60,15 @@ bool EquipmentDevice::OpenLink(EquipmentFailure& failure) {
 
 std::string EquipmentDevice::Where() const {
   if (display_ == nullptr) return settings_.Where();
-  if (display_->TcpPort() > 0) return display_->ConnectionName() + ":" + std::to_string(display_->TcpPort());
+  if (display_->KindOfLink() == link::LinkKind::Tcp) return display_->ConnectionName() + ":" + std::to_string(display_->TcpPort());
   return display_->ConnectionName() + " (" + std::to_string(display_->BaudRate()) + " бит/с)";
 }
 
-bool EquipmentDevice::KeepsConnection() const { return display_ != nullptr && display_->KeepConnection(); }
+bool EquipmentDevice::KeepConnection() const { return display_ != nullptr && display_->KeepConnection(); }
 
 EquipmentFailure EquipmentDevice::OpenFailure() const {
   const std::string& reason = display_->LastFailure();
-  if (display_->TcpPort() > 0) {
+  if (display_->KindOfLink() == link::LinkKind::Tcp) {
     const std::string target = display_->ConnectionName() + ":" + std::to_string(display_->TcpPort());
     if (reason == platform::SocketTimedOutText()) return {ErrorCode::kNoAnswer, "Нет ответа от " + target + " за 3 с"};
     return {ErrorCode::kPortNotOpened, "Не удалось подключиться к " + target + ": " + reason};
@@ -76,17 +76,17 @@ EquipmentFailure EquipmentDevice::OpenFailure() const {
   return {ErrorCode::kPortNotOpened, "Не удалось открыть " + display_->ConnectionName() + ": " + reason};
 }
 
-bool EquipmentDevice::Write(const Frame& frame, EquipmentFailure& failure) {
+bool EquipmentDevice::Write(const core::Frame& frame, EquipmentFailure& failure) {
   if (display_ == nullptr) {
     failure = {ErrorCode::kPortNotOpened, "Дисплей " + settings_.Where() + " не подключен"};
     return false;
   }
   // Opened here first, so that a link that does not open is told apart from a write that fails.
-  if (display_->EnsureConnected() != kDone) {
+  if (display_->EnsureConnected() != core::kDone) {
     failure = OpenFailure();
     return false;
   }
-  if (display_->WriteFrame(frame) != kDone) {
+  if (display_->WriteFrame(frame) != core::kDone) {
     failure = {ErrorCode::kWriteFailed, "Текст не передан на " + Where() + ": " + display_->LastFailure()};
     return false;
   }

@@ -11,11 +11,11 @@
 #include "driver/equipment/customer_display_rows.h"
 #include "driver/equipment/equipment_failure.h"
 
-namespace driver {
+namespace driver::core {
 class CDisplayTable;
 class Display;
 class TwoRowDisplay;
-}  // namespace driver
+}  // namespace driver::core
 
 namespace driver::equipment {
 
@@ -42,19 +42,19 @@ class EquipmentDevice {
   const std::string& SettingsFile() const { return settingsFile_; }
   // "COM3 (9600 бит/с)", "192.168.0.200:20108": where the bytes go.
   std::string Where() const;
-  bool KeepsConnection() const;
+  bool KeepConnection() const;
 
  private:
   EquipmentDevice(const ConnectionSettings& settings, std::string settingsFile);
   bool OpenLink(EquipmentFailure& failure);
-  bool Write(const Frame& frame, EquipmentFailure& failure);
+  bool Write(const core::Frame& frame, EquipmentFailure& failure);
   EquipmentFailure OpenFailure() const;
 
   ConnectionSettings settings_;
   std::string settingsFile_;
-  std::unique_ptr<TwoRowDisplay> own_;
-  std::unique_ptr<CDisplayTable> table_;
-  Display* display_ = nullptr;
+  std::unique_ptr<core::TwoRowDisplay> own_;
+  std::unique_ptr<core::CDisplayTable> table_;
+  core::Display* display_ = nullptr;
   CustomerDisplayRows rows_;
 };
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/settings_ini.h"
+#include "formats/settings_ini.h"
 
 namespace display_sim {
 

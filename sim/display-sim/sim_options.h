@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/settings_ini.h"
+#include "formats/settings_ini.h"
 #include "sim/display-sim/fault_plan.h"
 
 namespace display_sim {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/settings_ini.h"
+#include "formats/settings_ini.h"
 #include "sim/display-sim/fault_plan.h"
 #include "sim/display-sim/frame_assembler.h"
 #include "sim/display-sim/line_framing.h"

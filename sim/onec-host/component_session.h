@@ -5,7 +5,7 @@
 // with a message that names the call and its result.
 #include <string>
 
-#include "driver/onec.h"
+#include "driver/com_component/onec.h"
 #include "platform/com/unknown.h"
 #include "sim/onec-host/host_connection.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/onec.h"
+#include "driver/com_component/onec.h"
 
 namespace onec_host {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "cli/send_command_line.h"
-#include "driver/addin_identity.h"
+#include "driver/component/addin_identity.h"
 #include "platform/closed_pipe.h"
 #include "platform/file_read.h"
 #include "platform/com/activation.h"

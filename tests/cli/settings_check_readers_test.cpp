@@ -8,7 +8,7 @@
 #include <string>
 
 #include "cli/settings_check.h"
-#include "driver/settings_ini.h"
+#include "formats/settings_ini.h"
 #include "platform/profile.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "platform/xml.h"
 #include "tests/support/display_sim_process.h"
 
-#include "driver/config.h"
+#include "driver/core/display_sections.h"
 #include "platform/profile.h"
 #include "tests/support/program_run.h"
 #include "tests/support/source_tree.h"
@@ -93,18 +93,18 @@ TEST(PackageScript, MakesTheDebianPackageAndTheWindowsZip) {
 
   // The sample settings.ini holds no display until one is switched on; taking away the ";"
   // in front of a sample's lines, as the file says, gives both displays.
-  EXPECT_TRUE(driver::ReadDisplaySections(platform::Profile::Parse(sample)).empty()) << sample;
+  EXPECT_TRUE(driver::core::ReadDisplaySections(platform::Profile::Parse(sample)).empty()) << sample;
   std::string switchedOn;
   std::istringstream lines(sample);
   for (std::string line; std::getline(lines, line);)
     switchedOn += (line.rfind(";[", 0) == 0 || line.rfind(";f", 0) == 0 ? line.substr(1) : line) + "\n";
-  const auto displays = driver::ReadDisplaySections(platform::Profile::Parse(switchedOn));
+  const auto displays = driver::core::ReadDisplaySections(platform::Profile::Parse(switchedOn));
   ASSERT_EQ(displays.size(), 2u) << switchedOn;
   EXPECT_EQ(displays[0].number, "1");
-  EXPECT_FALSE(displays[0].useTcp);
+  EXPECT_EQ(displays[0].linkKind, driver::link::LinkKind::Serial);
   EXPECT_EQ(displays[0].connectionName, "COM1");
   EXPECT_EQ(displays[1].number, "2");
-  EXPECT_TRUE(displays[1].useTcp);
+  EXPECT_EQ(displays[1].linkKind, driver::link::LinkKind::Tcp);
   EXPECT_EQ(displays[1].connectionName, "192.168.0.200");
   EXPECT_EQ(displays[1].connectionValue, 20108);
 }

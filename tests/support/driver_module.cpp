@@ -7,15 +7,17 @@
 
 namespace testing_support {
 
-DriverModule::DriverModule() : dir_(ownDir_.Path()) { Load(); }
+DriverModule::DriverModule() : source_(BinDir() + "/VorlanCDComServer.so"), dir_(ownDir_.Path()) { Load(); }
 
-DriverModule::DriverModule(const std::string& dir) : dir_(dir) { Load(); }
+DriverModule::DriverModule(const std::string& dir) : source_(BinDir() + "/VorlanCDComServer.so"), dir_(dir) { Load(); }
+
+DriverModule::DriverModule(const OtherBuild& build) : source_(build.module), dir_(ownDir_.Path()) { Load(); }
 
 DriverModule::~DriverModule() { Unload(); }
 
 void DriverModule::Load() {
   path_ = dir_ + "/VorlanCDComServer.so";
-  std::filesystem::copy_file(BinDir() + "/VorlanCDComServer.so", path_,
+  std::filesystem::copy_file(source_, path_,
                              std::filesystem::copy_options::overwrite_existing);
   handle_ = dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle_) throw std::runtime_error(std::string("dlopen: ") + dlerror());

@@ -20,6 +20,11 @@ class DriverModule {
   // Copies BinDir()/VorlanCDComServer.so into a fresh directory (or into `dir`) and loads it.
   DriverModule();
   explicit DriverModule(const std::string& dir);
+  // The same with the module of another build (a benchmark compares two).
+  struct OtherBuild {
+    std::string module;  // its VorlanCDComServer.so
+  };
+  explicit DriverModule(const OtherBuild& build);
   ~DriverModule();
   DriverModule(const DriverModule&) = delete;
   DriverModule& operator=(const DriverModule&) = delete;
@@ -39,6 +44,7 @@ class DriverModule {
  private:
   void Load();
   TempDir ownDir_;
+  std::string source_;
   std::string dir_;
   std::string path_;
   void* handle_ = nullptr;

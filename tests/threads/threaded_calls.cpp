@@ -6,8 +6,8 @@
 #include <set>
 #include <thread>
 
-#include "driver/addin_identity.h"
-#include "driver/onec.h"
+#include "driver/com_component/onec.h"
+#include "driver/component/addin_identity.h"
 #include "platform/com/activation.h"
 #include "platform/library.h"
 #include "platform/unicode_text.h"
@@ -197,7 +197,7 @@ CallsOutcome CallCom(const std::string& module, const ThreadedCalls& calls) {
     ComPtr<onec::IInitDone> initDone;
     ComPtr<onec::ILanguageExtender> extender;
     if (getClassObject == nullptr || canUnloadNow == nullptr ||
-        Failed(getClassObject(driver::CLSID_AddIn, IClassFactory::kIid, factory.PutVoid())) ||
+        Failed(getClassObject(driver::component::CLSID_AddIn, IClassFactory::kIid, factory.PutVoid())) ||
         Failed(factory->CreateInstance(nullptr, onec::IInitDone::kIid, initDone.PutVoid())) ||
         Failed(initDone->QueryInterface(onec::ILanguageExtender::kIid, extender.PutVoid())) ||
         initDone->Init(connection.Dispatch()) != S_OK) {

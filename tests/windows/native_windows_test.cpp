@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/native/native_members.h"
+#include "tests/driver/native_component/native_members.h"
 #include "tests/support/display_sim_process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wine_prefix.h"

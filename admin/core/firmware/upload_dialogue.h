@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "admin/core/firmware/upload_link.h"
-#include "driver/settings_ini.h"
+#include "formats/settings_ini.h"
 
 namespace admin::firmware {
 

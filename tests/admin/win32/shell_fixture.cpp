@@ -8,7 +8,7 @@
 #include "admin/win32/message_loop.h"
 #include "admin/win32/program.h"
 #include "admin/win32/wide_text.h"
-#include "driver/exports.h"
+#include "driver/exports/exports.h"
 
 namespace shell_testing {
 

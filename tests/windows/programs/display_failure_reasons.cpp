@@ -7,15 +7,16 @@
 #include <cstdlib>
 #include <string>
 
-#include "driver/display_table.h"
+#include "driver/core/display_table.h"
 
 int main(int argc, char** argv) {
   if (argc != 4) {
     std::fprintf(stderr, "usage: display-failure-reasons NAME VALUE TCP\n");
     return 2;
   }
-  driver::CDisplayTable table;
-  const int32_t added = table.Add(argv[1], std::atoi(argv[2]), 0, std::atoi(argv[3]) == 1, "1", false);
+  driver::core::CDisplayTable table;
+  const auto linkKind = std::atoi(argv[3]) == 1 ? driver::link::LinkKind::Tcp : driver::link::LinkKind::Serial;
+  const int32_t added = table.Add(argv[1], std::atoi(argv[2]), 0, linkKind, "1", false);
   std::printf("add %d %s\n", added, table.LastFailure("1").c_str());
   const int32_t sent = table.Send("1", "x");
   std::printf("send %d %s\n", sent, table.LastFailure("1").c_str());

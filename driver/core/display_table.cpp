@@ -1,0 +1,162 @@
+#include "driver/core/display_table.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "driver/core/display_connects.h"
+#include "driver/core/display_sections.h"
+#include "driver/core/result_codes.h"
+#include "driver/core/two_row_display.h"
+#include "platform/file_read.h"
+#include "platform/profile.h"
+
+namespace driver::core {
+namespace {
+bool TooLong(const char* text) { return text != nullptr && strnlen(text, kMaxFieldLength + 1) > kMaxFieldLength; }
+}  // namespace
+
+CDisplayTable::~CDisplayTable() { CloseAll(); }
+
+void CDisplayTable::CloseAll() {
+  for (auto& slot : slots_) {
+    if (!slot) continue;
+    slot->Disconnect();
+    slot.reset();
+  }
+}
+
+Display* CDisplayTable::Find(const char* key) const {
+  if (key == nullptr) return nullptr;
+  for (const auto& slot : slots_)
+    if (slot && slot->Matches(key)) return slot.get();
+  return nullptr;
+}
+
+void CDisplayTable::RemoveMatching(const char* key) {
+  for (auto& slot : slots_) {
+    if (!slot || !slot->Matches(key)) continue;
+    slot->Disconnect();
+    slot.reset();
+  }
+}
+
+int32_t CDisplayTable::Place(const char* connectionName, int32_t model, const char* number, bool keepConnection,
+                             size_t& slot) {
+  if (connectionName == nullptr) return kPortFailed;
+  // A cut name could open another device: refuse before anything is removed.
+  if (TooLong(connectionName) || TooLong(number)) return kPortFailed;
+  if (number != nullptr) {
+    if (Find(number) != nullptr) RemoveMatching(number);
+  } else {
+    RemoveMatching(connectionName);
+  }
+  const auto free = std::find(slots_.begin(), slots_.end(), nullptr);
+  if (free == slots_.end()) return kTableFull;
+  if (model != 0) return kUnknownModel;
+  auto display = std::make_unique<TwoRowDisplay>();
+  display->SetNumber(number);
+  display->SetKeepConnection(keepConnection ? 1 : 0);
+  *free = std::move(display);
+  slot = static_cast<size_t>(free - slots_.begin());
+  return kDone;
+}
+
+int32_t CDisplayTable::Add(const char* connectionName, int32_t connectionValue, int32_t model, link::LinkKind linkKind,
+                           const char* number, bool keepConnection) {
+  size_t slot = 0;
+  const int32_t placed = Place(connectionName, model, number, keepConnection, slot);
+  if (placed != kDone) return placed;
+  Display& added = *slots_[slot];
+  const int32_t opened =
+      linkKind == link::LinkKind::Tcp ? added.OpenTcp(connectionName, connectionValue)
+                                      : added.OpenSerial(connectionName, connectionValue);
+  if (!holdsPorts_) added.Disconnect();
+  return opened;
+}
+
+int32_t CDisplayTable::Send(const char* key, const char* text) {
+  if (text == nullptr) return kPortFailed;
+  Display* display = Find(key);
+  if (display == nullptr) return kNoSuchDisplay;
+  const int32_t sent = display->SendText(text);
+  if (!holdsPorts_) display->Disconnect();
+  return sent;
+}
+
+std::string CDisplayTable::LastFailure(const char* key) const {
+  const Display* display = Find(key);
+  return display != nullptr ? display->LastFailure() : std::string();
+}
+
+void CDisplayTable::SetHoldsPorts(bool hold) {
+  holdsPorts_ = hold;
+  if (hold) return;
+  for (auto& slot : slots_)
+    if (slot) slot->Disconnect();
+}
+
+size_t CDisplayTable::Count() const {
+  size_t n = 0;
+  for (const auto& slot : slots_) n += slot != nullptr;
+  return n;
+}
+
+int32_t CDisplayTable::Load() {
+  // Every port the table held is closed before any is opened again.
+  CloseAll();
+  // Without the module's directory there is no file of ours to read: a guessed path
+  // could read someone else's file, so the table stays empty.
+  const std::string path = SettingsFilePath();
+  if (path.empty()) return 0;
+  std::string bytes, reason;
+  if (platform::ReadRegularFile(path, platform::kMaxProfileFileSize, bytes, reason) == platform::FileReadStatus::Read)
+    Fill(platform::Profile::Parse(std::move(bytes)));
+  return 0;
+}
+
+bool CDisplayTable::LoadFrom(const std::string& path, std::string* error) {
+  // Read first: a file that cannot be read must leave the table as it was.
+  std::string bytes, reason;
+  if (platform::ReadRegularFile(path, platform::kMaxProfileFileSize, bytes, reason) != platform::FileReadStatus::Read) {
+    if (error != nullptr) *error = reason;
+    return false;
+  }
+  const platform::Profile settings = platform::Profile::Parse(std::move(bytes));
+  CloseAll();
+  Fill(settings);
+  return true;
+}
+
+void CDisplayTable::Fill(const platform::Profile& settings) {
+  // The table is built as Add builds it, in file order, but nothing is opened yet: a later
+  // section that replaces an earlier one leaves that one unopened. A display that fails
+  // to be created does not stop the reading.
+  std::vector<size_t> opening;  // slots in file order
+  for (const DisplaySection& s : ReadDisplaySections(settings)) {
+    size_t slot = 0;
+    if (Place(s.connectionName.c_str(), s.model, s.number.c_str(), s.keepConnection, slot) != kDone) continue;
+    // A slot emptied by a replacement and taken again opens at its new place in the file.
+    opening.erase(std::remove(opening.begin(), opening.end(), slot), opening.end());
+    opening.push_back(slot);
+    if (s.linkKind == link::LinkKind::Tcp) slots_[slot]->SetTcpTarget(s.connectionName.c_str(), s.connectionValue);
+    else slots_[slot]->SetSerialTarget(s.connectionName.c_str(), s.connectionValue);
+  }
+  // A table that holds no ports opens none here: each is opened by the send that needs it.
+  if (!holdsPorts_) return;
+  // Then each display is opened once, as Add would open it: serial devices one after the
+  // other in file order, the TCP connects all together.
+  std::vector<Display*> tcp;
+  for (size_t slot : opening) {
+    Display* display = slots_[slot].get();
+    if (display == nullptr) continue;
+    if (display->KindOfLink() == link::LinkKind::Tcp) {
+      tcp.push_back(display);
+    } else {
+      display->Connect();
+      display->ReleaseConnection();
+    }
+  }
+  ConnectTogether(tcp);
+}
+
+}  // namespace driver::core
