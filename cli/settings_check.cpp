@@ -194,8 +194,8 @@ void CheckReaders(const platform::Profile& settings, std::vector<DisplayVerdict>
       Readings r;
       r.key = k.key.name;
       r.value = *value;
-      r.driver = settings.GetIntDriver(section, k.key.name, k.key.driverDefault);
-      r.tool = settings.GetIntTool(section, k.key.name, k.key.toolDefault);
+      r.driver = settings.GetLeadingInteger(section, k.key.name, k.key.driverDefault);
+      r.tool = settings.GetWholeInteger(section, k.key.name, k.key.toolDefault);
       if (k.flag ? (r.driver != 0) == (r.tool != 0) : r.driver == r.tool) continue;
       r.written = saved.Get(section, k.key.name).value_or("");
       Finding f = Found(Issue::ReadersDisagree);

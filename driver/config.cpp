@@ -16,7 +16,7 @@ std::string DisplaySectionName(int32_t index) { return settings_ini::DisplaySect
 std::vector<DisplaySection> ReadDisplaySections(const platform::Profile& settings) {
   namespace key = settings_ini;
   const auto integer = [&](const std::string& section, const key::IntegerKey& k) {
-    return settings.GetIntDriver(section, k.name, k.driverDefault);
+    return settings.GetLeadingInteger(section, k.name, k.driverDefault);
   };
   const auto text = [&](const std::string& section, const key::TextKey& k) {
     return settings.GetString(section, k.name, k.driverDefault);

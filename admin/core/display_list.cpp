@@ -33,7 +33,7 @@ void SetInt(platform::Profile& p, const std::string& section, const char* name, 
 }
 
 int32_t ToolInt(const platform::Profile& p, const std::string& section, const key::IntegerKey& k) {
-  return p.GetIntTool(section, k.name, k.toolDefault);
+  return p.GetWholeInteger(section, k.name, k.toolDefault);
 }
 
 std::string ToolText(const platform::Profile& p, const std::string& section, const key::TextKey& k) {
@@ -87,8 +87,8 @@ std::string DisplayList::RowNumberText(int row) const { return std::to_string(Re
 
 GlobalFlags DisplayList::Load(const platform::Profile& settings) {
   GlobalFlags flags;
-  flags.activSeen = settings.GetIntTool(key::kGlobalSection, key::kActivSeen, 0) != 0;
-  flags.seenOnTop = settings.GetIntTool(key::kGlobalSection, key::kSeenOnTop, 0) != 0;
+  flags.activSeen = settings.GetWholeInteger(key::kGlobalSection, key::kActivSeen, 0) != 0;
+  flags.seenOnTop = settings.GetWholeInteger(key::kGlobalSection, key::kSeenOnTop, 0) != 0;
   rows_ = 0;
   for (int i = 0; i < kDisplayRecordCount; ++i) {
     const std::string section = key::DisplaySectionName(i);
