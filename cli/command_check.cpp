@@ -5,6 +5,7 @@
 
 #include "cli/check_report.h"
 #include "cli/command.h"
+#include "cli/failure.h"
 #include "cli/settings_check.h"
 #include "cli/translate.h"
 #include "platform/file_read.h"
@@ -29,8 +30,7 @@ int RunCheck(const std::vector<std::string>& args) {
   // is named with the system's reason.
   std::string bytes, error;
   if (platform::ReadRegularFile(path, platform::kMaxProfileFileSize, bytes, error) != platform::FileReadStatus::Read) {
-    std::cerr << "displayctl: " << path << ": " << error << "\n";
-    return kExitFailed;
+    return Fail(path + ": " + error);
   }
   const auto verdicts = CheckSettings(platform::Profile::Parse(std::move(bytes)), connect);
   if (json) PrintCheckJson(std::cout, path, verdicts, connect);

@@ -11,6 +11,7 @@
 #include "admin/core/tool_config.h"
 #include "cli/command.h"
 #include "cli/converter_search.h"
+#include "cli/failure.h"
 #include "cli/translate.h"
 
 namespace cli {
@@ -57,11 +58,6 @@ uint32_t SentSpeed(const std::string& datagram) {
 bool ReportsWhatWasSent(const FoundDevice& row, const ConfigurationFields& sent, const std::string& datagram) {
   return row.address == sent.address && row.mask == sent.mask && row.Speed() == SentSpeed(datagram) &&
          row.LineControl() == static_cast<uint8_t>(datagram[32]);
-}
-
-int Fail(const std::string& message) {
-  std::cerr << "displayctl: " << message << "\n";
-  return kExitFailed;
 }
 
 int RunConfigure(const std::vector<std::string>& args) {

@@ -4,6 +4,7 @@
 
 #include "cli/command.h"
 #include "cli/converter_search.h"
+#include "cli/failure.h"
 #include "cli/translate.h"
 
 namespace cli {
@@ -20,11 +21,10 @@ int RunDiscover(const std::vector<std::string>& args) {
   ConverterSearch search;
   std::string error;
   if (!search.Open(error) || !search.Search(waitMs, error)) {
-    std::cerr << "displayctl: " << error << "\n";
-    return kExitFailed;
+    return Fail(error);
   }
   if (search.List().Rows().empty()) {
-    std::cerr << "displayctl: " << Tr("no converter answered") << "\n";
+    Tell(Tr("no converter answered"));
     return kExitOk;
   }
   PrintDeviceTable(search.List().Rows());

@@ -13,6 +13,7 @@
 #include "admin/core/password_store.h"
 #include "cli/command.h"
 #include "cli/entered_password.h"
+#include "cli/failure.h"
 #include "cli/option_parser.h"
 #include "cli/printable_text.h"
 #include "cli/running_display_admin.h"
@@ -50,11 +51,6 @@ struct Request {
   bool passwordStdin = false;
   std::vector<std::string> words;
 };
-
-int Failed(const std::string& message) {
-  std::cerr << "displayctl: " << message << "\n";
-  return kExitFailed;
-}
 
 // The options of `display COMMAND`; `changes` for add and set, `choose` for set and remove.
 bool ParseRequest(const std::vector<std::string>& args, bool changes, bool choose, Request& request, int& status) {
@@ -100,7 +96,7 @@ bool OpenSettings(const Request& request, platform::ProfileFile& settings, int& 
   settings = platform::ProfileFile(request.settings);
   std::string error;
   if (settings.Reload(error)) return true;
-  status = Failed(request.settings + ": " + error);
+  status = Fail(request.settings + ": " + error);
   return false;
 }
 
@@ -111,11 +107,11 @@ bool PasswordEntered(const Request& request, platform::ProfileFile& settings, in
   std::string entered;
   const platform::crypto::WipeOnExit wipe(entered);
   if (!platform::console::ReadSecretLine(request.passwordStdin ? "" : kPromptEnter, entered)) {
-    status = Failed(Tr("the settings are protected by a password, and none was entered; nothing changed"));
+    status = Fail(Tr("the settings are protected by a password, and none was entered; nothing changed"));
     return false;
   }
   if (!admin::PasswordMatches(stored, entered)) {
-    status = Failed(Tr("the password does not match; nothing changed"));
+    status = Fail(Tr("the password does not match; nothing changed"));
     return false;
   }
   KeepInHashForm(settings, stored, entered);
@@ -128,9 +124,8 @@ bool ChosenRow(const Request& request, const admin::DisplayList& list, int& row,
   if (request.section) {
     row = static_cast<int>(*request.section);
     if (row >= list.Rows()) {
-      status = kExitNoSuchDisplay;
-      std::cerr << "displayctl: " << Fill(Tr("%s: DisplayAdmin shows no display in %s"), {path, key::DisplaySectionName(row)})
-                << "\n";
+      status = Fail(Fill(Tr("%s: DisplayAdmin shows no display in %s"), {path, key::DisplaySectionName(row)}),
+                    kExitNoSuchDisplay);
       return false;
     }
   }
@@ -142,23 +137,22 @@ bool ChosenRow(const Request& request, const admin::DisplayList& list, int& row,
   }
   if (request.section) {
     if (list.Record(row).fNum == *number) return true;
-    status = Failed(Fill(Tr("%s holds display %s, not %s"),
-                         {key::DisplaySectionName(row), std::to_string(list.Record(row).fNum), request.words[0]}));
+    status = Fail(Fill(Tr("%s holds display %s, not %s"),
+                       {key::DisplaySectionName(row), std::to_string(list.Record(row).fNum), request.words[0]}));
     return false;
   }
   std::vector<int> rows;
   for (int i = 0; i < list.Rows(); ++i)
     if (list.Record(i).fNum == *number) rows.push_back(i);
   if (rows.empty()) {
-    status = kExitNoSuchDisplay;
-    std::cerr << "displayctl: " << Fill(Tr("%s: no display has the number %s"), {path, request.words[0]}) << "\n";
+    status = Fail(Fill(Tr("%s: no display has the number %s"), {path, request.words[0]}), kExitNoSuchDisplay);
     return false;
   }
   if (rows.size() > 1) {
     std::string sections;
     for (int i : rows) sections += (sections.empty() ? "" : ", ") + key::DisplaySectionName(i);
-    status = Failed(Fill(Tr("the number %s is in more than one section (%s): choose one with --section N"),
-                         {request.words[0], sections}));
+    status = Fail(Fill(Tr("the number %s is in more than one section (%s): choose one with --section N"),
+                       {request.words[0], sections}));
     return false;
   }
   row = rows[0];
@@ -212,11 +206,11 @@ bool FitsTheConnection(const admin::TVesInfo& record, const Changes& c, int& sta
   if (record.fIsComPort == 0 && c.speed && !c.port) option = "--speed";
   if (record.fIsComPort != 0 && c.tcpPort && !c.host) option = "--tcp-port";
   if (option == nullptr) return true;
-  status = Failed(Fill(record.fIsComPort == 0 ? Tr("display %s is behind a converter: %s is for a serial display "
-                                                   "(with --port it becomes one)")
-                                              : Tr("display %s is on a serial port: %s is for a display behind a "
-                                                   "converter (with --host it becomes one)"),
-                       {std::to_string(record.fNum), option}));
+  status = Fail(Fill(record.fIsComPort == 0 ? Tr("display %s is behind a converter: %s is for a serial display "
+                                                 "(with --port it becomes one)")
+                                            : Tr("display %s is on a serial port: %s is for a display behind a "
+                                                 "converter (with --host it becomes one)"),
+                     {std::to_string(record.fNum), option}));
   return false;
 }
 
@@ -225,14 +219,12 @@ bool FitsTheConnection(const admin::TVesInfo& record, const Changes& c, int& sta
 int Save(admin::DisplayList& list, platform::ProfileFile& settings, const admin::GlobalFlags& flags,
          const std::vector<std::string>& erased, const std::string& shown) {
   std::string error;
-  if (!list.Save(settings, flags, error)) return Failed(settings.Path() + ": " + error);
+  if (!list.Save(settings, flags, error)) return Fail(settings.Path() + ": " + error);
   std::cout << shown << std::flush;
   for (const std::string& section : erased)
-    std::cerr << "displayctl: " << Fill(Tr("note: %s lay after a missing section and is erased, as DisplayAdmin's save erases it"), {section})
-              << "\n";
-  for (const std::string& warning : RunningDisplayAdminWarnings(settings.Path())) std::cerr << "displayctl: " << warning << "\n";
-  std::cerr << "displayctl: " << Tr("1C:Enterprise reads the change when it creates the component again (in a new session, for instance)")
-            << "\n";
+    Tell(Fill(Tr("note: %s lay after a missing section and is erased, as DisplayAdmin's save erases it"), {section}));
+  for (const std::string& warning : RunningDisplayAdminWarnings(settings.Path())) Tell(warning);
+  Tell(Tr("1C:Enterprise reads the change when it creates the component again (in a new session, for instance)"));
   return kExitOk;
 }
 
@@ -244,16 +236,14 @@ int List(const std::vector<std::string>& args) {
   std::string bytes, error;
   if (platform::ReadRegularFile(request.settings, platform::kMaxProfileFileSize, bytes, error) !=
       platform::FileReadStatus::Read)
-    return Failed(request.settings + ": " + error);
+    return Fail(request.settings + ": " + error);
   const platform::Profile settings = platform::Profile::Parse(std::move(bytes));
   admin::DisplayList list;
   list.Load(settings);
   std::cout << Table(list, 0, list.Rows()) << std::flush;
   for (const std::string& section : SectionsPastTheList(settings, list.Rows()))
-    std::cerr << "displayctl: "
-              << Fill(Tr("note: %s lies after the missing %s: DisplayAdmin does not show it, and its next save erases it"),
-                      {section, key::DisplaySectionName(list.Rows())})
-              << "\n";
+    Tell(Fill(Tr("note: %s lies after the missing %s: DisplayAdmin does not show it, and its next save erases it"),
+              {section, key::DisplaySectionName(list.Rows())}));
   return kExitOk;
 }
 
@@ -273,8 +263,8 @@ int Change(const std::vector<std::string>& args, const std::string& command) {
   if (command == "add") {
     const auto added = list.Add();
     if (!added)
-      return Failed(Fill(Tr("%s holds %s displays, and DisplayAdmin adds none past %s; nothing added"),
-                         {request.settings, std::to_string(list.Rows()), std::to_string(admin::kMostRowsByAdd)}));
+      return Fail(Fill(Tr("%s holds %s displays, and DisplayAdmin adds none past %s; nothing added"),
+                       {request.settings, std::to_string(list.Rows()), std::to_string(admin::kMostRowsByAdd)}));
     row = *added;
   } else if (!ChosenRow(request, list, row, status)) {
     return status;
@@ -289,7 +279,7 @@ int Change(const std::vector<std::string>& args, const std::string& command) {
   }
   if (command == "set" && !FitsTheConnection(list.Record(row), request.changes, status)) return status;
   if (const auto refused = list.Apply(row, WithChanges(list.Record(row), request.changes)))
-    return Failed(admin::NotAnIntegerText(refused->text));
+    return Fail(admin::NotAnIntegerText(refused->text));
   return Save(list, settings, flags, erased, Table(list, row, row + 1));
 }
 

@@ -9,6 +9,7 @@
 #include "admin/core/firmware/image_reader.h"
 #include "admin/core/tool_config.h"
 #include "cli/command.h"
+#include "cli/failure.h"
 #include "cli/firmware_upload.h"
 #include "cli/translate.h"
 #include "platform/atomic_file.h"
@@ -18,11 +19,6 @@ namespace cli {
 namespace {
 
 namespace fw = admin::firmware;
-
-int Failed(const std::string& message) {
-  std::cerr << "displayctl: " << message << "\n";
-  return kExitFailed;
-}
 
 // The firmware key from DisplayAdmin.conf beside the program.
 bool ConfiguredKey(std::string& key, std::string& error) {
@@ -50,15 +46,15 @@ int Check(const std::vector<std::string>& args) {
   std::string key;
   if (!fw::IsPlainHexName(fullPath)) {
     std::string error;
-    if (!ConfiguredKey(key, error)) return Failed(error);
+    if (!ConfiguredKey(key, error)) return Fail(error);
   }
   const fw::ImageReadResult result = fw::ReadImageFile(fullPath, key);
-  if (result.outcome == fw::ImageReadOutcome::Unreadable) return Failed(fullPath + ": " + result.message);
+  if (result.outcome == fw::ImageReadOutcome::Unreadable) return Fail(fullPath + ": " + result.message);
   std::cout << result.message << "\n";
   if (!result.Accepted()) return kExitFailed;
   if (!imagePath.empty()) {
     std::string error;
-    if (!platform::WriteFileAtomically(imagePath, result.image, error)) return Failed(imagePath + ": " + error);
+    if (!platform::WriteFileAtomically(imagePath, result.image, error)) return Fail(imagePath + ": " + error);
   }
   return kExitOk;
 }
@@ -71,15 +67,15 @@ int Encode(const std::vector<std::string>& args) {
   std::string error;
   std::string hexBytes;
   if (platform::ReadRegularFile(in, fw::kMaxFirmwareFileSize, hexBytes, error) != platform::FileReadStatus::Read)
-    return Failed(in + ": " + error);
+    return Fail(in + ": " + error);
   // Only files the window would accept are encoded: a faulty record is reported now,
   // not by the display's technician later.
   const fw::ImageReadResult check = fw::ReadImage(in + ".hex", hexBytes, {});
-  if (!check.Accepted()) return Failed(in + ": " + check.message);
+  if (!check.Accepted()) return Fail(in + ": " + check.message);
   std::string key;
-  if (!ConfiguredKey(key, error)) return Failed(error);
+  if (!ConfiguredKey(key, error)) return Fail(error);
   if (!platform::WriteFileAtomically(out, fw::EncodeFirmwareFile(hexBytes, key), error)) {
-    return Failed(out + ": " + error);
+    return Fail(out + ": " + error);
   }
   return kExitOk;
 }

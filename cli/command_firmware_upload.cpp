@@ -12,6 +12,7 @@
 #include "admin/core/tool_config.h"
 #include "cli/check_report.h"
 #include "cli/command.h"
+#include "cli/failure.h"
 #include "cli/firmware_upload.h"
 #include "cli/translate.h"
 #include "cli/upload_report.h"
@@ -29,11 +30,6 @@ bool ParseNumber(const std::string& text, int32_t low, int32_t high, int32_t& nu
   const char* end = text.data() + text.size();
   auto [stop, err] = std::from_chars(text.data(), end, number, 10);
   return !text.empty() && err == std::errc() && stop == end && number >= low && number <= high;
-}
-
-int Failed(const std::string& message) {
-  std::cerr << "displayctl: " << message << "\n";
-  return kExitFailed;
 }
 
 }  // namespace
@@ -97,28 +93,26 @@ int FirmwareUpload(const std::vector<std::string>& args) {
   if (!connection.overTcp) {
     const platform::SerialProbe port = platform::ProbeSerialDevice(connection.comPortName);
     if (port.availability != platform::SerialAvailability::Free)
-      return Failed(Fill(Tr("%s; nothing was sent"), {DeviceMessage(port)}));
+      return Fail(Fill(Tr("%s; nothing was sent"), {DeviceMessage(port)}));
   }
 
   const std::string fullPath = std::filesystem::absolute(file).lexically_normal().string();
   std::string key;
   if (!fw::IsPlainHexName(fullPath)) {
     std::string error;
-    if (!admin::ToolConfig::LoadBesideProgram().FirmwareFileKey(key, error)) return Failed(error);
+    if (!admin::ToolConfig::LoadBesideProgram().FirmwareFileKey(key, error)) return Fail(error);
   }
   const fw::ImageReadResult image = fw::ReadImageFile(fullPath, key);
-  if (image.outcome == fw::ImageReadOutcome::Unreadable) return Failed(fullPath + ": " + image.message);
+  if (image.outcome == fw::ImageReadOutcome::Unreadable) return Fail(fullPath + ": " + image.message);
   if (!image.Accepted()) {
     std::cout << image.message << "\n";
     return kExitFailed;
   }
 
   if (const size_t end = DataEndPastFlash(image.image); end > 0) {
-    std::cerr << "displayctl: "
-              << Fill(Tr("warning: the image holds data up to byte %s, but the display holds only the first %s bytes; "
-                         "the rest is not written"),
-                      {std::to_string(end), std::to_string(::firmware::loader::kFlashSize)})
-              << "\n";
+    Tell(Fill(Tr("warning: the image holds data up to byte %s, but the display holds only the first %s bytes; "
+                 "the rest is not written"),
+              {std::to_string(end), std::to_string(::firmware::loader::kFlashSize)}));
   }
 
   fw::ZetlcLink link;
@@ -135,11 +129,9 @@ int FirmwareUpload(const std::vector<std::string>& args) {
   platform::interrupt::Release();
   progress.Finish();
   if (result.stopped) {
-    std::cerr << "displayctl: "
-              << Tr("upload stopped; the display stays in its loader (it shows no texts) until a new upload "
-                    "brings it back")
-              << "\n";
-    return kExitInterrupted;
+    return Fail(Tr("upload stopped; the display stays in its loader (it shows no texts) until a new upload "
+                   "brings it back"),
+                kExitInterrupted);
   }
   std::cout << result.message << "\n";
   return result.succeeded ? kExitOk : kExitFailed;

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "cli/command.h"
+#include "cli/failure.h"
 #include "cli/printable_text.h"
 #include "cli/text_columns.h"
 #include "cli/translate.h"
@@ -39,8 +40,7 @@ int RunList(const std::vector<std::string>& args) {
   // path: it is named with the system's reason, as any file that cannot be read.
   std::string bytes, error;
   if (platform::ReadRegularFile(path, platform::kMaxProfileFileSize, bytes, error) != platform::FileReadStatus::Read) {
-    std::cerr << "displayctl: " << path << ": " << error << "\n";
-    return kExitFailed;
+    return Fail(path + ": " + error);
   }
   const platform::Profile settings = platform::Profile::Parse(std::move(bytes));
   const auto sections = driver::ReadDisplaySections(settings);

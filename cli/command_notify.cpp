@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "cli/command.h"
+#include "cli/failure.h"
 #include "cli/translate.h"
 #include "platform/notify.h"
 
@@ -30,8 +31,7 @@ int RunNotify(const std::vector<std::string>& args) {
     return UsageError(Fill(Tr("notify: LPARAM \"%s\" is not a number from -2147483648 to 2147483647"), {args[1]}));
   std::string error;
   if (!platform::SendNotify(kUpdateMessageName, message, error)) {
-    std::cerr << "displayctl: " << Fill(Tr("notify: DisplayAdmin is not running for this user (%s)"), {error}) << "\n";
-    return kExitFailed;
+    return Fail(Fill(Tr("notify: DisplayAdmin is not running for this user (%s)"), {error}));
   }
   return kExitOk;
 }

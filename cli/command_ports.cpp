@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "cli/command.h"
+#include "cli/failure.h"
 #include "cli/translate.h"
 #include "platform/serial_ports.h"
 
@@ -13,8 +14,7 @@ int RunPorts(const std::vector<std::string>& args) {
   if (!args.empty()) return UsageError(Fill(Tr("ports: unexpected argument \"%s\""), {args[0]}));
   const auto ports = platform::SerialPortNames();
   if (!ports) {
-    std::cerr << "displayctl: " << Tr("the system's list of serial ports cannot be read") << "\n";
-    return kExitFailed;
+    return Fail(Tr("the system's list of serial ports cannot be read"));
   }
   for (const std::string& port : *ports) std::cout << port << "\n";
   return kExitOk;

@@ -8,6 +8,7 @@
 
 #include "admin/core/connection_test.h"
 #include "cli/command.h"
+#include "cli/failure.h"
 #include "cli/send_command_line.h"
 #include "cli/translate.h"
 #include "driver/display_table.h"
@@ -46,8 +47,7 @@ int RunSend(const std::vector<std::string>& args) {
   driver::CDisplayTable table;
   std::string error;
   if (!table.LoadFrom(path, &error)) {
-    std::cerr << "displayctl: " << Fill(Tr("%s: %s; nothing was sent"), {path, error}) << "\n";
-    return kExitFailed;
+    return Fail(Fill(Tr("%s: %s; nothing was sent"), {path, error}));
   }
   // The key as the driver's gw1 makes it from a number.
   const std::string key = std::to_string(number);
