@@ -48,6 +48,8 @@ void OptionParser::Settings(std::string& path, const std::string& refusal) {
 
 void OptionParser::UnknownOptionsAreWords() { unknownOptionsAreWords_ = true; }
 
+void OptionParser::MostWords(std::size_t count) { mostWords_ = count; }
+
 const OptionParser::Option* OptionParser::Find(const std::string& name) const {
   const auto it = std::find_if(options_.begin(), options_.end(), [&](const Option& o) { return o.name == name; });
   return it == options_.end() ? nullptr : &*it;
@@ -92,6 +94,10 @@ bool OptionParser::Take(const Option& option, const std::optional<std::string>& 
   return true;
 }
 
+bool OptionParser::Given(const std::string& name) const {
+  return std::find(seen_.begin(), seen_.end(), name) != seen_.end();
+}
+
 bool OptionParser::Parse(const std::vector<std::string>& args, std::vector<std::string>& words, std::string& error) {
   bool onlyWords = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -125,6 +131,10 @@ bool OptionParser::Parse(const std::vector<std::string>& args, std::vector<std::
     if (!Take(*option, value, error)) return false;
   }
   if (settingsPath_ != nullptr && settings_) *settingsPath_ = *settings_;
+  if (mostWords_ && words.size() > *mostWords_) {
+    error = Fill(Tr("unexpected argument \"%s\""), {words[*mostWords_]});
+    return false;
+  }
   return true;
 }
 

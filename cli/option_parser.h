@@ -31,11 +31,15 @@ class OptionParser {
   // A word that looks like an option but is none of these comes back as a word, for a
   // command whose words are free text (a text to send may start with "--").
   void UnknownOptionsAreWords();
+  // At most `count` words: the next one is refused as an unexpected argument.
+  void MostWords(std::size_t count);
 
   // False, with the message in `error`, for an option that is unknown, given twice, lacks
-  // its value or has a value it takes none of, and a number out of its range. A word that
-  // starts with "-" and a digit is a negative number, not an option.
+  // its value or has a value it takes none of, a number out of its range, and a word past
+  // the most. A word that starts with "-" and a digit is a negative number, not an option.
   bool Parse(const std::vector<std::string>& args, std::vector<std::string>& words, std::string& error);
+  // Whether the option (with its dashes) was on the command line parsed.
+  bool Given(const std::string& name) const;
 
  private:
   enum class Kind { Flag, Yes, No, Text, Number };
@@ -52,6 +56,7 @@ class OptionParser {
 
   std::vector<Option> options_;
   bool unknownOptionsAreWords_ = false;
+  std::optional<std::size_t> mostWords_;
   std::vector<std::string> seen_;
   std::optional<std::string> settings_;  // --settings as given
   std::string* settingsPath_ = nullptr;

@@ -21,6 +21,7 @@ struct Parsed {
   std::optional<std::int64_t> speed;
   std::optional<bool> keep;
   bool quiet = false;
+  bool settingsGiven = false;
 };
 
 Parsed Parse(const std::vector<std::string>& args) {
@@ -32,6 +33,7 @@ Parsed Parse(const std::vector<std::string>& args) {
   parser.YesNo("--keep", "--no-keep", p.keep);
   parser.Flag("--quiet", p.quiet);
   p.ok = parser.Parse(args, p.words, p.error);
+  p.settingsGiven = parser.Given("--settings");
   return p;
 }
 
@@ -47,6 +49,9 @@ TEST(OptionParser, TakesValuesFlagsAndWordsInAnyOrder) {
   EXPECT_EQ(p.settings, "/etc/s.ini");
 
   const Parsed none = Parse({});
+  EXPECT_FALSE(none.settingsGiven);
+  EXPECT_TRUE(Parse({"--settings", platform::JoinPath(cli::ProgramDir(), "settings.ini")}).settingsGiven)
+      << "given as the default is given all the same";
   ASSERT_TRUE(none.ok);
   EXPECT_EQ(none.settings, platform::JoinPath(cli::ProgramDir(), "settings.ini"));
   EXPECT_FALSE(none.port || none.speed || none.keep || none.quiet);
@@ -133,6 +138,30 @@ TEST(OptionParser, UnknownOptionsCanBeWords) {
   words.clear();
   EXPECT_FALSE(parse({"5", "text", "--settings"}, words, settings, error));
   EXPECT_EQ(error, "--settings needs a value");
+}
+
+// A command of few words refuses the first word too many, once its options are read.
+TEST(OptionParser, RefusesTheFirstWordPastTheMost) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;  // empty: accepted
+  } cases[] = {
+      {{"a.hex"}, ""},
+      {{"--quiet", "a.hex", "--quiet"}, "--quiet is given more than once"},
+      {{"a.hex", "b.hex", "c.hex"}, "unexpected argument \"b.hex\""},
+      {{"a.hex", "--", "-b"}, "unexpected argument \"-b\""},
+      {{"a.hex", "b.hex", "--colour"}, "unknown option \"--colour\""},
+  };
+  for (const auto& c : cases) {
+    cli::OptionParser parser;
+    bool quiet = false;
+    parser.Flag("--quiet", quiet);
+    parser.MostWords(1);
+    std::vector<std::string> words;
+    std::string error;
+    EXPECT_EQ(parser.Parse(c.args, words, error), c.error.empty()) << c.args.back();
+    EXPECT_EQ(error, c.error) << c.args.back();
+  }
 }
 
 TEST(ParseWholeNumber, DecimalDigitsWithinTheRange) {
