@@ -4,6 +4,7 @@
 
 #include "cli/command.h"
 #include "cli/failure.h"
+#include "cli/option_parser.h"
 #include "cli/printable_text.h"
 #include "cli/text_columns.h"
 #include "cli/translate.h"
@@ -24,21 +25,17 @@ std::string Connection(const driver::DisplaySection& s) {
 }
 
 int RunList(const std::vector<std::string>& args) {
+  OptionParser parser;
   std::string path;
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--settings" && i + 1 < args.size()) {
-      path = args[++i];
-    } else if (args[i].rfind("--settings=", 0) == 0 && args[i].size() > 11) {
-      path = args[i].substr(11);
-    } else {
-      return UsageError(Fill(Tr("list: unexpected argument \"%s\""), {args[i]}));
-    }
-  }
-  if (path.empty()) path = DefaultSettingsPath();
+  parser.Settings(path, Tr("--settings needs a file name"));
+  parser.MostWords(0);
+  std::vector<std::string> words;
+  std::string error;
+  if (!parser.Parse(args, words, error)) return UsageError("list: " + error);
 
   // A missing file reads as an empty list for the driver, but here it is most likely a wrong
   // path: it is named with the system's reason, as any file that cannot be read.
-  std::string bytes, error;
+  std::string bytes;
   if (platform::ReadRegularFile(path, platform::kMaxProfileFileSize, bytes, error) != platform::FileReadStatus::Read) {
     return Fail(path + ": " + error);
   }

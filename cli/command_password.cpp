@@ -9,6 +9,7 @@
 #include "cli/command.h"
 #include "cli/entered_password.h"
 #include "cli/failure.h"
+#include "cli/option_parser.h"
 #include "cli/translate.h"
 #include "platform/console.h"
 #include "platform/crypto.h"
@@ -34,18 +35,17 @@ std::string SaveFailure(const std::string& path, const std::string& reason) {
 // Reads the settings file named by [--settings FILE] (default: settings.ini beside
 // displayctl); false with the exit status in `status` after a usage error or a failed read.
 bool OpenSettings(const std::vector<std::string>& args, platform::ProfileFile& settings, int& status) {
-  std::string path = DefaultSettingsPath();
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--settings" && i + 1 < args.size()) {
-      path = args[++i];
-    } else {
-      status = UsageError(args[i] == "--settings" ? std::string(Tr("--settings needs a file name"))
-                                                  : Fill(Tr("unexpected argument \"%s\""), {args[i]}));
-      return false;
-    }
+  OptionParser parser;
+  std::string path;
+  parser.Settings(path, Tr("--settings needs a file name"));
+  parser.MostWords(0);
+  std::vector<std::string> words;
+  std::string error;
+  if (!parser.Parse(args, words, error)) {
+    status = UsageError(error);
+    return false;
   }
   settings = platform::ProfileFile(path);
-  std::string error;
   if (settings.Reload(error)) return true;
   status = Fail(path + ": " + error);
   return false;
