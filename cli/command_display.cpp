@@ -67,6 +67,7 @@ bool ParseRequest(const std::vector<std::string>& args, bool changes, bool choos
   }
   if (choose) parser.Number("--section", 0, admin::kDisplayRecordCount - 1, request.section);
   if (changes || choose) parser.Flag("--password-stdin", request.passwordStdin);
+  parser.MostWords(choose ? 1 : 0);
   std::string error;
   if (!parser.Parse(args, request.words, error)) {
     status = UsageError(error);
@@ -82,10 +83,8 @@ bool ParseRequest(const std::vector<std::string>& args, bool changes, bool choos
         status = UsageError(Fill(Tr("%s and %s exclude each other"), {s, n}));
         return false;
       }
-  const std::size_t words = choose ? 1 : 0;
-  if (request.words.size() > words || (choose && request.words.empty() && !request.section)) {
-    status = UsageError(request.words.size() > words ? Fill(Tr("unexpected argument \"%s\""), {request.words[words]})
-                                                     : std::string(Tr("which display: give its number or --section N")));
+  if (choose && request.words.empty() && !request.section) {
+    status = UsageError(Tr("which display: give its number or --section N"));
     return false;
   }
   return true;

@@ -4,6 +4,7 @@
 
 #include "cli/command.h"
 #include "cli/failure.h"
+#include "cli/option_parser.h"
 #include "cli/translate.h"
 #include "platform/serial_ports.h"
 
@@ -11,7 +12,11 @@ namespace cli {
 namespace {
 
 int RunPorts(const std::vector<std::string>& args) {
-  if (!args.empty()) return UsageError(Fill(Tr("ports: unexpected argument \"%s\""), {args[0]}));
+  OptionParser parser;
+  parser.MostWords(0);
+  std::vector<std::string> words;
+  std::string error;
+  if (!parser.Parse(args, words, error)) return UsageError("ports: " + error);
   const auto ports = platform::SerialPortNames();
   if (!ports) {
     return Fail(Tr("the system's list of serial ports cannot be read"));
