@@ -160,7 +160,8 @@ bool ChosenRow(const Request& request, const admin::DisplayList& list, int& row,
 
 // The record's connection as a row shows it; the names come from the file, shown, never obeyed.
 std::string Connection(const admin::TVesInfo& r) {
-  if (r.fIsComPort == 0) return "tcp " + PrintableText(r.fHost) + ":" + std::to_string(r.fTCPPort);
+  if (admin::TransportOf(r) == admin::Transport::Tcp)
+    return "tcp " + PrintableText(r.fHost) + ":" + std::to_string(r.fTCPPort);
   const std::string port = PrintableText(r.fComPortName);
   return "serial " + (port.empty() ? std::string(Tr("(none)")) : port) + " " + std::to_string(r.fComBaudRate);
 }
@@ -187,8 +188,8 @@ std::vector<std::string> SectionsPastTheList(const platform::Profile& settings, 
 // The editor's fields of `record` with the given changes typed in.
 admin::EditorFields WithChanges(const admin::TVesInfo& record, const Changes& c) {
   admin::EditorFields fields = admin::EditorFieldsOf(record);
-  if (c.port || c.speed) fields.isComPort = true;
-  if (c.host || c.tcpPort) fields.isComPort = false;
+  if (c.port || c.speed) fields.transport = admin::Transport::Serial;
+  if (c.host || c.tcpPort) fields.transport = admin::Transport::Tcp;
   if (c.port) fields.comPortName = *c.port;
   if (c.host) fields.host = *c.host;
   if (c.speed) fields.baudRateText = std::to_string(*c.speed);
@@ -201,14 +202,16 @@ admin::EditorFields WithChanges(const admin::TVesInfo& record, const Changes& c)
 // What `set` changes of a display reached the other way: its speed is no field of a display
 // behind a converter, nor its TCP port one of a serial display (the window greys them out).
 bool FitsTheConnection(const admin::TVesInfo& record, const Changes& c, int& status) {
+  using admin::Transport;
+  const Transport transport = admin::TransportOf(record);
   const char* option = nullptr;
-  if (record.fIsComPort == 0 && c.speed && !c.port) option = "--speed";
-  if (record.fIsComPort != 0 && c.tcpPort && !c.host) option = "--tcp-port";
+  if (transport == Transport::Tcp && c.speed && !c.port) option = "--speed";
+  if (transport == Transport::Serial && c.tcpPort && !c.host) option = "--tcp-port";
   if (option == nullptr) return true;
-  status = Fail(Fill(record.fIsComPort == 0 ? Tr("display %s is behind a converter: %s is for a serial display "
-                                                 "(with --port it becomes one)")
-                                            : Tr("display %s is on a serial port: %s is for a display behind a "
-                                                 "converter (with --host it becomes one)"),
+  status = Fail(Fill(transport == Transport::Tcp ? Tr("display %s is behind a converter: %s is for a serial display "
+                                                      "(with --port it becomes one)")
+                                                 : Tr("display %s is on a serial port: %s is for a display behind a "
+                                                      "converter (with --host it becomes one)"),
                      {std::to_string(record.fNum), option}));
   return false;
 }

@@ -61,7 +61,7 @@ int FirmwareUpload(const std::vector<std::string>& args) {
   if (port.has_value() == host.has_value()) return UsageError(Tr("firmware upload needs either --port or --host"));
   if (tcpPort && !host) return UsageError(Tr("--tcp-port goes with --host"));
   fw::UploadConnection connection;  // at the speed of a display as delivered unless told
-  connection.overTcp = host.has_value();
+  connection.transport = host ? admin::Transport::Tcp : admin::Transport::Serial;
   connection.comPortName = platform::ansi::FromUtf8(port.value_or(""));
   connection.host = platform::ansi::FromUtf8(host.value_or(""));
   if (tcpPort) connection.tcpPort = static_cast<int32_t>(*tcpPort);
@@ -69,7 +69,7 @@ int FirmwareUpload(const std::vector<std::string>& args) {
 
   // The upload itself never looks at its openings: a port that does not open would only show
   // as a display that does not answer. Asked first, it is named with the reason.
-  if (!connection.overTcp) {
+  if (connection.transport == admin::Transport::Serial) {
     const platform::SerialProbe port = platform::ProbeSerialDevice(connection.comPortName);
     if (port.availability != platform::SerialAvailability::Free)
       return Fail(Fill(Tr("%s; nothing was sent"), {DeviceMessage(port)}));

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "admin/core/transport.h"
 #include "driver/settings_ini.h"
 #include "platform/profile.h"
 
@@ -32,6 +33,11 @@ struct TVesInfo {
   bool operator==(const TVesInfo&) const = default;
 };
 
+// How the record's display is reached, as fIsComPort says.
+inline Transport TransportOf(const TVesInfo& record) {
+  return record.fIsComPort != 0 ? Transport::Serial : Transport::Tcp;
+}
+
 
 // settings.ini in the directory of the running program, or in the settings folder the Windows
 // package recorded (platform::TechnicianFilePath).
@@ -49,7 +55,7 @@ struct EditorFields {
   std::string host;
   int modelIndex = 0;  // -1: no model selected
   bool leaveConnect = false;
-  bool isComPort = true;
+  Transport transport = Transport::Serial;
   std::string numText;
   std::string baudRateText;
   std::string tcpPortText;

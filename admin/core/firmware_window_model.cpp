@@ -128,8 +128,8 @@ bool FirmwareWindowModel::ReadConnection(firmware::UploadConnection& connection)
     return value;
   };
   const auto ansi = [](const std::string& text) { return platform::ansi::FromUtf8(text); };
-  connection.overTcp = fields.ethernet;
-  if (fields.ethernet) {
+  connection.transport = fields.transport;
+  if (fields.transport == Transport::Tcp) {
     // The port is converted before the speed, in the order the link is set up.
     const auto port = number(fields.tcpPort);
     if (!port) return false;

@@ -157,7 +157,7 @@ void MainWindow::ShowEditor() {
   const EditorFields& f = model_.Editor();
   numberEdit->setText(FromUtf8(f.numText));
   modelCombo->setCurrentIndex(f.modelIndex < modelCombo->count() ? f.modelIndex : -1);
-  if (f.isComPort) serialPortRadio->setChecked(true);
+  if (f.transport == Transport::Serial) serialPortRadio->setChecked(true);
   else ethernetRadio->setChecked(true);
   serialPortCombo->setEditText(FromUtf8(f.comPortName));
   hostEdit->setText(FromUtf8(f.host));

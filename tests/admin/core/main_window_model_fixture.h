@@ -92,7 +92,7 @@ class RecordingMainWindow : public admin::MainWindowView {
     const admin::EditorFields f = model->Editor();
     model->EditNumber(f.numText);
     model->ChooseModel(f.modelIndex);
-    model->ChooseSerialConnection(f.isComPort);
+    model->ChooseTransport(f.transport);
     model->EditSerialPort(f.comPortName);
     model->EditHost(f.host);
     model->EditBaudRate(f.baudRateText);
