@@ -41,7 +41,7 @@ constexpr char kPromptEnter[] = "Введите пароль: ";
 struct Changes {
   std::optional<std::string> port, host;
   std::optional<std::int64_t> speed, tcpPort, number;
-  std::optional<bool> keep;
+  std::optional<bool> keepConnection;
 };
 
 struct Request {
@@ -62,7 +62,7 @@ bool ParseRequest(const std::vector<std::string>& args, bool changes, bool choos
     parser.Number("--speed", 1, kMostSpeed, c.speed);
     parser.Text("--host", c.host);
     parser.Number("--tcp-port", 1, kMostTcpPort, c.tcpPort);
-    parser.YesNo("--keep", "--no-keep", c.keep);
+    parser.YesNo("--keep", "--no-keep", c.keepConnection);
     parser.Number("--number", 0, kMostNumber, c.number);
   }
   if (choose) parser.Number("--section", 0, admin::kDisplayRecordCount - 1, request.section);
@@ -194,7 +194,7 @@ admin::EditorFields WithChanges(const admin::TVesInfo& record, const Changes& c)
   if (c.host) fields.host = *c.host;
   if (c.speed) fields.baudRateText = std::to_string(*c.speed);
   if (c.tcpPort) fields.tcpPortText = std::to_string(*c.tcpPort);
-  if (c.keep) fields.leaveConnect = *c.keep;
+  if (c.keepConnection) fields.keepConnection = *c.keepConnection;
   if (c.number) fields.numText = std::to_string(*c.number);
   return fields;
 }

@@ -171,7 +171,7 @@ std::optional<ApplyError> DisplayList::Apply(int row, const EditorFields& f) {
   // With no model selected (a record whose model is not in the list) the stored model
   // stays as it was, rather than turning into the byte of "no selection".
   if (f.modelIndex >= 0) r.fType = static_cast<uint8_t>(f.modelIndex & 0xFF);
-  r.fLeaveConnect = f.leaveConnect ? 1 : 0;
+  r.fLeaveConnect = f.keepConnection ? 1 : 0;
   r.fIsComPort = f.transport == Transport::Serial ? 1 : 0;
   const std::pair<const std::string*, int32_t*> numbers[] = {
       {&f.numText, &r.fNum}, {&f.baudRateText, &r.fComBaudRate}, {&f.tcpPortText, &r.fTCPPort}};

@@ -54,7 +54,7 @@ struct EditorFields {
   std::string comPortName;
   std::string host;
   int modelIndex = 0;  // -1: no model selected
-  bool leaveConnect = false;
+  bool keepConnection = false;
   Transport transport = Transport::Serial;
   std::string numText;
   std::string baudRateText;

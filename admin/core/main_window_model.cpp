@@ -33,7 +33,7 @@ EditorFields EditorFieldsOf(const TVesInfo& r) {
   fields.host = r.fHost;
   fields.baudRateText = std::to_string(r.fComBaudRate);
   fields.tcpPortText = std::to_string(r.fTCPPort);
-  fields.leaveConnect = r.fLeaveConnect != 0;
+  fields.keepConnection = r.fLeaveConnect != 0;
   fields.wrapByLines = r.fTypeWork == 1;
   return fields;
 }
@@ -184,7 +184,7 @@ void MainWindowModel::EditTcpPort(const std::string& text) {
 }
 
 void MainWindowModel::SetKeepConnection(bool keep) {
-  fields_.leaveConnect = keep;
+  fields_.keepConnection = keep;
   ApplyEditor();
 }
 

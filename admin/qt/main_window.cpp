@@ -163,7 +163,7 @@ void MainWindow::ShowEditor() {
   hostEdit->setText(FromUtf8(f.host));
   baudRateCombo->setEditText(FromUtf8(f.baudRateText));
   tcpPortCombo->setEditText(FromUtf8(f.tcpPortText));
-  keepConnectionCheck->setChecked(f.leaveConnect);
+  keepConnectionCheck->setChecked(f.keepConnection);
   if (f.wrapByLines) wrapByLinesRadio->setChecked(true);
   else wrapByCharactersRadio->setChecked(true);
 }

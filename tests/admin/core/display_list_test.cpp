@@ -37,7 +37,7 @@ EditorFields FieldsOf(const TVesInfo& r) {
   f.comPortName = r.fComPortName;
   f.host = r.fHost;
   f.modelIndex = r.fType;
-  f.leaveConnect = r.fLeaveConnect != 0;
+  f.keepConnection = r.fLeaveConnect != 0;
   f.transport = admin::TransportOf(r);
   f.numText = std::to_string(r.fNum);
   f.baudRateText = std::to_string(r.fComBaudRate);
@@ -199,7 +199,7 @@ TEST(DisplayListApply, CopiesTheControlsInOrderAndStopsAtABadNumber) {
 
   f.comPortName = "/dev/ttyS3";
   f.host = "10.0.0.5";
-  f.leaveConnect = true;
+  f.keepConnection = true;
   f.transport = admin::Transport::Tcp;
   f.numText = "";          // empty: the number stays
   f.baudRateText = "96x";  // refused here: what follows keeps its old value

@@ -40,7 +40,7 @@ TEST_F(EditorModelTest, MissingFileShowsTheRedHintAndTheFirstAddIsNumberOne) {
   EXPECT_EQ(f.tcpPortText, "20108");
   EXPECT_EQ(f.comPortName, "COM1");
   EXPECT_EQ(f.host, "192.168.0.200");
-  EXPECT_TRUE(f.leaveConnect);
+  EXPECT_TRUE(f.keepConnection);
   EXPECT_EQ(f.transport, admin::Transport::Serial);
   EXPECT_TRUE(f.wrapByLines);
   EXPECT_EQ(f.modelIndex, 0);

@@ -97,7 +97,7 @@ class RecordingMainWindow : public admin::MainWindowView {
     model->EditHost(f.host);
     model->EditBaudRate(f.baudRateText);
     model->EditTcpPort(f.tcpPortText);
-    model->SetKeepConnection(f.leaveConnect);
+    model->SetKeepConnection(f.keepConnection);
     model->ChooseWrapByLines(f.wrapByLines);
   }
   void ShowConnectionKind() override { ++connectionKindShown; }
