@@ -89,9 +89,9 @@ std::string Message(const DisplayVerdict& d, const Finding& f) {
     case Issue::NameTooLong:
       return Fill(Tr("the connection name has %s characters: the driver takes at most 253 and leaves the display out"),
                   {std::to_string(f.value)});
-    case Issue::NoSpeed:
+    case Issue::NoBaudRate:
       return Fill(Tr("speed %s: the line setting is refused, so every text fails"), {std::to_string(f.value)});
-    case Issue::UnusualSpeed:
+    case Issue::UnusualBaudRate:
       return Fill(Tr("speed %s bit/s is not a standard rate: the display must be set to exactly this speed"),
                   {std::to_string(f.value)});
     case Issue::PortOutOfRange:
@@ -128,8 +128,8 @@ const char* Code(const Finding& f) {
     case Issue::Replaced: return "replaced";
     case Issue::UnknownModel: return "unknown-model";
     case Issue::NameTooLong: return "name-too-long";
-    case Issue::NoSpeed: return "no-speed";
-    case Issue::UnusualSpeed: return "unusual-speed";
+    case Issue::NoBaudRate: return "no-speed";
+    case Issue::UnusualBaudRate: return "unusual-speed";
     case Issue::PortOutOfRange: return "port-out-of-range";
     case Issue::SharedDevice: return "shared-device";
     case Issue::ConnectRefused: return "connect-refused";

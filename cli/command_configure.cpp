@@ -43,23 +43,23 @@ std::string MacTextFromArgument(const std::string& text) {
 
 int Usage(const std::string& message) { return UsageError("configure: " + message); }
 
-uint32_t SentSpeed(const std::string& datagram) {
+uint32_t SentBaudRate(const std::string& datagram) {
   const auto byte = [&](size_t i) { return static_cast<uint32_t>(static_cast<uint8_t>(datagram[i])); };
   return byte(29) | byte(30) << 8 | byte(31) << 16;
 }
 
 bool ReportsWhatWasSent(const FoundDevice& row, const ConfigurationFields& sent, const std::string& datagram) {
-  return row.address == sent.address && row.mask == sent.mask && row.Speed() == SentSpeed(datagram) &&
+  return row.address == sent.address && row.mask == sent.mask && row.BaudRate() == SentBaudRate(datagram) &&
          row.LineControl() == static_cast<uint8_t>(datagram[32]);
 }
 
 int RunConfigure(const std::vector<std::string>& args) {
   OptionParser parser;
-  std::optional<std::string> address, mask, speed, framingText;
+  std::optional<std::string> address, mask, baudRate, framingText;
   std::optional<std::int64_t> waitMs;
   parser.Text("--ip", address);
   parser.Text("--mask", mask);
-  parser.Text("--baud", speed);
+  parser.Text("--baud", baudRate);
   parser.Text("--framing", framingText);
   AddWaitOption(parser, waitMs);
   parser.MostWords(1);
@@ -84,7 +84,7 @@ int RunConfigure(const std::vector<std::string>& args) {
   ConfigurationFields fields;
   fields.address = *address;
   fields.mask = *mask;
-  fields.speed = speed.value_or(std::to_string(row->Speed()));
+  fields.baudRate = baudRate.value_or(std::to_string(row->BaudRate()));
   fields.framing = framingText ? framing : FramingFromLineControl(row->LineControl());
   const std::string macText = row->macText;
   const ConfigurationOutcome outcome = PrepareConfiguration(&macText, fields, config);
@@ -96,7 +96,7 @@ int RunConfigure(const std::vector<std::string>& args) {
   }
   if (!search.Send(outcome.datagram, error)) return Fail(error);
   std::cout << Fill(Tr("sent to %s: %s mask %s, %s bit/s, %s"),
-                    {macText.substr(0, 17), fields.address, fields.mask, std::to_string(SentSpeed(outcome.datagram)),
+                    {macText.substr(0, 17), fields.address, fields.mask, std::to_string(SentBaudRate(outcome.datagram)),
                      FramingText(fields.framing)})
             << "\n";
 

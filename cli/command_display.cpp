@@ -32,7 +32,7 @@ namespace key = settings_ini;
 // The limits of DisplayAdmin's fields: five digits for the number, seven characters for the
 // speed; a TCP port is what TCP has.
 constexpr std::int64_t kMostNumber = 99999;
-constexpr std::int64_t kMostSpeed = 9999999;
+constexpr std::int64_t kMostBaudRate = 9999999;
 constexpr std::int64_t kMostTcpPort = 65535;
 
 constexpr char kPromptEnter[] = "Введите пароль: ";
@@ -40,7 +40,7 @@ constexpr char kPromptEnter[] = "Введите пароль: ";
 // What a change command was given.
 struct Changes {
   std::optional<std::string> port, host;
-  std::optional<std::int64_t> speed, tcpPort, number;
+  std::optional<std::int64_t> baudRate, tcpPort, number;
   std::optional<bool> keepConnection;
 };
 
@@ -59,7 +59,7 @@ bool ParseRequest(const std::vector<std::string>& args, bool changes, bool choos
   if (changes) {
     Changes& c = request.changes;
     parser.Text("--port", c.port);
-    parser.Number("--speed", 1, kMostSpeed, c.speed);
+    parser.Number("--speed", 1, kMostBaudRate, c.baudRate);
     parser.Text("--host", c.host);
     parser.Number("--tcp-port", 1, kMostTcpPort, c.tcpPort);
     parser.YesNo("--keep", "--no-keep", c.keepConnection);
@@ -75,7 +75,7 @@ bool ParseRequest(const std::vector<std::string>& args, bool changes, bool choos
   }
   // A display has a serial port or a converter, never both.
   const Changes& c = request.changes;
-  const std::pair<const char*, bool> serial[] = {{"--port", c.port.has_value()}, {"--speed", c.speed.has_value()}};
+  const std::pair<const char*, bool> serial[] = {{"--port", c.port.has_value()}, {"--speed", c.baudRate.has_value()}};
   const std::pair<const char*, bool> network[] = {{"--host", c.host.has_value()}, {"--tcp-port", c.tcpPort.has_value()}};
   for (const auto& [s, sGiven] : serial)
     for (const auto& [n, nGiven] : network)
@@ -188,11 +188,11 @@ std::vector<std::string> SectionsPastTheList(const platform::Profile& settings, 
 // The editor's fields of `record` with the given changes typed in.
 admin::EditorFields WithChanges(const admin::TVesInfo& record, const Changes& c) {
   admin::EditorFields fields = admin::EditorFieldsOf(record);
-  if (c.port || c.speed) fields.transport = admin::Transport::Serial;
+  if (c.port || c.baudRate) fields.transport = admin::Transport::Serial;
   if (c.host || c.tcpPort) fields.transport = admin::Transport::Tcp;
   if (c.port) fields.comPortName = *c.port;
   if (c.host) fields.host = *c.host;
-  if (c.speed) fields.baudRateText = std::to_string(*c.speed);
+  if (c.baudRate) fields.baudRateText = std::to_string(*c.baudRate);
   if (c.tcpPort) fields.tcpPortText = std::to_string(*c.tcpPort);
   if (c.keepConnection) fields.keepConnection = *c.keepConnection;
   if (c.number) fields.numText = std::to_string(*c.number);
@@ -205,7 +205,7 @@ bool FitsTheConnection(const admin::TVesInfo& record, const Changes& c, int& sta
   using admin::Transport;
   const Transport transport = admin::TransportOf(record);
   const char* option = nullptr;
-  if (transport == Transport::Tcp && c.speed && !c.port) option = "--speed";
+  if (transport == Transport::Tcp && c.baudRate && !c.port) option = "--speed";
   if (transport == Transport::Serial && c.tcpPort && !c.host) option = "--tcp-port";
   if (option == nullptr) return true;
   status = Fail(Fill(transport == Transport::Tcp ? Tr("display %s is behind a converter: %s is for a serial display "

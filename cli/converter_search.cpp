@@ -57,7 +57,7 @@ std::vector<admin::discovery::FoundDevice> SortedByMac(std::vector<admin::discov
 std::string DeviceTable(const std::vector<admin::discovery::FoundDevice>& rows) {
   std::vector<std::vector<std::string>> table{{"MAC", Tr("IP address"), Tr("Mask"), Tr("Speed"), Tr("Framing")}};
   for (const auto& row : SortedByMac(rows)) {
-    table.push_back({Trimmed(row.macText), row.address, row.mask, std::to_string(row.Speed()),
+    table.push_back({Trimmed(row.macText), row.address, row.mask, std::to_string(row.BaudRate()),
                      admin::discovery::FramingText(admin::discovery::FramingFromLineControl(row.LineControl()))});
   }
   return AlignColumns(table, {"", 1, {18, 16, 16, 7}});

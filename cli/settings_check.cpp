@@ -91,9 +91,9 @@ int32_t Receiver(const Table& table, const std::vector<DisplayVerdict>& verdicts
 
 void CheckSerial(DisplayVerdict& d, std::map<std::string, platform::SerialProbe>& probes) {
   const driver::DisplaySection& s = d.settings;
-  if (s.connectionValue <= 0) d.findings.push_back(Found(Issue::NoSpeed, s.connectionValue));
+  if (s.connectionValue <= 0) d.findings.push_back(Found(Issue::NoBaudRate, s.connectionValue));
   else if (std::find(std::begin(kStandardRates), std::end(kStandardRates), s.connectionValue) == std::end(kStandardRates))
-    d.findings.push_back(Found(Issue::UnusualSpeed, s.connectionValue));
+    d.findings.push_back(Found(Issue::UnusualBaudRate, s.connectionValue));
   const std::string path = platform::SerialDevicePath(s.connectionName);
   auto probe = probes.find(path);
   if (probe == probes.end()) probe = probes.emplace(path, platform::ProbeSerialDevice(s.connectionName)).first;
@@ -208,7 +208,7 @@ void CheckReaders(const platform::Profile& settings, std::vector<DisplayVerdict>
 }  // namespace
 
 bool Blocks(Issue issue) {
-  return issue != Issue::UnusualSpeed && issue != Issue::NotReached && issue != Issue::ReadersDisagree;
+  return issue != Issue::UnusualBaudRate && issue != Issue::NotReached && issue != Issue::ReadersDisagree;
 }
 
 bool DisplayVerdict::ReceivesTexts() const {

@@ -138,9 +138,9 @@ bool FirmwareWindowModel::ReadConnection(firmware::UploadConnection& connection)
   } else {
     connection.comPortName = ansi(fields.comPortName);
   }
-  const auto speed = number(fields.baudRate);
-  if (!speed) return false;
-  connection.baudRate = *speed;
+  const auto baudRate = number(fields.baudRate);
+  if (!baudRate) return false;
+  connection.baudRate = *baudRate;
   return true;
 }
 
