@@ -162,7 +162,7 @@ std::vector<std::pair<int, std::string>> Trickle() {
   return bytes;
 }
 
-TEST(UploadReadComPort, PollsEvery100msAndStopsAsSpecified) {
+TEST(UploadReadComPort, PollsEvery100msUntilTheBytesArriveStopComingOrTimeRunsOut) {
   struct Case {
     const char* name;
     int pTime;
