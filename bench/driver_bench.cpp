@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/line_reader.h"
 #include "driver/two_row_layout.h"
 #include "platform/ansi.h"
 #include "tests/support/driver_module.h"
@@ -26,28 +27,6 @@ void BM_LayOut(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(driver::LayOutText(kText.c_str()));
 }
 BENCHMARK(BM_LayOut);
-
-// Plays the display: reads everything that arrives so the line never fills up.
-class Reader {
- public:
-  explicit Reader(int fd) : fd_(fd), thread_([this] { Run(); }) {}
-  ~Reader() {
-    stop_ = true;
-    thread_.join();
-  }
-
- private:
-  void Run() {
-    char buf[4096];
-    while (!stop_) {
-      pollfd pfd{fd_, POLLIN, 0};
-      if (poll(&pfd, 1, 20) > 0 && read(fd_, buf, sizeof buf) <= 0) usleep(100);
-    }
-  }
-  int fd_;
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
-};
 
 // Adds display 5 (the connection kept when the benchmark's argument says so) and times
 // one text through gw1 per iteration.
@@ -67,7 +46,7 @@ void SendTexts(benchmark::State& state, const char* name, int32_t value, int32_t
 
 void BM_Gw1ToPseudoTerminal(benchmark::State& state) {
   testing_support::PseudoTerminal pty;
-  Reader reader(pty.MasterFd());
+  bench_support::LineReader reader(pty.MasterFd());
   SendTexts(state, pty.SlavePath().c_str(), 4800, 0);
 }
 BENCHMARK(BM_Gw1ToPseudoTerminal)->ArgName("keep")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

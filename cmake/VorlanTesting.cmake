@@ -41,6 +41,10 @@ function(vorlan_add_test_folder)
     set(timeout 120)
     if(F_TIMEOUT)
       set(timeout ${F_TIMEOUT})
+    elseif(base MATCHES "_kill_integration_test$")
+      # A thousand processes killed in turn: the time follows the machine's load (and the
+      # sanitizers'), not the code.
+      set(timeout 600)
     endif()
     vorlan_add_test(${area}_${base} LABEL ${label} TIMEOUT ${timeout} SOURCES ${src} LIBS ${F_LIBS})
   endforeach()

@@ -3,11 +3,13 @@
 #include <limits>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "driver/addin_identity.h"
 #include "driver/addin_strings.h"
 #include "driver/no_throw.h"
 #include "driver/result_codes.h"
+#include "driver/sent_text_parameters.h"
 #include "driver/version.h"
 #include "platform/ansi.h"
 
@@ -47,23 +49,48 @@ HRESULT StoreText(std::u16string_view text, BSTR* out) {
 }
 
 // Element `offset` of a one-dimensional array of variants, counted from its lower bound,
-// changed to text in the ANSI code page of the calling thread.
-HRESULT ParameterText(SAFEARRAY* parameters, LONG offset, std::string& text) {
-  LONG index = 0;
-  HRESULT hr = SafeArrayGetLBound(parameters, 1, &index);
+// as UTF-16 text; `elements` is the array's data, accessed by the caller. A string is read
+// where the host keeps it, so that a text of any length is not copied; any other value is
+// changed to text by the automation library's standard conversion, into `converted`.
+HRESULT ParameterText(SAFEARRAY* parameters, const VARIANT* elements, LONG offset, Variant& converted,
+                      std::u16string_view& text) {
+  LONG lower = 0;
+  HRESULT hr = SafeArrayGetLBound(parameters, 1, &lower);
   if (Failed(hr)) return hr;
   // A lower bound at the top of the range leaves no index for the later elements.
-  if (index > std::numeric_limits<LONG>::max() - offset) return DISP_E_BADINDEX;
-  index += offset;
-  Variant element;
-  hr = SafeArrayGetElement(parameters, &index, element.Get());
+  if (lower > std::numeric_limits<LONG>::max() - offset) return DISP_E_BADINDEX;
+  const VARIANT& element = elements[offset];
+  if (element.vt == VT_BSTR) {
+    text = BstrView(element.bstrVal);
+    return S_OK;
+  }
+  if (element.vt == (VT_BYREF | VT_BSTR) && element.byref != nullptr) {
+    text = BstrView(*static_cast<const BSTR*>(element.byref));
+    return S_OK;
+  }
+  hr = VariantChangeType(converted.Get(), &element, 0, VT_BSTR);
   if (Failed(hr)) return hr;
-  Variant converted;
-  hr = VariantChangeType(converted.Get(), element.Get(), 0, VT_BSTR);
-  if (Failed(hr)) return hr;
-  text = platform::ansi::FromUtf16(BstrView(converted->bstrVal), platform::ansi::Page::Thread);
+  text = BstrView(converted->bstrVal);
   return S_OK;
 }
+
+// The data of an array, accessed for as long as this lives.
+class ArrayData {
+ public:
+  explicit ArrayData(SAFEARRAY* array) : array_(array) { result_ = SafeArrayAccessData(array, &data_); }
+  ~ArrayData() {
+    if (Succeeded(result_)) SafeArrayUnaccessData(array_);
+  }
+  ArrayData(const ArrayData&) = delete;
+  ArrayData& operator=(const ArrayData&) = delete;
+  HRESULT Result() const { return result_; }
+  const VARIANT* Variants() const { return static_cast<const VARIANT*>(data_); }
+
+ private:
+  SAFEARRAY* array_;
+  void* data_ = nullptr;
+  HRESULT result_;
+};
 
 }  // namespace
 
@@ -79,8 +106,9 @@ CAddIn::CAddIn(IUnknown* outer) : controlling_(outer != nullptr ? outer : &inner
 
 CAddIn::~CAddIn() {
   // Also covers an object released without Done: no port and no host reference stays.
+  // The last reference is gone, so no other call can be under way.
   table_.CloseAll();
-  ReleaseHostInterfaces();
+  host_.Release();
   CAddInModule::ObjectDestroyed();
 }
 
@@ -127,32 +155,36 @@ ULONG CAddIn::Release() { return controlling_->Release(); }
 
 // --- IInitDone ---
 
-void CAddIn::ReleaseHostInterfaces() {
-  statusLine_.Reset();
-  profile_.Reset();
-  errorLog_.Reset();
-  eventQueue_.Reset();
+void CAddIn::HostInterfaces::Release() {
+  statusLine.Reset();
+  profile.Reset();
+  errorLog.Reset();
+  eventQueue.Reset();
 }
 
 HRESULT CAddIn::Init(IDispatch* connection) {
   // Init always succeeds: whatever fails here leaves fewer host interfaces or an empty table.
+  // The host is asked without the lock, since it may call the object back meanwhile.
+  HostInterfaces given;
   AnswerOr(0, [&] {
-    // A second Init must not keep the first one's references.
-    ReleaseHostInterfaces();
-    if (connection != nullptr) {
-      errorLog_ = ComPtr<onec::IErrorLog>::Adopt(Query<onec::IErrorLog>(connection));
-      profile_ = ComPtr<onec::IPropertyProfile>::Adopt(Query<onec::IPropertyProfile>(connection));
-      if (profile_) {
-        Bstr name(kProfileName);
-        profile_->RegisterProfileAs(name.Get());
-      }
-      statusLine_ = ComPtr<onec::IStatusLine>::Adopt(Query<onec::IStatusLine>(connection));
-      eventQueue_ = ComPtr<onec::IAsyncEvent>::Adopt(Query<onec::IAsyncEvent>(connection));
-      if (eventQueue_) eventQueue_->SetEventBufferDepth(kEventBufferDepth);
+    if (connection == nullptr) return 0;
+    given.errorLog = ComPtr<onec::IErrorLog>::Adopt(Query<onec::IErrorLog>(connection));
+    given.profile = ComPtr<onec::IPropertyProfile>::Adopt(Query<onec::IPropertyProfile>(connection));
+    if (given.profile) {
+      Bstr name(kProfileName);
+      given.profile->RegisterProfileAs(name.Get());
     }
+    given.statusLine = ComPtr<onec::IStatusLine>::Adopt(Query<onec::IStatusLine>(connection));
+    given.eventQueue = ComPtr<onec::IAsyncEvent>::Adopt(Query<onec::IAsyncEvent>(connection));
+    if (given.eventQueue) given.eventQueue->SetEventBufferDepth(kEventBufferDepth);
     return 0;
   });
+  // A second Init must not keep the first one's references: they are let go of below,
+  // once the lock is left.
+  HostInterfaces replaced;
   AnswerOr(0, [&] {
+    std::lock_guard lock(mutex_);
+    replaced = std::exchange(host_, std::move(given));
     try {
       table_.Load();
     } catch (...) {
@@ -161,15 +193,19 @@ HRESULT CAddIn::Init(IDispatch* connection) {
     }
     return 0;
   });
+  replaced.Release();
   return S_OK;
 }
 
 HRESULT CAddIn::Done() {
+  HostInterfaces released;
   AnswerOr(0, [&] {
+    std::lock_guard lock(mutex_);
     table_.CloseAll();
-    ReleaseHostInterfaces();
+    released = std::exchange(host_, HostInterfaces());
     return 0;
   });
+  released.Release();
   return S_OK;
 }
 
@@ -313,12 +349,20 @@ HRESULT CAddIn::CallAsFunc(LONG number, VARIANT* result, SAFEARRAY** parameters)
     if (SafeArrayGetDim(array) != 1 || Failed(SafeArrayGetVartype(array, &type)) || type != VT_VARIANT)
       return E_INVALIDARG;
     if (array->rgsabound[0].cElements < kSentTextParameters) return DISP_E_BADPARAMCOUNT;
-    std::string key, text;
-    HRESULT hr = ParameterText(array, 0, key);
-    if (Succeeded(hr)) hr = ParameterText(array, 1, text);
+    // The host's texts are read where they lie, for as long as the call lasts.
+    const ArrayData data(array);
+    if (Failed(data.Result())) return data.Result();
+    Variant keyValue, textValue;
+    std::u16string_view key, text;
+    HRESULT hr = ParameterText(array, data.Variants(), 0, keyValue, key);
+    if (Succeeded(hr)) hr = ParameterText(array, data.Variants(), 1, textValue, text);
     if (Failed(hr)) return hr;
     // A send cut short by a failure inside is a text that did not go out.
-    const int32_t sent = AnswerOr(kPortFailed, [&] { return table_.Send(key.c_str(), text.c_str()); });
+    const int32_t sent = AnswerOr(kPortFailed, [&] {
+      const SentTextParameters sentText(key, text);
+      std::lock_guard lock(mutex_);
+      return sentText.SendTo(table_);
+    });
     result->vt = VT_I4;
     result->lVal = sent;
     return S_OK;

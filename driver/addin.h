@@ -1,8 +1,12 @@
 #pragma once
 // CAddIn: the host platform's external component. It implements IInitDone and
 // ILanguageExtender, offers the property GetVersion and the function SentText, and owns
-// a display table of its own, loaded when the host initialises the object.
+// a display table of its own, loaded when the host initialises the object. The host may
+// call one object from several threads at once (the class is registered "both"): a call
+// that touches the object's table or the host's interfaces holds the object's lock, and
+// none holds it while it calls the host.
 #include <atomic>
+#include <mutex>
 
 #include "driver/display_table.h"
 #include "driver/onec.h"
@@ -63,17 +67,24 @@ class CAddIn final : public onec::IInitDone, public onec::ILanguageExtender {
     CAddIn& self;
   };
 
+  // What Init obtains from the host's connection.
+  struct HostInterfaces {
+    com::ComPtr<onec::IErrorLog> errorLog;
+    com::ComPtr<onec::IPropertyProfile> profile;
+    com::ComPtr<onec::IStatusLine> statusLine;
+    com::ComPtr<onec::IAsyncEvent> eventQueue;
+    // In the order Done releases them.
+    void Release();
+  };
+
   explicit CAddIn(com::IUnknown* outer);
   ~CAddIn();
-  void ReleaseHostInterfaces();
 
   Inner inner_{*this};
   com::IUnknown* controlling_;  // the aggregating object, or inner_
   std::atomic<com::ULONG> references_{0};
-  com::ComPtr<onec::IErrorLog> errorLog_;
-  com::ComPtr<onec::IPropertyProfile> profile_;
-  com::ComPtr<onec::IStatusLine> statusLine_;
-  com::ComPtr<onec::IAsyncEvent> eventQueue_;
+  std::mutex mutex_;  // guards host_ and table_
+  HostInterfaces host_;
   CDisplayTable table_;
 };
 

@@ -60,6 +60,15 @@ int32_t Display::Connect() {
   return r;
 }
 
+int32_t Display::WriteFrame(const Frame& frame) {
+  lastFailure_.clear();
+  const int32_t e = EnsureConnected();
+  if (e != 0) return e;
+  if (WriteText(frame.data(), static_cast<int32_t>(frame.size())) != kDone) return kPortFailed;
+  ReleaseConnection();
+  return kDone;
+}
+
 int32_t Display::Disconnect() {
   link_.Close();
   return 0;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "driver/display_link.h"
+#include "driver/two_row_layout.h"
 
 namespace driver {
 
@@ -45,6 +46,12 @@ class Display {
   void TakeConnection(std::unique_ptr<TcpClientSocket> socket);
   // A connection made for it failed, as if Connect had failed: keeps the reason.
   void ConnectionFailed(std::string reason);
+
+  // Writes a frame laid out elsewhere to the display: the link is opened if it is not open,
+  // and released afterwards unless the display keeps its connection. kDone when all 40 bytes
+  // went out; kPortFailed, with the reason kept, when the link did not open or the frame did
+  // not go out whole (the link is then closed, so that the next frame reopens it).
+  int32_t WriteFrame(const Frame& frame);
 
   // The system's reason the last opening or text of this display failed (the device, the
   // name lookup, the connect, the line setting, the write); empty when it went through.

@@ -12,9 +12,10 @@
 
 namespace driver {
 
-CDisplayTable& ProcessTable() {
+LockedProcessTable ProcessTable() {
+  static std::mutex mutex;
   static CDisplayTable table;
-  return table;
+  return LockedProcessTable(mutex, table);
 }
 
 namespace {
@@ -23,7 +24,7 @@ namespace {
 // library is not started or stopped here: the first socket starts it (platform/socket.h).
 struct ModuleLifetime {
   ModuleLifetime() { ProcessTable(); }
-  ~ModuleLifetime() { ProcessTable().CloseAll(); }
+  ~ModuleLifetime() { ProcessTable()->CloseAll(); }
 } moduleLifetime;
 }  // namespace
 
@@ -33,11 +34,12 @@ struct ModuleLifetime {
 
 int32_t VORLAN_CALL vr1(void) {
   return driver::AnswerOr(driver::kDone, [] {
+    const auto table = driver::ProcessTable();
     try {
-      driver::ProcessTable().Load();
+      table->Load();
     } catch (...) {
       // A table read halfway is no configuration: leave it empty, as for a missing file.
-      driver::ProcessTable().CloseAll();
+      table->CloseAll();
     }
     return driver::kDone;
   });
@@ -45,7 +47,7 @@ int32_t VORLAN_CALL vr1(void) {
 
 int32_t VORLAN_CALL gw1(int32_t number, const char* text) {
   return driver::AnswerOr(driver::kPortFailed,
-                          [&] { return driver::ProcessTable().Send(std::to_string(number).c_str(), text); });
+                          [&] { return driver::ProcessTable()->Send(std::to_string(number).c_str(), text); });
 }
 
 int32_t VORLAN_CALL GetFailureReasonScalesDLL(int32_t number, char* buffer, int32_t size) {
@@ -53,9 +55,15 @@ int32_t VORLAN_CALL GetFailureReasonScalesDLL(int32_t number, char* buffer, int3
     if (buffer == nullptr || size <= 0) return driver::kPortFailed;
     buffer[0] = '\0';
     const std::string key = std::to_string(number);
-    if (driver::ProcessTable().Find(key.c_str()) == nullptr) return driver::kNoSuchDisplay;
+    std::string failure;
+    {
+      // One look at the table: the display found is the one whose reason is read.
+      const auto table = driver::ProcessTable();
+      if (table->Find(key.c_str()) == nullptr) return driver::kNoSuchDisplay;
+      failure = table->LastFailure(key.c_str());
+    }
     // Kept in UTF-8, as the system gives it; texts cross the exports in the ANSI code page.
-    const std::string reason = platform::ansi::FromUtf8(driver::ProcessTable().LastFailure(key.c_str()));
+    const std::string reason = platform::ansi::FromUtf8(failure);
     // Half a reason would read as a different one.
     if (reason.size() >= static_cast<size_t>(size)) return driver::kPortFailed;
     std::memcpy(buffer, reason.c_str(), reason.size() + 1);
@@ -66,14 +74,14 @@ int32_t VORLAN_CALL GetFailureReasonScalesDLL(int32_t number, char* buffer, int3
 int32_t VORLAN_CALL aso1(const char* connectionName, int32_t connectionValue, int32_t model, int32_t useTcp,
                          const char* number, int32_t keepConnection) {
   return driver::AnswerOr(driver::kPortFailed, [&] {
-    return driver::ProcessTable().Add(connectionName, connectionValue, model, useTcp != 0, number,
-                                      keepConnection != 0);
+    return driver::ProcessTable()->Add(connectionName, connectionValue, model, useTcp != 0, number,
+                                       keepConnection != 0);
   });
 }
 
 int32_t VORLAN_CALL HoldPortsBetweenCalls(int32_t hold) {
   return driver::AnswerOr(driver::kDone, [&] {
-    driver::ProcessTable().SetHoldsPorts(hold != 0);
+    driver::ProcessTable()->SetHoldsPorts(hold != 0);
     return driver::kDone;
   });
 }

@@ -9,15 +9,20 @@ else()
   set_source_files_properties(installed_settings_posix.cpp PROPERTIES
     COMPILE_DEFINITIONS "VORLAN_INSTALL_DIR=\"${VORLAN_INSTALL_DIR}\"")
 endif()
-add_library(vorlan_driver_native STATIC
-  native_addin.cpp
+# What both Native components share: the memory manager's strings, the values' conversion,
+# names in any letter case, and where the settings file of the installed driver lies.
+add_library(vorlan_driver_native_base STATIC
   letter_case.cpp
+  native_memory.cpp
   native_values.cpp
   native_settings.cpp
   ${installed_settings}
 )
+target_link_libraries(vorlan_driver_native_base PUBLIC vorlan_driver_core vorlan_com)
+
+add_library(vorlan_driver_native STATIC native_addin.cpp)
 # The member names follow the COM component's alias rule (addin_strings).
-target_link_libraries(vorlan_driver_native PUBLIC vorlan_driver_addin)
+target_link_libraries(vorlan_driver_native PUBLIC vorlan_driver_native_base vorlan_driver_addin)
 
 add_library(VorlanCDNative SHARED native_exports.cpp)
 target_link_libraries(VorlanCDNative PRIVATE vorlan_driver_native)
@@ -30,13 +35,14 @@ else()
                       # Nothing from the system but its C library: the C++ runtime goes inside,
                       # and libraries the module does not call are not recorded.
                       -Wl,--as-needed)
-  if(NOT VORLAN_SANITIZE)
+  if(NOT VORLAN_SANITIZE AND NOT VORLAN_TSAN)
     target_link_options(VorlanCDNative PRIVATE -static-libstdc++ -static-libgcc)
   endif()
   set_property(TARGET VorlanCDNative APPEND PROPERTY LINK_DEPENDS ${native_map})
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # As for the COM module: unloading the module must really unload it.
     target_compile_options(vorlan_driver_native PRIVATE -fno-gnu-unique)
+    target_compile_options(vorlan_driver_native_base PRIVATE -fno-gnu-unique)
     target_compile_options(VorlanCDNative PRIVATE -fno-gnu-unique)
   endif()
 endif()

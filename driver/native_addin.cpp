@@ -8,6 +8,8 @@
 #include "driver/letter_case.h"
 #include "driver/no_throw.h"
 #include "driver/native_values.h"
+#include "driver/result_codes.h"
+#include "driver/sent_text_parameters.h"
 #include "driver/version.h"
 #include "platform/ansi.h"
 #include "platform/unicode_text.h"
@@ -47,11 +49,6 @@ std::u16string_view Alias(const std::u16string_view (&names)[N], long number, lo
   return NameAlias(names[number], static_cast<int32_t>(alias));
 }
 
-void SetEmpty(tVariant* value) {
-  std::memset(value, 0, sizeof *value);
-  value->vt = VTYPE_EMPTY;
-}
-
 }  // namespace
 
 // The socket layer starts the socket library itself on the first socket.
@@ -63,6 +60,7 @@ CNativeAddIn::~CNativeAddIn() { table_.CloseAll(); }
 
 bool CNativeAddIn::Init(void* connection) {
   return AnswerOr(false, [&] {
+    std::lock_guard lock(mutex_);
     connection_ = connection;
     // A file that is missing or unreadable leaves the table empty: every SentText answers 8.
     table_.CloseAll();
@@ -72,42 +70,26 @@ bool CNativeAddIn::Init(void* connection) {
 }
 
 bool CNativeAddIn::setMemManager(void* memoryManager) {
-  memory_ = static_cast<IMemoryManager*>(memoryManager);
-  return memory_ != nullptr;
+  return AnswerOr(false, [&] {
+    std::lock_guard lock(mutex_);
+    return memory_.Use(memoryManager);
+  });
+}
+
+NativeMemory CNativeAddIn::Memory() const {
+  std::lock_guard lock(mutex_);
+  return memory_;
 }
 
 long CNativeAddIn::GetInfo() { return kNativeComponentVersion; }
 
 void CNativeAddIn::Done() {
   AnswerOr(0, [&] {
+    std::lock_guard lock(mutex_);
     table_.CloseAll();
     connection_ = nullptr;
     return 0;
   });
-}
-
-// --- strings for the platform ---
-
-// The memory manager is the platform's object, not one of our classes: only its table has
-// our interface's layout, so the sanitizer's check of the dynamic type does not apply.
-__attribute__((no_sanitize("vptr"))) WCHAR_T* CNativeAddIn::PlatformString(std::u16string_view text) const {
-  if (memory_ == nullptr) return nullptr;
-  void* block = nullptr;
-  const unsigned long bytes = static_cast<unsigned long>((text.size() + 1) * sizeof(WCHAR_T));
-  if (!memory_->AllocMemory(&block, bytes) || block == nullptr) return nullptr;
-  auto* copy = static_cast<WCHAR_T*>(block);
-  std::memcpy(copy, text.data(), text.size() * sizeof(WCHAR_T));
-  copy[text.size()] = u'\0';
-  return copy;
-}
-
-bool CNativeAddIn::PutText(std::u16string_view text, tVariant* value) const {
-  WCHAR_T* copy = PlatformString(text);
-  if (copy == nullptr) return false;
-  value->wstr.pwstrVal = copy;
-  value->wstr.wstrLen = static_cast<uint32_t>(text.size());
-  value->vt = VTYPE_PWSTR;
-  return true;
 }
 
 // --- ILanguageExtenderBase: names ---
@@ -115,7 +97,7 @@ bool CNativeAddIn::PutText(std::u16string_view text, tVariant* value) const {
 bool CNativeAddIn::RegisterExtensionAs(WCHAR_T** name) {
   return AnswerOr(false, [&] {
     if (name == nullptr) return false;
-    *name = PlatformString(kExtensionName);
+    *name = Memory().Copy(kExtensionName);
     return *name != nullptr;
   });
 }
@@ -129,7 +111,7 @@ long CNativeAddIn::FindProp(const WCHAR_T* name) {
 const WCHAR_T* CNativeAddIn::GetPropName(long property, long alias) {
   return AnswerOr<const WCHAR_T*>(nullptr, [&]() -> const WCHAR_T* {
     const std::u16string_view text = Alias(kPropertyNames, property, alias);
-    return text.empty() ? nullptr : PlatformString(text);
+    return text.empty() ? nullptr : Memory().Copy(text);
   });
 }
 
@@ -142,7 +124,7 @@ long CNativeAddIn::FindMethod(const WCHAR_T* name) {
 const WCHAR_T* CNativeAddIn::GetMethodName(const long method, const long alias) {
   return AnswerOr<const WCHAR_T*>(nullptr, [&]() -> const WCHAR_T* {
     const std::u16string_view text = Alias(kMethodNames, method, alias);
-    return text.empty() ? nullptr : PlatformString(text);
+    return text.empty() ? nullptr : Memory().Copy(text);
   });
 }
 
@@ -152,8 +134,15 @@ bool CNativeAddIn::GetPropVal(const long property, tVariant* value) {
   return AnswerOr(false, [&] {
     if (value == nullptr) return false;
     SetEmpty(value);
-    if (property == kVersionProperty) return PutText(platform::ansi::ToUtf16(kVersionText), value);
-    if (property == kSettingsFileProperty) return PutText(platform::unicode::Utf8ToUtf16(settingsPath_), value);
+    if (property == kVersionProperty) return Memory().PutText(platform::ansi::ToUtf16(kVersionText), value);
+    if (property == kSettingsFileProperty) {
+      std::string path;
+      {
+        std::lock_guard lock(mutex_);
+        path = settingsPath_;
+      }
+      return Memory().PutText(platform::unicode::Utf8ToUtf16(path), value);
+    }
     return false;
   });
 }
@@ -165,6 +154,7 @@ bool CNativeAddIn::SetSettingsFile(const tVariant& value) {
   // An empty name or one with a zero inside names no file the script meant.
   if (path.empty() || path.find('\0') != std::string::npos) return false;
   // A file that cannot be read keeps the table and the path as they were.
+  std::lock_guard lock(mutex_);
   if (!table_.LoadFrom(path)) return false;
   settingsPath_ = path;
   return true;
@@ -204,9 +194,16 @@ bool CNativeAddIn::CallAsFunc(const long method, tVariant* result, tVariant* par
     SetEmpty(result);
     // Whatever cannot give a key and a text is a failure, and nothing is sent.
     if (method != kSentTextMethod || parameters == nullptr || count < kSentTextParameters) return false;
-    std::string key, text;
-    if (!NativeParameterText(parameters[0], key) || !NativeParameterText(parameters[1], text)) return false;
-    result->lVal = table_.Send(key.c_str(), text.c_str());
+    std::u16string keyValue, textValue;
+    std::u16string_view key, text;
+    if (!NativeParameterUtf16(parameters[0], keyValue, key) || !NativeParameterUtf16(parameters[1], textValue, text))
+      return false;
+    // A send cut short by a failure inside is a text that did not go out.
+    result->lVal = AnswerOr(kPortFailed, [&] {
+      const SentTextParameters sentText(key, text);
+      std::lock_guard lock(mutex_);
+      return sentText.SendTo(table_);
+    });
     result->vt = VTYPE_I4;
     return true;
   });

@@ -4,10 +4,14 @@
 // English and Russian names) and the read-write property SettingsFile, the settings.ini its
 // display table is loaded from. Every string it hands to the platform comes from the
 // platform's memory manager; no exception leaves it; failures are answers, never AddError.
+// The platform may call one object from several threads at once: a call that touches the
+// object's state holds its lock, and none holds it while it calls the platform.
+#include <mutex>
 #include <string>
 
 #include "driver/display_table.h"
 #include "driver/native_api.h"
+#include "driver/native_memory.h"
 
 namespace driver {
 
@@ -55,12 +59,13 @@ class CNativeAddIn final : public native::IComponentBase {
   void NATIVE_API_CALL SetLocale(const native::WCHAR_T* locale) override;
 
  private:
-  // A copy of `text` in memory of the platform's manager; null without a manager or memory.
-  native::WCHAR_T* PlatformString(std::u16string_view text) const;
-  bool PutText(std::u16string_view text, native::tVariant* value) const;
   bool SetSettingsFile(const native::tVariant& value);
 
-  native::IMemoryManager* memory_ = nullptr;
+  // The memory manager, as setMemManager gave it: read under the lock, used without it.
+  NativeMemory Memory() const;
+
+  mutable std::mutex mutex_;  // guards everything below
+  NativeMemory memory_;
   void* connection_ = nullptr;  // kept, never called: the component reports nothing
   std::string settingsPath_;
   CDisplayTable table_;

@@ -1,30 +1,11 @@
-// The functions a 1C Native API module exports, and nothing else: the class list, object
-// creation and destruction, and the platform's capability and attachment questions.
-// Plain C functions with the C calling convention on every system.
+// The Native component's module exports (native_exports.h) for its one class.
 #include <new>
 #include <string>
 #include <string_view>
 
-#include "driver/config.h"
-#include "driver/exports.h"
 #include "driver/native_addin.h"
+#include "driver/native_exports.h"
 #include "driver/native_settings.h"
-#include "platform/module_path.h"
-#include "platform/settings_location.h"
-
-VORLAN_EXPORT const native::WCHAR_T* GetClassNames();
-VORLAN_EXPORT long GetClassObject(const native::WCHAR_T* name, native::IComponentBase** object);
-VORLAN_EXPORT long DestroyObject(native::IComponentBase** object);
-VORLAN_EXPORT native::AppCapabilities SetPlatformCapabilities(const native::AppCapabilities capabilities);
-VORLAN_EXPORT native::AttachType GetAttachType();
-
-namespace {
-// settings.ini beside this module (or where the package put it): the address of one of its own functions names it.
-std::string SettingsBesideModule() {
-  const std::string dir = platform::ModuleDirectory(reinterpret_cast<const void*>(&GetClassObject));
-  return platform::TechnicianFilePath(dir, driver::kSettingsFileName);
-}
-}  // namespace
 
 // One class; the list would separate more names with "|". The platform calls this before
 // any object (and so any memory manager) exists: the text is the module's own, never freed.
@@ -35,7 +16,8 @@ long GetClassObject(const native::WCHAR_T* name, native::IComponentBase** object
     if (object == nullptr) return 0;
     *object = nullptr;
     if (name == nullptr || std::u16string_view(name) != driver::kNativeClassName) return 0;
-    const std::string settings = driver::StartSettingsPath(SettingsBesideModule(), driver::InstalledSettingsPaths());
+    // settings.ini beside this module (the address of one of its own functions names it).
+    const std::string settings = driver::ModuleStartSettingsPath(reinterpret_cast<const void*>(&GetClassObject));
     *object = new (std::nothrow) driver::CNativeAddIn(settings);
     return *object != nullptr ? 1 : 0;
   } catch (...) {

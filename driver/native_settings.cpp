@@ -1,6 +1,9 @@
 #include "driver/native_settings.h"
 
+#include "driver/config.h"
 #include "platform/file_read.h"
+#include "platform/module_path.h"
+#include "platform/settings_location.h"
 #include "platform/profile.h"
 
 namespace driver {
@@ -18,6 +21,12 @@ std::string StartSettingsPath(const std::string& besideModule, const std::vector
   for (const std::string& path : installed)
     if (IsThere(path)) return path;
   return installed.empty() ? besideModule : installed.front();
+}
+
+std::string ModuleStartSettingsPath(const void* ownFunction) {
+  const std::string dir = platform::ModuleDirectory(ownFunction);
+  return StartSettingsPath(dir.empty() ? std::string() : platform::TechnicianFilePath(dir, kSettingsFileName),
+                           InstalledSettingsPaths());
 }
 
 }  // namespace driver

@@ -15,4 +15,8 @@ std::string StartSettingsPath(const std::string& besideModule, const std::vector
 // Windows beside the registered COM component, in each registry view (this process's own first).
 std::vector<std::string> InstalledSettingsPaths();
 
+// StartSettingsPath for the module that holds `ownFunction` (one of its own functions), with
+// the installed driver's files.
+std::string ModuleStartSettingsPath(const void* ownFunction);
+
 }  // namespace driver

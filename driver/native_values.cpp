@@ -1,9 +1,8 @@
 #include "driver/native_values.h"
 
-#include <cmath>
-#include <cstdlib>
+#include <cstring>
 
-#include "platform/ansi.h"
+#include "platform/com/value_text.h"
 #include "platform/com/variant.h"
 
 namespace driver {
@@ -40,43 +39,69 @@ bool ToComVariant(const tVariant& value, com::VARIANT* out) {
     case VTYPE_R4: out->vt = VT_R4; out->fltVal = value.fltVal; return true;
     case VTYPE_R8: out->vt = VT_R8; out->dblVal = value.dblVal; return true;
     case VTYPE_ERROR: out->vt = VT_ERROR; out->scode = value.errCode; return true;
-    case VTYPE_BOOL: out->vt = VT_BOOL; out->boolVal = value.bVal ? VARIANT_TRUE : VARIANT_FALSE; return true;
-    case VTYPE_DATE: out->vt = VT_DATE; out->date = value.date; return true;
-    case VTYPE_TM: out->vt = VT_DATE; out->date = ComDateFromTm(value.tmVal); return true;
-    case VTYPE_PWSTR: {
-      if (value.wstr.pwstrVal == nullptr && value.wstr.wstrLen != 0) return false;
-      const std::u16string_view text(value.wstr.pwstrVal != nullptr ? value.wstr.pwstrVal : u"", value.wstr.wstrLen);
-      out->bstrVal = AllocBstr(text);
-      if (out->bstrVal == nullptr) return false;
-      out->vt = VT_BSTR;
+    case VTYPE_BOOL: {
+      // The platform's byte may hold any value: anything but zero is true.
+      unsigned char byte = 0;
+      std::memcpy(&byte, &value.bVal, sizeof byte);
+      out->vt = VT_BOOL;
+      out->boolVal = byte != 0 ? VARIANT_TRUE : VARIANT_FALSE;
       return true;
     }
-    default: return false;  // 8-bit strings, binary data, interfaces, vectors: no COM parameter is like them
+    case VTYPE_DATE: out->vt = VT_DATE; out->date = value.date; return true;
+    case VTYPE_TM: {
+      const std::optional<double> date = ComDateFromTm(value.tmVal);
+      if (!date) return false;
+      out->vt = VT_DATE;
+      out->date = *date;
+      return true;
+    }
+    // Strings are read where they are; 8-bit strings, binary data, interfaces, vectors: no
+    // COM parameter is like them.
+    default: return false;
   }
 }
 
 }  // namespace
 
-double ComDateFromTm(const std::tm& tm) {
-  // Fields out of their ranges carry over, as mktime would take them.
+std::optional<double> ComDateFromTm(const std::tm& tm) {
+  // Every field widened first: the platform's fields may hold any int.
   const long long month = tm.tm_mon;
   const long long year = 1900LL + tm.tm_year + (month >= 0 ? month / 12 : (month - 11) / 12);
   const unsigned monthOfYear = static_cast<unsigned>(((month % 12) + 12) % 12) + 1;
-  const long long days = DaysFromCivil(year, monthOfYear, 1) + (tm.tm_mday - 1) - DaysFromCivil(1899, 12, 30);
+  const long long days =
+      DaysFromCivil(year, monthOfYear, 1) + (static_cast<long long>(tm.tm_mday) - 1) - DaysFromCivil(1899, 12, 30);
   const long long seconds = 3600LL * tm.tm_hour + 60LL * tm.tm_min + tm.tm_sec;
   const long long total = days * 86400 + seconds;
   const long long wholeDays = total >= 0 ? total / 86400 : -((-total + 86399) / 86400);
   const double fraction = static_cast<double>(total - wholeDays * 86400) / 86400.0;
   // Before the epoch day the fraction counts away from zero, as COM dates do.
-  return wholeDays >= 0 ? static_cast<double>(wholeDays) + fraction : static_cast<double>(wholeDays) - fraction;
+  const double date =
+      wholeDays >= 0 ? static_cast<double>(wholeDays) + fraction : static_cast<double>(wholeDays) - fraction;
+  if (!com::IsComDate(date)) return std::nullopt;
+  return date;
 }
 
-bool NativeParameterText(const tVariant& value, std::string& text) {
+bool NativeParameterUtf16(const tVariant& value, std::u16string& converted, std::u16string_view& text) {
+  if (value.vt == VTYPE_PWSTR) {
+    if (value.wstr.pwstrVal == nullptr && value.wstr.wstrLen != 0) return false;
+    text = value.wstr.pwstrVal != nullptr ? std::u16string_view(value.wstr.pwstrVal, value.wstr.wstrLen)
+                                          : std::u16string_view();
+    return true;
+  }
   com::Variant parameter;
   if (!ToComVariant(value, parameter.Get())) return false;
-  com::Variant converted;
-  if (com::Failed(com::VariantChangeType(converted.Get(), parameter.Get(), 0, com::VT_BSTR))) return false;
-  text = platform::ansi::FromUtf16(com::BstrView(converted->bstrVal), platform::ansi::Page::Thread);
+  com::Variant changed;
+  if (com::Failed(com::VariantChangeType(changed.Get(), parameter.Get(), 0, com::VT_BSTR))) return false;
+  converted = com::BstrView(changed->bstrVal);
+  text = converted;
+  return true;
+}
+
+bool NativeParameterUtf16(const tVariant& value, std::u16string& text) {
+  std::u16string converted;
+  std::u16string_view view;
+  if (!NativeParameterUtf16(value, converted, view)) return false;
+  text = view;
   return true;
 }
 

@@ -26,19 +26,13 @@ int32_t TwoRowDisplay::Connect() {
 
 int32_t TwoRowDisplay::SendText(const char* text) {
   if (text == nullptr) return kPortFailed;
-  lastFailure_.clear();
-  int32_t e = EnsureConnected();
-  if (e != 0) return e;
   try {
-    Frame frame = LayOutText(text);
-    if (WriteText(frame.data(), static_cast<int32_t>(frame.size())) != kDone) return kPortFailed;
-    ReleaseConnection();
+    return WriteFrame(LayOutText(text));
   } catch (const std::exception& failure) {
     lastFailure_ = failure.what();
     Disconnect();
     return kPortFailed;
   }
-  return kDone;
 }
 
 }  // namespace driver

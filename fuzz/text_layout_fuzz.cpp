@@ -1,8 +1,10 @@
 // The two-row layout of a display text, against the rule stated another way: the rows
 // are the first three non-empty lines (a line ends at CR or LF), each cut to twenty
 // characters; the first is centred on row 1; the third stands right-aligned on row 2
-// when rows 2 and 3 leave a space between them, else row 2 is centred alone.
+// when rows 2 and 3 leave a space between them, else row 2 is centred alone. The same text
+// read in pieces keeps rows that lay out the same.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "driver/two_row_layout.h"
@@ -47,6 +49,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const driver::Frame frame = driver::LayOutText(text.c_str());
   const std::string shown(frame.data(), frame.size());
   FUZZ_CHECK(shown.find_first_of(std::string("\r\n\0", 3)) == std::string::npos);
-  FUZZ_CHECK(shown == ExpectedFrame(text.substr(0, text.find('\0'))));
+  const std::string shownText = text.substr(0, text.find('\0'));
+  FUZZ_CHECK(shown == ExpectedFrame(shownText));
+  // Read in two pieces, the rows keep a short text that lays out the same.
+  const size_t cut = size > 0 ? data[0] % (shownText.size() + 1) : 0;
+  driver::RowsReader rows;
+  rows.Add(std::string_view(shownText).substr(0, cut));
+  rows.Add(std::string_view(shownText).substr(cut));
+  const driver::Frame read = rows.Lay(), kept = driver::LayOutText(rows.Kept().c_str());
+  FUZZ_CHECK(std::string(read.data(), read.size()) == shown);
+  FUZZ_CHECK(std::string(kept.data(), kept.size()) == shown);
+  FUZZ_CHECK(rows.Kept().size() <= 3 * (driver::kRowWidth + 1));
   return 0;
 }

@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
-#include <mutex>
 #include <unordered_map>
 
 namespace platform::ansi {
@@ -53,13 +52,13 @@ CodePage BuildCodePage(const std::string& name) {
   return page;
 }
 
+// Built on first use; a local static rather than std::call_once, which g++ 10's runtime makes
+// throw in a process without libpthread on glibc before 2.34.
 const CodePage& Current() {
-  static std::once_flag once;
-  static CodePage page;
-  std::call_once(once, [] {
+  static const CodePage page = [] {
     const char* env = std::getenv("VORLANCD_CODEPAGE");
-    page = BuildCodePage(env && *env ? env : "CP1251");
-  });
+    return BuildCodePage(env && *env ? env : "CP1251");
+  }();
   return page;
 }
 

@@ -42,6 +42,7 @@ inline constexpr const char* kParityItems[] = {"NONE", "ODD", "EVEN", "MARK", "S
 inline constexpr const char* kDataBitsItems[] = {"5", "6", "7", "8"};
 inline constexpr const char* kStopBitsItems[] = {"1", "2"};
 inline constexpr char kInitialConverterBaudRate[] = "4800";
+inline constexpr int kMostTypedComboCharacters = 7;  // typed into any of its combo boxes
 
 // What the model needs of the search window.
 class ConverterSearchView {

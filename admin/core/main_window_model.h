@@ -34,6 +34,13 @@ inline constexpr const char* kBaudRateItems[] = {"1200", "2400", "4800", "9600",
 inline constexpr const char* kTcpPortItems[] = {"20108"};
 inline constexpr int kMostTypedNumberDigits = 5;
 inline constexpr int kMostTypedFieldCharacters = 7;  // speed and TCP port
+// The window's designed sizes in pixels.
+inline constexpr int kMainWindowMinimumWidth = 800;
+inline constexpr int kMainWindowMinimumHeight = 600;
+inline constexpr int kLeftColumnWidth = 293;  // the tool bar over the display list
+inline constexpr int kNumberColumnWidth = 45;
+inline constexpr int kDisplayColumnWidth = 220;
+inline constexpr int kStatusPanelWidths[] = {250, 300, 50};
 
 // What the editing controls show for a record: its fields as the controls' texts, no model
 // selected for a model outside the list.

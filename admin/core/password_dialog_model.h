@@ -15,6 +15,9 @@ inline constexpr char kConfirmPasswordPrompt[] = "Подтверждение";
 inline constexpr char kPasswordsDiffer[] = "Пароли не совпадают!";
 inline constexpr char kPasswordSet[] = "Пароль установлен!";
 inline constexpr char kNoRandomSalt[] = "Не удалось получить случайные байты для пароля.";
+// The dialog's client area in pixels.
+inline constexpr int kPasswordClientWidth = 370;
+inline constexpr int kPasswordClientHeight = 83;
 
 // What the model needs of the dialog's window.
 class PasswordDialogView {

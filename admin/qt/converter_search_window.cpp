@@ -14,17 +14,16 @@
 #include <QTableWidget>
 #include <algorithm>
 
+#include "admin/core/converter_search_layout.h"
+#include "admin/core/window_texts.h"
 #include "admin/qt/widget_helpers.h"
 
 namespace admin {
 
 namespace {
 
-constexpr int kClientWidth = 697;
-constexpr int kClientHeight = 482;
-constexpr int kPanelHeight = 41;
-constexpr int kLabelGap = 6;  // between a field's label and the field
-constexpr int kMostComboCharacters = 7;
+constexpr const ConverterSearchLayout& kLayout = kConverterSearchLayout;
+constexpr const ConverterSearchTexts& kTexts = kConverterSearchTexts;
 
 // The window's texts keep the line breaks they were written with; a label breaks at "\n".
 QString LabelText(const char* utf8) { return QString::fromUtf8(utf8).replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
@@ -38,35 +37,40 @@ QComboBox* Combo(const char* name, const QStringList& items, bool editable) {
     // The limit is on typing only: a speed the window fills in from a converter's report
     // must stay whole, and a line edit's maximum length would cut it.
     auto* limit = new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral(".{0,%1}").arg(kMostComboCharacters)), combo);
+        QRegularExpression(QStringLiteral(".{0,%1}").arg(kMostTypedComboCharacters)), combo);
     combo->lineEdit()->setValidator(limit);
   }
   return combo;
 }
 
+// The designed place, `down` pixels lower.
+QRect Designed(const ControlRect& place, int down = 0) {
+  return {place.left, place.top + down, place.width, place.height};
+}
+
 // A widget at its designed place, wider or taller only where its text needs more room
 // than the designed font gave it.
-void Place(QWidget* widget, int left, int top, int width, int height) {
-  widget->setGeometry(left, top, std::max(width, widget->sizeHint().width()), height);
+void Place(QWidget* widget, const ControlRect& place) {
+  widget->setGeometry(place.left, place.top, std::max(place.width, widget->sizeHint().width()), place.height);
 }
 
 // An autosized label at its designed place.
-void PlaceLabel(QLabel* label, int left, int top) {
+void PlaceLabel(QLabel* label, const ControlOrigin& place, int down = 0) {
   label->adjustSize();
-  label->move(left, top);
+  label->move(place.left, place.top + down);
 }
 
 // A label that ends just before its field; with a wider font it grows to the left.
-void PlaceLabelBefore(QLabel* label, int left, int top, const QWidget* field) {
+void PlaceLabelBefore(QLabel* label, const ControlOrigin& place, const QWidget* field) {
   label->adjustSize();
-  label->move(std::min(left, field->x() - kLabelGap - label->width()), top);
+  label->move(std::min(place.left, field->x() - kLayout.labelGap - label->width()), place.top);
 }
 
 // A word-wrapped label at its designed width; answers how much taller than designed it is.
-int PlaceWrapped(QLabel* label, int left, int top, int width, int height) {
-  const int needed = label->heightForWidth(width);
-  label->setGeometry(left, top, width, std::max(height, needed));
-  return std::max(0, needed - height);
+int PlaceWrapped(QLabel* label, const ControlRect& place, int down = 0) {
+  const int needed = label->heightForWidth(place.width);
+  label->setGeometry(place.left, place.top + down, place.width, std::max(place.height, needed));
+  return std::max(0, needed - place.height);
 }
 
 }  // namespace
@@ -96,11 +100,11 @@ ConverterSearchWindow::~ConverterSearchWindow() = default;
 
 void ConverterSearchWindow::CreateWidgets() {
   searchButton = Named(new QPushButton(QString::fromUtf8(kSearchButtonCaption), this), "searchButton");
-  foundLabel = Named(new QLabel(QStringLiteral("Найденные устройства:"), this), "foundLabel");
+  foundLabel = Named(new QLabel(QString::fromUtf8(kTexts.foundLabel), this), "foundLabel");
 
   deviceList = Named(new QTableWidget(0, 3, this), "deviceList");
-  deviceList->setHorizontalHeaderLabels({QStringLiteral("MAC адрес"), QStringLiteral("IP адрес"),
-                                        QStringLiteral("Маска подсети")});
+  deviceList->setHorizontalHeaderLabels({QString::fromUtf8(kTexts.macColumn), QString::fromUtf8(kTexts.addressColumn),
+                                        QString::fromUtf8(kTexts.maskColumn)});
   deviceList->verticalHeader()->hide();
   deviceList->verticalHeader()->setDefaultSectionSize(deviceList->fontMetrics().height() + 6);
   deviceList->horizontalHeader()->setStretchLastSection(false);
@@ -112,9 +116,10 @@ void ConverterSearchWindow::CreateWidgets() {
   deviceList->setEditTriggers(QAbstractItemView::NoEditTriggers);
   deviceList->setWordWrap(false);
   deviceList->setTextElideMode(Qt::ElideNone);
-  // Columns of 120 pixels, wider where the font needs it for a whole MAC text or address.
+  // Columns of the designed width, wider where the font needs it for a whole MAC text or address.
   const QFontMetrics metrics = deviceList->fontMetrics();
-  const int columnWidth = std::max({120, metrics.horizontalAdvance(QStringLiteral("DD DD DD DD DD DD ")) + 12,
+  const int columnWidth = std::max({kLayout.deviceListColumnWidth,
+                                    metrics.horizontalAdvance(QStringLiteral("DD DD DD DD DD DD ")) + 12,
                                     metrics.horizontalAdvance(QStringLiteral("255.255.255.255")) + 12});
   for (int column = 0; column < 3; ++column) deviceList->setColumnWidth(column, columnWidth);
   // The chosen row stays marked while another control has the focus.
@@ -123,22 +128,23 @@ void ConverterSearchWindow::CreateWidgets() {
     palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
   deviceList->setPalette(palette);
 
-  clearResultsButton = Named(new QPushButton(QStringLiteral("Очистить результаты поиска"), this), "clearResultsButton");
+  clearResultsButton =
+      Named(new QPushButton(QString::fromUtf8(kTexts.clearResultsButton), this), "clearResultsButton");
   searchHintLabel = Named(new QLabel(LabelText(kSearchHint), this), "searchHintLabel");
   searchHintLabel->setWordWrap(true);
   searchHintLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-  parametersLabel = Named(new QLabel(QStringLiteral("Параметры выбраного устройства:"), this), "parametersLabel");
-  addressLabel = Named(new QLabel(QStringLiteral("IP адрес"), this), "addressLabel");
+  parametersLabel = Named(new QLabel(QString::fromUtf8(kTexts.parametersLabel), this), "parametersLabel");
+  addressLabel = Named(new QLabel(QString::fromUtf8(kTexts.addressLabel), this), "addressLabel");
   addressEdit = Named(new QLineEdit(this), "addressEdit");
-  maskLabel = Named(new QLabel(QStringLiteral("Маска подсети"), this), "maskLabel");
+  maskLabel = Named(new QLabel(QString::fromUtf8(kTexts.maskLabel), this), "maskLabel");
   maskLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   maskEdit = Named(new QLineEdit(this), "maskEdit");
-  speedLabel = Named(new QLabel(QStringLiteral("Скорость COM-порта"), this), "speedLabel");
+  speedLabel = Named(new QLabel(QString::fromUtf8(kTexts.speedLabel), this), "speedLabel");
   speedCombo = Combo("speedCombo", Items(kConverterBaudRateItems), true);
   speedCombo->setParent(this);
   speedCombo->setEditText(QString::fromUtf8(kInitialConverterBaudRate));
-  framingLabel = Named(new QLabel(QStringLiteral("Parity/data/stop"), this), "framingLabel");
+  framingLabel = Named(new QLabel(QString::fromUtf8(kTexts.framingLabel), this), "framingLabel");
   parityCombo = Combo("parityCombo", Items(kParityItems), false);
   parityCombo->setParent(this);
   dataBitsCombo = Combo("dataBitsCombo", Items(kDataBitsItems), false);
@@ -149,12 +155,12 @@ void ConverterSearchWindow::CreateWidgets() {
   addressLabel->setBuddy(addressEdit);
   maskLabel->setBuddy(maskEdit);
   speedLabel->setBuddy(speedCombo);
-  applyButton = Named(new QPushButton(QStringLiteral("Установить"), this), "applyButton");
+  applyButton = Named(new QPushButton(QString::fromUtf8(kTexts.applyButton), this), "applyButton");
 
   separator = Named(new QFrame(this), "separator");
   separator->setFrameShape(QFrame::HLine);
   separator->setFrameShadow(QFrame::Sunken);
-  ownAddressesLabel = Named(new QLabel(QStringLiteral("IP адреса вашего компьютера:"), this), "ownAddressesLabel");
+  ownAddressesLabel = Named(new QLabel(QString::fromUtf8(kTexts.ownAddressesLabel), this), "ownAddressesLabel");
   ownAddressesMemo = Named(new QPlainTextEdit(this), "ownAddressesMemo");
   ownAddressesMemo->setReadOnly(true);
   ownAddressesMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -166,42 +172,44 @@ void ConverterSearchWindow::CreateWidgets() {
   addressHintLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
   bottomPanel = Named(new QWidget(this), "bottomPanel");
-  okButton = Named(new QPushButton(QStringLiteral("OK"), bottomPanel), "okButton");
-  cancelButton = Named(new QPushButton(QStringLiteral("Отмена"), bottomPanel), "cancelButton");
+  okButton = Named(new QPushButton(QString::fromUtf8(kTexts.okButton), bottomPanel), "okButton");
+  cancelButton = Named(new QPushButton(QString::fromUtf8(kTexts.cancelButton), bottomPanel), "cancelButton");
   for (QPushButton* button : {searchButton, clearResultsButton, applyButton, okButton, cancelButton}) button->setAutoDefault(false);
 }
 
 void ConverterSearchWindow::PlaceWidgets() {
-  Place(searchButton, 8, 8, 393, 25);
-  PlaceLabel(foundLabel, 16, 40);
-  deviceList->setGeometry(24, 59, 393, 142);
-  Place(clearResultsButton, 16, 207, 201, 25);
+  Place(searchButton, kLayout.searchButton);
+  PlaceLabel(foundLabel, kLayout.foundLabel);
+  deviceList->setGeometry(Designed(kLayout.deviceList));
+  Place(clearResultsButton, kLayout.clearResultsButton);
   // Where the hint needs more lines than designed, everything below it moves down.
-  const int hintGrowth = PlaceWrapped(searchHintLabel, 16, 238, 539, 65);
+  const int hintGrowth = PlaceWrapped(searchHintLabel, kLayout.searchHint);
 
-  PlaceLabel(parametersLabel, 461, 56);
-  addressEdit->setGeometry(534, 88, 139, 21);
-  PlaceLabelBefore(addressLabel, 485, 91, addressEdit);
-  maskEdit->setGeometry(534, 115, 139, 21);
-  PlaceLabelBefore(maskLabel, 452, 118, maskEdit);
-  speedCombo->setGeometry(537, 142, 139, 21);
-  PlaceLabelBefore(speedLabel, 423, 145, speedCombo);
-  parityCombo->setGeometry(534, 169, 59, 21);
-  dataBitsCombo->setGeometry(599, 169, 34, 21);
-  stopBitsCombo->setGeometry(639, 169, 34, 21);
-  PlaceLabelBefore(framingLabel, 449, 172, parityCombo);
-  Place(applyButton, 534, 196, 139, 25);
+  PlaceLabel(parametersLabel, kLayout.parametersLabel);
+  addressEdit->setGeometry(Designed(kLayout.addressEdit));
+  PlaceLabelBefore(addressLabel, kLayout.addressLabel, addressEdit);
+  maskEdit->setGeometry(Designed(kLayout.maskEdit));
+  PlaceLabelBefore(maskLabel, kLayout.maskLabel, maskEdit);
+  speedCombo->setGeometry(Designed(kLayout.speedCombo));
+  PlaceLabelBefore(speedLabel, kLayout.speedLabel, speedCombo);
+  parityCombo->setGeometry(Designed(kLayout.parityCombo));
+  dataBitsCombo->setGeometry(Designed(kLayout.dataBitsCombo));
+  stopBitsCombo->setGeometry(Designed(kLayout.stopBitsCombo));
+  PlaceLabelBefore(framingLabel, kLayout.framingLabel, parityCombo);
+  Place(applyButton, kLayout.applyButton);
 
-  separator->setGeometry(22, 309 + hintGrowth, 633, 2);
-  PlaceLabel(ownAddressesLabel, 22, 311 + hintGrowth);
-  ownAddressesMemo->setGeometry(22, 330 + hintGrowth, 201, 98);
-  PlaceWrapped(addressHintLabel, 235, 330 + hintGrowth, 330, 91);
+  separator->setGeometry(Designed(kLayout.separator, hintGrowth));
+  PlaceLabel(ownAddressesLabel, kLayout.ownAddressesLabel, hintGrowth);
+  ownAddressesMemo->setGeometry(Designed(kLayout.ownAddressesMemo, hintGrowth));
+  PlaceWrapped(addressHintLabel, kLayout.addressHint, hintGrowth);
 
-  const int height = std::max(kClientHeight + hintGrowth, addressHintLabel->geometry().bottom() + 1 + 8 + kPanelHeight);
-  bottomPanel->setGeometry(0, height - kPanelHeight, kClientWidth, kPanelHeight);
-  okButton->setGeometry(272, 8, 75, 25);
-  cancelButton->setGeometry(353, 8, 75, 25);
-  setFixedSize(kClientWidth, height);
+  const int hintBottom = addressHintLabel->geometry().bottom() + 1;
+  const int height =
+      std::max(kLayout.clientHeight + hintGrowth, hintBottom + kLayout.panelGap + kLayout.bottomPanelHeight);
+  bottomPanel->setGeometry(0, height - kLayout.bottomPanelHeight, kLayout.clientWidth, kLayout.bottomPanelHeight);
+  okButton->setGeometry(Designed(kLayout.okButton));
+  cancelButton->setGeometry(Designed(kLayout.cancelButton));
+  setFixedSize(kLayout.clientWidth, height);
 }
 
 void ConverterSearchWindow::ConnectControls() {

@@ -13,10 +13,15 @@
 #include <QVBoxLayout>
 #include <utility>
 
+#include "admin/core/window_texts.h"
 #include "admin/qt/modal_dialogs.h"
 #include "admin/qt/widget_helpers.h"
 
 namespace admin {
+
+namespace {
+constexpr const FirmwareWindowTexts& kTexts = kFirmwareWindowTexts;
+}  // namespace
 
 QString FileDialogFilter(const QString& filter) {
   const qsizetype bar = filter.indexOf(QLatin1Char('|'));
@@ -57,13 +62,13 @@ void FirmwareWindow::CreateWidgets() {
   pathEdit->setReadOnly(true);
   pathEdit->installEventFilter(this);
   pathLabel->setBuddy(pathEdit);
-  selectFileButton = Named(new QPushButton(QStringLiteral("Выбрать файл")), "selectFileButton");
+  selectFileButton = Named(new QPushButton(QString::fromUtf8(kTexts.selectFileButton)), "selectFileButton");
   fileRow->addWidget(pathEdit, 1);
   fileRow->addWidget(selectFileButton);
   content->addLayout(fileRow);
 
   auto* uploadRow = new QHBoxLayout;
-  uploadButton = Named(new QPushButton(QStringLiteral("Обновить прошивку")), "uploadButton");
+  uploadButton = Named(new QPushButton(QString::fromUtf8(kTexts.uploadButton)), "uploadButton");
   uploadButton->setEnabled(false);
   progressBar = Named(new QProgressBar, "progressBar");
   progressBar->setRange(0, FirmwareWindowModel::ProgressMaximum());
@@ -90,8 +95,8 @@ void FirmwareWindow::CreateWidgets() {
   bottomPanel->setFrameShape(QFrame::StyledPanel);
   auto* panel = new QHBoxLayout(bottomPanel);
   panel->setContentsMargins(8, 4, 8, 4);
-  fastProgrammingCheck = Named(new QCheckBox(QStringLiteral("Быстрое программирование")), "fastProgrammingCheck");
-  closeButton = Named(new QPushButton(QStringLiteral("Закрыть")), "closeButton");
+  fastProgrammingCheck = Named(new QCheckBox(QString::fromUtf8(kTexts.fastProgrammingCheck)), "fastProgrammingCheck");
+  closeButton = Named(new QPushButton(QString::fromUtf8(kTexts.closeButton)), "closeButton");
   panel->addWidget(fastProgrammingCheck);
   panel->addStretch(1);
   panel->addWidget(closeButton);

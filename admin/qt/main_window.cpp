@@ -20,6 +20,7 @@
 
 #include "admin/core/tool_config.h"
 #include "admin/core/update_message.h"
+#include "admin/core/window_texts.h"
 #include "admin/qt/converter_search_window.h"
 #include "admin/qt/firmware_window.h"
 #include "admin/qt/modal_dialogs.h"
@@ -64,7 +65,7 @@ MainWindow::~MainWindow() {
 
 void MainWindow::CreateTrayIcon() {
   trayIcon_ = std::make_unique<QSystemTrayIcon>(ApplicationIcon());
-  trayIcon_->setToolTip(QStringLiteral("ScalesTrelmont"));
+  trayIcon_->setToolTip(QString::fromUtf8(kMainWindowTexts.trayTip));
   QObject::connect(trayIcon_.get(), &QSystemTrayIcon::activated, this,
                    [this](QSystemTrayIcon::ActivationReason reason) { TrayIconActivated(reason); });
   if (options_.trayAvailable) trayIcon_->show();

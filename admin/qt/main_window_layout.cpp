@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "admin/core/window_texts.h"
 #include "admin/qt/link_label.h"
 #include "admin/qt/main_window.h"
 #include "admin/qt/port_combo_box.h"
@@ -27,7 +28,7 @@ namespace admin {
 
 namespace {
 
-constexpr int kLeftColumnWidth = 293;
+constexpr const MainWindowTexts& kTexts = kMainWindowTexts;
 
 // The designed fonts, with what Debian offers where they are missing.
 QFont DesignFont(QStringList families, int points, bool bold = false) {
@@ -54,7 +55,7 @@ QComboBox* NumberCombo(const char* name, const QStringList& items) {
 
 void MainWindow::CreateWidgets() {
   setFont(DesignFont({"Tahoma", "DejaVu Sans"}, 8));
-  setMinimumSize(800, 600);
+  setMinimumSize(kMainWindowMinimumWidth, kMainWindowMinimumHeight);
   setWindowIcon(ApplicationIcon());
 
   auto* central = new QWidget;
@@ -70,8 +71,8 @@ void MainWindow::CreateWidgets() {
   selectionHint->setAlignment(Qt::AlignCenter);
   right->addWidget(selectionHint);
   pages = Named(new QTabWidget, "pages");
-  pages->addTab(CreateEditorTab(), QStringLiteral("Подключение и тестирование индикатора клиента"));
-  pages->addTab(CreateServiceTab(), QStringLiteral("Сервис"));
+  pages->addTab(CreateEditorTab(), QString::fromUtf8(kTexts.editorTab));
+  pages->addTab(CreateServiceTab(), QString::fromUtf8(kTexts.serviceTab));
   right->addWidget(pages, 1);
   right->addStretch(0);
   columns->addLayout(right, 1);
@@ -92,11 +93,11 @@ QWidget* MainWindow::CreateLeftColumn() {
   auto* toolBar = Named(new QToolBar, "displayToolBar");
   toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   addDisplayButton = Named(new QToolButton, "addDisplayButton");
-  addDisplayButton->setText(QStringLiteral("Добавить"));
+  addDisplayButton->setText(QString::fromUtf8(kTexts.addDisplayButton));
   addDisplayButton->setIcon(AddIcon());
   addDisplayButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   removeDisplayButton = Named(new QToolButton, "removeDisplayButton");
-  removeDisplayButton->setText(QStringLiteral("Удалить"));
+  removeDisplayButton->setText(QString::fromUtf8(kTexts.removeDisplayButton));
   removeDisplayButton->setIcon(RemoveIcon());
   removeDisplayButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   toolBar->addWidget(addDisplayButton);
@@ -104,9 +105,10 @@ QWidget* MainWindow::CreateLeftColumn() {
   layout->addWidget(toolBar);
 
   displayList = Named(new QTableWidget(0, 2), "displayList");
-  displayList->setHorizontalHeaderLabels({QStringLiteral("№"), QStringLiteral("Список индикаторов")});
-  displayList->setColumnWidth(0, 45);
-  displayList->setColumnWidth(1, 220);
+  displayList->setHorizontalHeaderLabels(
+      {QString::fromUtf8(kTexts.numberColumn), QString::fromUtf8(kTexts.displayColumn)});
+  displayList->setColumnWidth(0, kNumberColumnWidth);
+  displayList->setColumnWidth(1, kDisplayColumnWidth);
   displayList->horizontalHeader()->setStretchLastSection(false);
   displayList->horizontalHeader()->setSectionsClickable(false);
   displayList->horizontalHeader()->setFont(font());
@@ -141,7 +143,7 @@ QWidget* MainWindow::CreateEditorTab() {
   numberEdit->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), numberEdit));
   numberEdit->setAlignment(Qt::AlignCenter);
   numberEdit->setFixedWidth(QFontMetrics(numberEdit->font()).horizontalAdvance("000000") + 16);
-  auto* numLabel = Named(new QLabel(QStringLiteral("Логический номер в 1С:")), "numberLabel");
+  auto* numLabel = Named(new QLabel(QString::fromUtf8(kTexts.numberLabel)), "numberLabel");
   numLabel->setBuddy(numberEdit);
   record->addWidget(numLabel, 0, 0);
   record->addWidget(numberEdit, 0, 1, Qt::AlignLeft);
@@ -149,14 +151,15 @@ QWidget* MainWindow::CreateEditorTab() {
   modelCombo = Named(new QComboBox, "modelCombo");
   modelCombo->addItems(Items(kDisplayModels));
   modelCombo->setMaxVisibleItems(25);
-  auto* typeLabel = Named(new QLabel(QStringLiteral("Модель индикатора:")), "modelLabel");
+  auto* typeLabel = Named(new QLabel(QString::fromUtf8(kTexts.modelLabel)), "modelLabel");
   typeLabel->setBuddy(modelCombo);
   record->addWidget(typeLabel, 1, 0);
   record->addWidget(modelCombo, 1, 1, Qt::AlignLeft);
 
-  wrappingLabel = Named(new QLabel(QStringLiteral("Текст на индикаторе:")), "wrappingLabel");
-  wrapByCharactersRadio = Named(new QRadioButton(QStringLiteral("Переносить по символам")), "wrapByCharactersRadio");
-  wrapByLinesRadio = Named(new QRadioButton(QStringLiteral("Переносить по строкам")), "wrapByLinesRadio");
+  wrappingLabel = Named(new QLabel(QString::fromUtf8(kTexts.wrappingLabel)), "wrappingLabel");
+  wrapByCharactersRadio =
+      Named(new QRadioButton(QString::fromUtf8(kTexts.wrapByCharactersRadio)), "wrapByCharactersRadio");
+  wrapByLinesRadio = Named(new QRadioButton(QString::fromUtf8(kTexts.wrapByLinesRadio)), "wrapByLinesRadio");
   for (QWidget* w : {static_cast<QWidget*>(wrappingLabel), static_cast<QWidget*>(wrapByCharactersRadio),
                      static_cast<QWidget*>(wrapByLinesRadio)})
     w->setEnabled(false);
@@ -179,10 +182,10 @@ QWidget* MainWindow::CreateEditorTab() {
 }
 
 QWidget* MainWindow::CreateConnectionGroup() {
-  auto* group = Named(new QGroupBox(QStringLiteral("Параметры подключения")), "connectionGroup");
+  auto* group = Named(new QGroupBox(QString::fromUtf8(kTexts.connectionGroup)), "connectionGroup");
   auto* grid = new QGridLayout(group);
-  serialPortRadio = Named(new QRadioButton(QStringLiteral("COM-порт")), "serialPortRadio");
-  ethernetRadio = Named(new QRadioButton(QStringLiteral("Ethernet")), "ethernetRadio");
+  serialPortRadio = Named(new QRadioButton(QString::fromUtf8(kTexts.serialPortRadio)), "serialPortRadio");
+  ethernetRadio = Named(new QRadioButton(QString::fromUtf8(kTexts.ethernetRadio)), "ethernetRadio");
   serialPortCombo = Named(new PortComboBox, "serialPortCombo");
   serialPortCombo->setEditable(true);
   serialPortCombo->setInsertPolicy(QComboBox::NoInsert);
@@ -192,14 +195,14 @@ QWidget* MainWindow::CreateConnectionGroup() {
   // The button that opens the converter search.
   hostSearchAction = hostEdit->addAction(SearchIcon(), QLineEdit::TrailingPosition);
   hostSearchAction->setObjectName("hostSearchAction");
-  hostSearchAction->setToolTip(QStringLiteral("Поиск Ethernet-переходников"));
+  hostSearchAction->setToolTip(QString::fromUtf8(kTexts.hostSearchTip));
   baudRateCombo = NumberCombo("baudRateCombo", Items(kBaudRateItems));
   tcpPortCombo = NumberCombo("tcpPortCombo", Items(kTcpPortItems));
-  keepConnectionCheck = Named(new QCheckBox(QStringLiteral("Не разрывать соединение")), "keepConnectionCheck");
+  keepConnectionCheck = Named(new QCheckBox(QString::fromUtf8(kTexts.keepConnectionCheck)), "keepConnectionCheck");
 
-  auto* speedLabel = Named(new QLabel(QStringLiteral("Скорость:")), "baudRateLabel");
+  auto* speedLabel = Named(new QLabel(QString::fromUtf8(kTexts.baudRateLabel)), "baudRateLabel");
   speedLabel->setBuddy(baudRateCombo);
-  auto* portLabel = Named(new QLabel(QStringLiteral("TCP-порт:")), "tcpPortLabel");
+  auto* portLabel = Named(new QLabel(QString::fromUtf8(kTexts.tcpPortLabel)), "tcpPortLabel");
   portLabel->setBuddy(tcpPortCombo);
   grid->addWidget(serialPortRadio, 0, 0);
   grid->addWidget(serialPortCombo, 0, 1);
@@ -216,12 +219,12 @@ QWidget* MainWindow::CreateConnectionGroup() {
 }
 
 QWidget* MainWindow::CreateTestGroup() {
-  auto* group = Named(new QGroupBox(QStringLiteral("Тестирование связи")), "testGroup");
+  auto* group = Named(new QGroupBox(QString::fromUtf8(kTexts.testGroup)), "testGroup");
   auto* layout = new QVBoxLayout(group);
 
   auto* top = new QHBoxLayout;
   auto* textColumn = new QVBoxLayout;
-  auto* textLabel = Named(new QLabel(QStringLiteral("Текст:")), "testTextLabel");
+  auto* textLabel = Named(new QLabel(QString::fromUtf8(kTexts.testTextLabel)), "testTextLabel");
   testTextEdit = Named(new QPlainTextEdit, "testTextEdit");
   testTextEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
   testTextEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -234,10 +237,10 @@ QWidget* MainWindow::CreateTestGroup() {
   top->addLayout(textColumn, 1);
 
   auto* buttons = new QVBoxLayout;
-  sendTextButton = Named(new QPushButton(QStringLiteral("Отправить строку")), "sendTextButton");
-  sendTimeButton = Named(new QPushButton(QStringLiteral("Отправить текущее время")), "sendTimeButton");
-  setupHintButton = Named(new QPushButton(QStringLiteral("Что нужно настроить в индикаторе")), "setupHintButton");
-  sourceCodeButton = Named(new QPushButton(QStringLiteral("Исходный код для подключения в 1С")), "sourceCodeButton");
+  sendTextButton = Named(new QPushButton(QString::fromUtf8(kTexts.sendTextButton)), "sendTextButton");
+  sendTimeButton = Named(new QPushButton(QString::fromUtf8(kTexts.sendTimeButton)), "sendTimeButton");
+  setupHintButton = Named(new QPushButton(QString::fromUtf8(kTexts.setupHintButton)), "setupHintButton");
+  sourceCodeButton = Named(new QPushButton(QString::fromUtf8(kTexts.sourceCodeButton)), "sourceCodeButton");
   sourceCodeButton->setEnabled(false);  // nothing enables it; it has no action
   buttons->addSpacing(QFontMetrics(font()).height());
   for (QPushButton* b : {sendTextButton, sendTimeButton, setupHintButton, sourceCodeButton}) {
@@ -258,7 +261,7 @@ QWidget* MainWindow::CreateTestGroup() {
                                2 * static_cast<int>(messageLog->document()->documentMargin()));
   layout->addWidget(messageLog, 1);
 
-  auto* clear = Named(new LinkLabel(QStringLiteral("Очистить окно сообщений")), "clearLogLabel");
+  auto* clear = Named(new LinkLabel(QString::fromUtf8(kTexts.clearLogLabel)), "clearLogLabel");
   clear->setStyleSheet(QStringLiteral("color: blue; text-decoration: underline;"));
   clear->setCursor(Qt::PointingHandCursor);
   clearLogLabel = clear;
@@ -269,7 +272,7 @@ QWidget* MainWindow::CreateTestGroup() {
 QWidget* MainWindow::CreateServiceTab() {
   auto* tab = new QWidget;
   auto* layout = new QVBoxLayout(tab);
-  loadFirmwareButton = Named(new QPushButton(QStringLiteral("Загрузить прошивку...")), "loadFirmwareButton");
+  loadFirmwareButton = Named(new QPushButton(QString::fromUtf8(kTexts.loadFirmwareButton)), "loadFirmwareButton");
   layout->addWidget(loadFirmwareButton, 0, Qt::AlignLeft);
   layout->addStretch(1);
   return tab;
@@ -279,9 +282,9 @@ QWidget* MainWindow::CreateBottomBar() {
   auto* bar = Named(new QWidget, "bottomBar");
   auto* layout = new QHBoxLayout(bar);
   layout->setContentsMargins(0, 0, 0, 0);
-  passwordButton = Named(new QPushButton(QStringLiteral("Защитить настройки паролем")), "passwordButton");
-  closeButton = Named(new QPushButton(QStringLiteral("Закрыть")), "closeButton");
-  saveButton = Named(new QPushButton(QStringLiteral("Сохранить")), "saveButton");
+  passwordButton = Named(new QPushButton(QString::fromUtf8(kTexts.passwordButton)), "passwordButton");
+  closeButton = Named(new QPushButton(QString::fromUtf8(kTexts.closeButton)), "closeButton");
+  saveButton = Named(new QPushButton(QString::fromUtf8(kTexts.saveButton)), "saveButton");
   layout->addWidget(passwordButton);
   layout->addStretch(1);
   layout->addWidget(closeButton);
@@ -290,10 +293,9 @@ QWidget* MainWindow::CreateBottomBar() {
 }
 
 void MainWindow::CreateStatusBar() {
-  const int widths[3] = {250, 300, 50};
   for (int i = 0; i < 3; ++i) {
     statusPanels[i] = Named(new QLabel, i == 0 ? "statusPanel0" : i == 1 ? "statusPanel1" : "statusPanel2");
-    statusPanels[i]->setFixedWidth(widths[i]);
+    statusPanels[i]->setFixedWidth(kStatusPanelWidths[i]);
     statusPanels[i]->setFrameShape(QFrame::StyledPanel);
     statusBar()->addWidget(statusPanels[i]);
   }

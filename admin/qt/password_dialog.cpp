@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "admin/core/window_texts.h"
 #include "admin/qt/modal_dialogs.h"
 #include "platform/crypto.h"
 
@@ -45,10 +46,10 @@ PasswordDialog::PasswordDialog() : QDialog(nullptr, kPasswordWindowFlags) {
   passwordEdit->setStyle(style);
   passwordEdit->setEchoMode(QLineEdit::Password);
   promptLabel->setBuddy(passwordEdit);
-  okButton = new QPushButton(QStringLiteral("ОК"));
+  okButton = new QPushButton(QString::fromUtf8(kPasswordDialogTexts.okButton));
   okButton->setObjectName("okButton");
   okButton->setDefault(true);  // Enter
-  cancelButton = new QPushButton(QStringLiteral("Отмена"));
+  cancelButton = new QPushButton(QString::fromUtf8(kPasswordDialogTexts.cancelButton));
   cancelButton->setObjectName("cancelButton");
   connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
   // Esc and the close box reject as well: QDialog's own handling.

@@ -14,9 +14,6 @@ class QPushButton;
 
 namespace admin {
 
-inline constexpr int kPasswordClientWidth = 370;
-inline constexpr int kPasswordClientHeight = 83;
-
 class PasswordDialog : public QDialog, public PasswordDialogView {
  public:
   PasswordDialog();

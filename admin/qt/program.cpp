@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QSystemTrayIcon>
 
+#include "admin/core/window_texts.h"
 #include "admin/qt/main_window.h"
 #include "admin/qt/modal_dialogs.h"
 #include "admin/qt/qt_translations.h"
@@ -41,7 +42,7 @@ int RunMainWindow(const ProgramOptions& options) {
 
 int RunProgram(int& argc, char** argv, ProgramOptions options) {
   QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("DisplayAdmin"));
+  QApplication::setApplicationName(QString::fromUtf8(kProgramName));
   // Without them the program still works, with Qt's own buttons in English.
   InstallQtRussianTranslations();
   return RunMainWindow(options);

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "admin/core/converter_search_layout.h"
+#include "admin/core/window_texts.h"
 #include "admin/win32/control_ids.h"
 #include "admin/win32/message_loop.h"
 #include "admin/win32/wide_text.h"
@@ -18,7 +20,8 @@ namespace {
 constexpr UINT kDatagramsWaiting = WM_APP + 1;
 constexpr UINT kShownSteps = WM_APP + 2;
 constexpr UINT_PTR kResearchTimerId = 1;
-constexpr int kPanelHeight = 41;
+constexpr const ConverterSearchLayout& kLayout = kConverterSearchLayout;
+constexpr const ConverterSearchTexts& kTexts = kConverterSearchTexts;
 
 // Texts keep the line breaks they were written with.
 std::wstring LabelText(const char* utf8) { return Wide(utf8); }
@@ -40,10 +43,20 @@ int WrappedHeight(HWND control, int width) {
   return r.bottom - r.top;
 }
 
+// A control at its designed place, `down` pixels lower.
+void PlaceDesigned(HWND control, const ControlRect& place, int down = 0) {
+  Place(control, place.left, place.top + down, place.width, place.height);
+}
+
+// A combo box's window holds its drop-down list: the designed place with the list's height.
+void PlaceCombo(HWND combo, const ControlRect& place) {
+  Place(combo, place.left, place.top, place.width, kComboListHeight);
+}
+
 // An autosized label at its designed place.
-void PlaceLabel(HWND label, int left, int top) {
+void PlaceLabel(HWND label, const ControlOrigin& place, int down = 0) {
   const SIZE size = TextSize(label, ControlText(label));
-  Place(label, left, top, size.cx + 2, size.cy);
+  Place(label, place.left, place.top + down, size.cx + 2, size.cy);
 }
 
 }  // namespace
@@ -83,35 +96,35 @@ ConverterSearchWindow::~ConverterSearchWindow() = default;
 void ConverterSearchWindow::CreateControls() {
   HWND w = Handle();
   CreateControl(w, kSearchButton, L"BUTTON", Wide(kSearchButtonCaption), WS_TABSTOP | BS_PUSHBUTTON);
-  CreateControl(w, kFoundLabel, L"STATIC", L"Найденные устройства:", SS_LEFT);
+  CreateControl(w, kFoundLabel, L"STATIC", Wide(kTexts.foundLabel), SS_LEFT);
   HWND list = CreateControl(w, kDeviceList, WC_LISTVIEWW, L"",
                             WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER,
                             WS_EX_CLIENTEDGE);
   SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT,
                LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
-  const wchar_t* const columns[] = {L"MAC адрес", L"IP адрес", L"Маска подсети"};
+  const std::wstring columns[] = {Wide(kTexts.macColumn), Wide(kTexts.addressColumn), Wide(kTexts.maskColumn)};
   for (int i = 0; i < 3; ++i) {
     LVCOLUMNW column{};
     column.mask = LVCF_TEXT | LVCF_WIDTH;
-    column.pszText = const_cast<wchar_t*>(columns[i]);
-    column.cx = 120;
+    column.pszText = const_cast<wchar_t*>(columns[i].c_str());
+    column.cx = kLayout.deviceListColumnWidth;
     SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&column));
   }
-  CreateControl(w, kClearResultsButton, L"BUTTON", L"Очистить результаты поиска", WS_TABSTOP | BS_PUSHBUTTON);
+  CreateControl(w, kClearResultsButton, L"BUTTON", Wide(kTexts.clearResultsButton), WS_TABSTOP | BS_PUSHBUTTON);
   CreateControl(w, kSearchHintLabel, L"STATIC", LabelText(kSearchHint), SS_LEFT | SS_NOPREFIX);
 
-  CreateControl(w, kParametersLabel, L"STATIC", L"Параметры выбраного устройства:", SS_LEFT);
-  CreateControl(w, kAddressLabel, L"STATIC", L"IP адрес", SS_LEFT);
+  CreateControl(w, kParametersLabel, L"STATIC", Wide(kTexts.parametersLabel), SS_LEFT);
+  CreateControl(w, kAddressLabel, L"STATIC", Wide(kTexts.addressLabel), SS_LEFT);
   CreateControl(w, kAddressEdit, L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE);
-  CreateControl(w, kMaskLabel, L"STATIC", L"Маска подсети", SS_RIGHT);
+  CreateControl(w, kMaskLabel, L"STATIC", Wide(kTexts.maskLabel), SS_RIGHT);
   CreateControl(w, kMaskEdit, L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE);
-  CreateControl(w, kSpeedLabel, L"STATIC", L"Скорость COM-порта", SS_LEFT);
+  CreateControl(w, kSpeedLabel, L"STATIC", Wide(kTexts.speedLabel), SS_LEFT);
   HWND speed = CreateControl(w, kSpeedCombo, L"COMBOBOX", L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL);
   AddItems(speed, kConverterBaudRateItems);
   // The limit is on typing only: a speed filled in from a report stays whole.
-  SendMessageW(speed, CB_LIMITTEXT, 7, 0);
+  SendMessageW(speed, CB_LIMITTEXT, kMostTypedComboCharacters, 0);
   SetControlText(speed, Wide(kInitialConverterBaudRate));
-  CreateControl(w, kFramingLabel, L"STATIC", L"Parity/data/stop", SS_LEFT);
+  CreateControl(w, kFramingLabel, L"STATIC", Wide(kTexts.framingLabel), SS_LEFT);
   HWND parity = CreateControl(w, kParityCombo, L"COMBOBOX", L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST);
   AddItems(parity, kParityItems);
   HWND dataBits = CreateControl(w, kDataBitsCombo, L"COMBOBOX", L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST);
@@ -122,59 +135,65 @@ void ConverterSearchWindow::CreateControls() {
   SendMessageW(parity, CB_SETCURSEL, static_cast<WPARAM>(initial.parityIndex), 0);
   SendMessageW(dataBits, CB_SETCURSEL, static_cast<WPARAM>(initial.dataBitsIndex), 0);
   SendMessageW(stopBits, CB_SETCURSEL, static_cast<WPARAM>(initial.stopBitsIndex), 0);
-  CreateControl(w, kApplyButton, L"BUTTON", L"Установить", WS_TABSTOP | BS_PUSHBUTTON);
+  CreateControl(w, kApplyButton, L"BUTTON", Wide(kTexts.applyButton), WS_TABSTOP | BS_PUSHBUTTON);
 
   CreateControl(w, kSeparator, L"STATIC", L"", SS_ETCHEDHORZ);
-  CreateControl(w, kOwnAddressesLabel, L"STATIC", L"IP адреса вашего компьютера:", SS_LEFT);
+  CreateControl(w, kOwnAddressesLabel, L"STATIC", Wide(kTexts.ownAddressesLabel), SS_LEFT);
   CreateControl(w, kOwnAddressesMemo, L"EDIT", L"", WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL,
                 WS_EX_CLIENTEDGE);
   CreateControl(w, kAddressHintLabel, L"STATIC", LabelText(kAddressHint), SS_LEFT | SS_NOPREFIX);
   CreateControl(w, kSearchBottomPanel, L"STATIC", L"", SS_ETCHEDHORZ);
-  CreateControl(w, kSearchOkButton, L"BUTTON", L"OK", WS_TABSTOP | BS_PUSHBUTTON);
-  CreateControl(w, IDCANCEL, L"BUTTON", L"Отмена", WS_TABSTOP | BS_PUSHBUTTON);
+  CreateControl(w, kSearchOkButton, L"BUTTON", Wide(kTexts.okButton), WS_TABSTOP | BS_PUSHBUTTON);
+  CreateControl(w, IDCANCEL, L"BUTTON", Wide(kTexts.cancelButton), WS_TABSTOP | BS_PUSHBUTTON);
 }
 
 void ConverterSearchWindow::PlaceControls() {
-  Place(Control(kSearchButton), 8, 8, 393, 25);
-  PlaceLabel(Control(kFoundLabel), 16, 40);
-  Place(Control(kDeviceList), 24, 59, 393, 142);
-  Place(Control(kClearResultsButton), 16, 207, 201, 25);
+  PlaceDesigned(Control(kSearchButton), kLayout.searchButton);
+  PlaceLabel(Control(kFoundLabel), kLayout.foundLabel);
+  PlaceDesigned(Control(kDeviceList), kLayout.deviceList);
+  PlaceDesigned(Control(kClearResultsButton), kLayout.clearResultsButton);
   // Where the hint needs more lines than designed, everything below it moves down.
-  const int hintHeight = std::max(65, WrappedHeight(Control(kSearchHintLabel), 539));
-  const int growth = hintHeight - 65;
-  Place(Control(kSearchHintLabel), 16, 238, 539, hintHeight);
+  const ControlRect& hint = kLayout.searchHint;
+  const int hintHeight = std::max(hint.height, WrappedHeight(Control(kSearchHintLabel), hint.width));
+  const int growth = hintHeight - hint.height;
+  Place(Control(kSearchHintLabel), hint.left, hint.top, hint.width, hintHeight);
 
-  PlaceLabel(Control(kParametersLabel), 461, 56);
-  PlaceLabel(Control(kAddressLabel), 485, 91);
-  Place(Control(kAddressEdit), 534, 88, 139, 21);
+  PlaceLabel(Control(kParametersLabel), kLayout.parametersLabel);
+  PlaceLabel(Control(kAddressLabel), kLayout.addressLabel);
+  PlaceDesigned(Control(kAddressEdit), kLayout.addressEdit);
   // Right-aligned: it ends where it was designed to end, before its field.
   HWND mask = Control(kMaskLabel);
-  PlaceLabel(mask, 452, 118);
+  PlaceLabel(mask, kLayout.maskLabel);
   RECT maskRect{};
   GetWindowRect(mask, &maskRect);
   const int maskWidth = maskRect.right - maskRect.left;
-  Place(mask, std::min(452, 534 - 6 - maskWidth), 118, maskWidth, maskRect.bottom - maskRect.top);
-  Place(Control(kMaskEdit), 534, 115, 139, 21);
-  PlaceLabel(Control(kSpeedLabel), 423, 145);
-  Place(Control(kSpeedCombo), 537, 142, 139, 200);
-  PlaceLabel(Control(kFramingLabel), 449, 172);
-  Place(Control(kParityCombo), 534, 169, 59, 200);
-  Place(Control(kDataBitsCombo), 599, 169, 34, 200);
-  Place(Control(kStopBitsCombo), 639, 169, 34, 200);
-  Place(Control(kApplyButton), 534, 196, 139, 25);
+  const int maskLeft = std::min(kLayout.maskLabel.left, kLayout.maskEdit.left - kLayout.labelGap - maskWidth);
+  Place(mask, maskLeft, kLayout.maskLabel.top, maskWidth, maskRect.bottom - maskRect.top);
+  PlaceDesigned(Control(kMaskEdit), kLayout.maskEdit);
+  PlaceLabel(Control(kSpeedLabel), kLayout.speedLabel);
+  PlaceCombo(Control(kSpeedCombo), kLayout.speedCombo);
+  PlaceLabel(Control(kFramingLabel), kLayout.framingLabel);
+  PlaceCombo(Control(kParityCombo), kLayout.parityCombo);
+  PlaceCombo(Control(kDataBitsCombo), kLayout.dataBitsCombo);
+  PlaceCombo(Control(kStopBitsCombo), kLayout.stopBitsCombo);
+  PlaceDesigned(Control(kApplyButton), kLayout.applyButton);
 
-  Place(Control(kSeparator), 22, 309 + growth, 633, 2);
-  PlaceLabel(Control(kOwnAddressesLabel), 22, 311 + growth);
-  Place(Control(kOwnAddressesMemo), 22, 330 + growth, 201, 98);
-  const int addressHintHeight = std::max(91, WrappedHeight(Control(kAddressHintLabel), 330));
-  Place(Control(kAddressHintLabel), 235, 330 + growth, 330, addressHintHeight);
+  PlaceDesigned(Control(kSeparator), kLayout.separator, growth);
+  PlaceLabel(Control(kOwnAddressesLabel), kLayout.ownAddressesLabel, growth);
+  PlaceDesigned(Control(kOwnAddressesMemo), kLayout.ownAddressesMemo, growth);
+  const ControlRect& addressHint = kLayout.addressHint;
+  const int addressHintHeight =
+      std::max(addressHint.height, WrappedHeight(Control(kAddressHintLabel), addressHint.width));
+  Place(Control(kAddressHintLabel), addressHint.left, addressHint.top + growth, addressHint.width, addressHintHeight);
 
-  const int height = std::max(kSearchClientHeight + growth, 330 + growth + addressHintHeight + 8 + kPanelHeight);
-  const int panelTop = height - kPanelHeight;
-  Place(Control(kSearchBottomPanel), 0, panelTop, kSearchClientWidth, 2);
-  Place(Control(kSearchOkButton), 272, panelTop + 8, 75, 25);
-  Place(Control(IDCANCEL), 353, panelTop + 8, 75, 25);
-  const SIZE outer = OuterSize(Handle(), kSearchClientWidth, height);
+  const int height = std::max(kLayout.clientHeight + growth, addressHint.top + growth + addressHintHeight +
+                                                                 kLayout.panelGap + kLayout.bottomPanelHeight);
+  // The bottom panel is its top edge; its buttons lie below it.
+  const int panelTop = height - kLayout.bottomPanelHeight;
+  Place(Control(kSearchBottomPanel), 0, panelTop, kLayout.clientWidth, 2);
+  PlaceDesigned(Control(kSearchOkButton), kLayout.okButton, panelTop);
+  PlaceDesigned(Control(IDCANCEL), kLayout.cancelButton, panelTop);
+  const SIZE outer = OuterSize(Handle(), kLayout.clientWidth, height);
   SetWindowPos(Handle(), nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// The converter search window: a fixed dialog with a client area of 697 x 482, centred on
-// the main window, every control at its designed place; the endpoint's socket wakes the
-// window through its message queue, so that reports are handled on the window's thread.
+// The converter search window: a fixed dialog centred on the main window, every control at
+// its designed place (kConverterSearchLayout); the endpoint's socket wakes the window
+// through its message queue, so that reports are handled on the window's thread.
 // Every rule lives in ConverterSearchModel.
 #include "admin/core/converter_search_model.h"
 #include "admin/win32/fonts.h"
@@ -10,9 +10,6 @@
 #include "admin/win32/window_timer.h"
 
 namespace admin::win32 {
-
-inline constexpr int kSearchClientWidth = 697;
-inline constexpr int kSearchClientHeight = 482;
 
 // The search's endpoint: while it is open, its socket posts `message` to `window` when a
 // datagram waits.

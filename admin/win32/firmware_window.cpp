@@ -5,6 +5,7 @@
 
 #include <utility>
 
+#include "admin/core/window_texts.h"
 #include "admin/win32/control_ids.h"
 #include "admin/win32/dialog_seam.h"
 #include "admin/win32/message_loop.h"
@@ -14,6 +15,7 @@ namespace admin::win32 {
 
 namespace {
 
+constexpr const FirmwareWindowTexts& kTexts = kFirmwareWindowTexts;
 constexpr int kPanelHeight = 41;
 
 // "Description|pattern;pattern" as the file dialog takes it: each part ended by a zero.
@@ -48,10 +50,10 @@ void FirmwareWindow::CreateControls() {
   HWND path = CreateControl(w, kFirmwarePathEdit, L"EDIT", L"", WS_TABSTOP | ES_READONLY | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE);
   Place(path, 8, 26, width - 8 - 8 - 120 - 6, 21);
   SetWindowSubclass(path, PathFieldProcedure, 1, reinterpret_cast<DWORD_PTR>(this));
-  Place(CreateControl(w, kSelectFileButton, L"BUTTON", L"Выбрать файл", WS_TABSTOP | BS_PUSHBUTTON), width - 8 - 120, 25,
-        120, 23);
-  Place(CreateControl(w, kUploadButton, L"BUTTON", L"Обновить прошивку", WS_TABSTOP | BS_PUSHBUTTON | WS_DISABLED), 8, 55,
-        150, 25);
+  Place(CreateControl(w, kSelectFileButton, L"BUTTON", Wide(kTexts.selectFileButton), WS_TABSTOP | BS_PUSHBUTTON),
+        width - 8 - 120, 25, 120, 23);
+  Place(CreateControl(w, kUploadButton, L"BUTTON", Wide(kTexts.uploadButton), WS_TABSTOP | BS_PUSHBUTTON | WS_DISABLED),
+        8, 55, 150, 25);
   HWND progress = CreateControl(w, kUploadProgress, PROGRESS_CLASSW, L"", 0);
   Place(progress, 166, 57, width - 166 - 8, 21);
   SendMessageW(progress, PBM_SETRANGE32, 0, FirmwareWindowModel::ProgressMaximum());
@@ -65,10 +67,10 @@ void FirmwareWindow::CreateControls() {
 
   // The bottom panel: "Быстрое программирование" on the left, "Закрыть" on the right.
   Place(CreateControl(w, kFirmwareBottomPanel, L"STATIC", L"", SS_ETCHEDHORZ), 0, panelTop, width, 2);
-  Place(CreateControl(w, kFastProgrammingCheck, L"BUTTON", L"Быстрое программирование", WS_TABSTOP | BS_AUTOCHECKBOX), 8,
-        panelTop + 12, 260, 20);
-  Place(CreateControl(w, IDCANCEL, L"BUTTON", L"Закрыть", WS_TABSTOP | BS_PUSHBUTTON), width - 8 - 75, panelTop + 8, 75,
-        25);
+  Place(CreateControl(w, kFastProgrammingCheck, L"BUTTON", Wide(kTexts.fastProgrammingCheck), WS_TABSTOP | BS_AUTOCHECKBOX),
+        8, panelTop + 12, 260, 20);
+  Place(CreateControl(w, IDCANCEL, L"BUTTON", Wide(kTexts.closeButton), WS_TABSTOP | BS_PUSHBUTTON),
+        width - 8 - 75, panelTop + 8, 75, 25);
 }
 
 void FirmwareWindow::Showing() {

@@ -140,8 +140,8 @@ SIZE MainWindow::MinimumSize() {
   // 800 x 600, but never more than the work area: on a screen of 800 x 600 with a task bar a
   // larger window would reach under the bar, its bottom bar and status bar out of reach.
   const RECT work = WorkArea();
-  return {std::min<LONG>(kMainMinimumWidth, work.right - work.left),
-          std::min<LONG>(kMainMinimumHeight, work.bottom - work.top)};
+  return {std::min<LONG>(kMainWindowMinimumWidth, work.right - work.left),
+          std::min<LONG>(kMainWindowMinimumHeight, work.bottom - work.top)};
 }
 
 LRESULT MainWindow::ControlColour(HDC dc, HWND control) {

@@ -22,10 +22,6 @@
 
 namespace admin::win32 {
 
-inline constexpr int kMainMinimumWidth = 800;
-inline constexpr int kMainMinimumHeight = 600;
-inline constexpr int kLeftColumnWidth = 293;
-
 struct MainWindowOptions {
   std::string settingsPath;    // the settings.ini the tool edits
   DriverApi driver;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "admin/core/window_texts.h"
 #include "admin/win32/control_ids.h"
 #include "admin/win32/main_window.h"
 #include "admin/win32/wide_text.h"
@@ -14,6 +15,8 @@
 namespace admin::win32 {
 
 namespace {
+
+constexpr const MainWindowTexts& kTexts = kMainWindowTexts;
 
 // Rows are packed close: on a screen of 800 x 600 with a task bar the message log must
 // still show some lines under everything above it.
@@ -28,7 +31,6 @@ constexpr int kBottomBarHeight = 35;
 constexpr int kHintHeight = 26;
 constexpr int kGroupCaptionHeight = 16;  // a group frame's caption above its first row
 constexpr int kLabelHeight = 14;
-constexpr int kComboListHeight = 200;  // the drop-down part of a combo box
 
 // The three lines of the test text at start.
 std::wstring InitialTestText() {
@@ -88,14 +90,14 @@ void MainWindow::CreateControls() {
     DeleteObject(bitmap);
   }
   SendMessageW(toolBar, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(toolPictures_));
-  static const wchar_t* const kToolCaptions[] = {L"Добавить", L"Удалить"};
+  static const std::wstring kToolCaptions[] = {Wide(kTexts.addDisplayButton), Wide(kTexts.removeDisplayButton)};
   TBBUTTON buttons[2] = {};
   for (int i = 0; i < 2; ++i) {
     buttons[i].iBitmap = i;
     buttons[i].idCommand = i == 0 ? kAddDisplayButton : kRemoveDisplayButton;
     buttons[i].fsState = TBSTATE_ENABLED;
     buttons[i].fsStyle = BTNS_BUTTON | BTNS_AUTOSIZE;
-    buttons[i].iString = reinterpret_cast<INT_PTR>(kToolCaptions[i]);
+    buttons[i].iString = reinterpret_cast<INT_PTR>(kToolCaptions[i].c_str());
   }
   SendMessageW(toolBar, TB_ADDBUTTONSW, 2, reinterpret_cast<LPARAM>(buttons));
 
@@ -108,11 +110,12 @@ void MainWindow::CreateControls() {
                LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
   // The header keeps the window's font.
   SendMessageW(reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0)), WM_SETFONT, windowFont_.Param(), FALSE);
-  const std::pair<const wchar_t*, int> columns[] = {{L"№", 45}, {L"Список индикаторов", 220}};
+  const std::pair<std::wstring, int> columns[] = {{Wide(kTexts.numberColumn), kNumberColumnWidth},
+                                                  {Wide(kTexts.displayColumn), kDisplayColumnWidth}};
   for (int i = 0; i < 2; ++i) {
     LVCOLUMNW column{};
     column.mask = LVCF_TEXT | LVCF_WIDTH;
-    column.pszText = const_cast<wchar_t*>(columns[i].first);
+    column.pszText = const_cast<wchar_t*>(columns[i].first.c_str());
     column.cx = columns[i].second;
     SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&column));
   }
@@ -121,24 +124,26 @@ void MainWindow::CreateControls() {
   HWND hint = CreateControl(w, kSelectionHint, L"STATIC", L"", SS_CENTER | SS_CENTERIMAGE, WS_EX_STATICEDGE);
   SendMessageW(hint, WM_SETFONT, hintFont_.Param(), FALSE);
   HWND pages = CreateControl(w, kPages, WC_TABCONTROLW, L"", WS_CLIPSIBLINGS | WS_TABSTOP);
-  const wchar_t* const tabs[] = {L"Подключение и тестирование индикатора клиента", L"Сервис"};
+  const std::wstring tabs[] = {Wide(kTexts.editorTab), Wide(kTexts.serviceTab)};
   for (int i = 0; i < 2; ++i) {
     TCITEMW tab{};
     tab.mask = TCIF_TEXT;
-    tab.pszText = const_cast<wchar_t*>(tabs[i]);
+    tab.pszText = const_cast<wchar_t*>(tabs[i].c_str());
     SendMessageW(pages, TCM_INSERTITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&tab));
   }
 
   CreateEditorControls();
   CreateTestControls();
-  CreateControl(w, kLoadFirmwareButton, L"BUTTON", L"Загрузить прошивку...", WS_TABSTOP | BS_PUSHBUTTON);
+  CreateControl(w, kLoadFirmwareButton, L"BUTTON", Wide(kTexts.loadFirmwareButton), WS_TABSTOP | BS_PUSHBUTTON);
 
   // The bottom bar and the status bar with three panels.
-  CreateControl(w, kPasswordButton, L"BUTTON", L"Защитить настройки паролем", WS_TABSTOP | BS_PUSHBUTTON);
-  CreateControl(w, kCloseButton, L"BUTTON", L"Закрыть", WS_TABSTOP | BS_PUSHBUTTON);
-  CreateControl(w, kSaveButton, L"BUTTON", L"Сохранить", WS_TABSTOP | BS_PUSHBUTTON);
+  CreateControl(w, kPasswordButton, L"BUTTON", Wide(kTexts.passwordButton), WS_TABSTOP | BS_PUSHBUTTON);
+  CreateControl(w, kCloseButton, L"BUTTON", Wide(kTexts.closeButton), WS_TABSTOP | BS_PUSHBUTTON);
+  CreateControl(w, kSaveButton, L"BUTTON", Wide(kTexts.saveButton), WS_TABSTOP | BS_PUSHBUTTON);
   HWND status = CreateControl(w, kStatusBar, STATUSCLASSNAMEW, L"", SBARS_SIZEGRIP);
-  const int edges[3] = {250, 250 + 300, 250 + 300 + 50};
+  // A part is given by its right edge.
+  int edges[3] = {};
+  for (int i = 0, edge = 0; i < 3; ++i) edges[i] = edge += kStatusPanelWidths[i];
   SendMessageW(status, SB_SETPARTS, 3, reinterpret_cast<LPARAM>(edges));
   SendMessageW(status, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(Wide(model_.VersionText()).c_str()));
 
@@ -150,52 +155,53 @@ void MainWindow::CreateControls() {
 
 void MainWindow::CreateEditorControls() {
   HWND w = Handle();
-  CreateControl(w, kNumberLabel, L"STATIC", L"Логический номер в 1С:", SS_LEFT);
+  CreateControl(w, kNumberLabel, L"STATIC", Wide(kTexts.numberLabel), SS_LEFT);
   HWND number = CreateControl(w, kNumberEdit, L"EDIT", L"", WS_TABSTOP | ES_NUMBER | ES_CENTER | ES_AUTOHSCROLL,
                               WS_EX_CLIENTEDGE);
   SendMessageW(number, EM_LIMITTEXT, kMostTypedNumberDigits, 0);
-  CreateControl(w, kModelLabel, L"STATIC", L"Модель индикатора:", SS_LEFT);
+  CreateControl(w, kModelLabel, L"STATIC", Wide(kTexts.modelLabel), SS_LEFT);
   HWND models = CreateControl(w, kModelCombo, L"COMBOBOX", L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST);
   AddItems(models, kDisplayModels);
   SendMessageW(models, CB_SETMINVISIBLE, 25, 0);
-  CreateControl(w, kWrappingLabel, L"STATIC", L"Текст на индикаторе:", SS_LEFT | WS_DISABLED);
-  CreateControl(w, kWrapByCharactersRadio, L"BUTTON", L"Переносить по символам", BS_RADIOBUTTON | WS_DISABLED);
-  CreateControl(w, kWrapByLinesRadio, L"BUTTON", L"Переносить по строкам", BS_RADIOBUTTON | WS_DISABLED);
+  CreateControl(w, kWrappingLabel, L"STATIC", Wide(kTexts.wrappingLabel), SS_LEFT | WS_DISABLED);
+  CreateControl(w, kWrapByCharactersRadio, L"BUTTON", Wide(kTexts.wrapByCharactersRadio),
+                BS_RADIOBUTTON | WS_DISABLED);
+  CreateControl(w, kWrapByLinesRadio, L"BUTTON", Wide(kTexts.wrapByLinesRadio), BS_RADIOBUTTON | WS_DISABLED);
 
-  CreateControl(w, kConnectionGroup, L"BUTTON", L"Параметры подключения", BS_GROUPBOX | WS_CLIPSIBLINGS);
-  CreateControl(w, kSerialPortRadio, L"BUTTON", L"COM-порт", WS_TABSTOP | BS_RADIOBUTTON);
+  CreateControl(w, kConnectionGroup, L"BUTTON", Wide(kTexts.connectionGroup), BS_GROUPBOX | WS_CLIPSIBLINGS);
+  CreateControl(w, kSerialPortRadio, L"BUTTON", Wide(kTexts.serialPortRadio), WS_TABSTOP | BS_RADIOBUTTON);
   HWND ports = CreateControl(w, kSerialPortCombo, L"COMBOBOX", L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL);
   (void)ports;
-  CreateControl(w, kBaudRateLabel, L"STATIC", L"Скорость:", SS_RIGHT);
+  CreateControl(w, kBaudRateLabel, L"STATIC", Wide(kTexts.baudRateLabel), SS_RIGHT);
   HWND baud = CreateControl(w, kBaudRateCombo, L"COMBOBOX", L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL);
   AddItems(baud, kBaudRateItems);
   SendMessageW(baud, CB_LIMITTEXT, kMostTypedFieldCharacters, 0);
-  CreateControl(w, kEthernetRadio, L"BUTTON", L"Ethernet", WS_TABSTOP | BS_RADIOBUTTON);
+  CreateControl(w, kEthernetRadio, L"BUTTON", Wide(kTexts.ethernetRadio), WS_TABSTOP | BS_RADIOBUTTON);
   CreateControl(w, kHostEdit, L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE);
   // The button at the host field's right end: the converter search.
   HWND search = CreateControl(w, kHostSearchButton, L"BUTTON", L"", WS_TABSTOP | BS_PUSHBUTTON | BS_ICON);
   searchIcon_ = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kSearchIconId), IMAGE_ICON,
                                               16, 16, 0));
   SendMessageW(search, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(searchIcon_));
-  CreateControl(w, kTcpPortLabel, L"STATIC", L"TCP-порт:", SS_RIGHT);
+  CreateControl(w, kTcpPortLabel, L"STATIC", Wide(kTexts.tcpPortLabel), SS_RIGHT);
   HWND tcpPort = CreateControl(w, kTcpPortCombo, L"COMBOBOX", L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL);
   AddItems(tcpPort, kTcpPortItems);
   SendMessageW(tcpPort, CB_LIMITTEXT, kMostTypedFieldCharacters, 0);
-  CreateControl(w, kKeepConnectionCheck, L"BUTTON", L"Не разрывать соединение", WS_TABSTOP | BS_AUTOCHECKBOX);
+  CreateControl(w, kKeepConnectionCheck, L"BUTTON", Wide(kTexts.keepConnectionCheck), WS_TABSTOP | BS_AUTOCHECKBOX);
 }
 
 void MainWindow::CreateTestControls() {
   HWND w = Handle();
-  CreateControl(w, kTestGroup, L"BUTTON", L"Тестирование связи", BS_GROUPBOX | WS_CLIPSIBLINGS);
-  CreateControl(w, kTestTextLabel, L"STATIC", L"Текст:", SS_LEFT);
+  CreateControl(w, kTestGroup, L"BUTTON", Wide(kTexts.testGroup), BS_GROUPBOX | WS_CLIPSIBLINGS);
+  CreateControl(w, kTestTextLabel, L"STATIC", Wide(kTexts.testTextLabel), SS_LEFT);
   CreateControl(w, kTestTextEdit, L"EDIT", InitialTestText(),
                 WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL | ES_AUTOHSCROLL,
                 WS_EX_CLIENTEDGE);
-  CreateControl(w, kSendTextButton, L"BUTTON", L"Отправить строку", WS_TABSTOP | BS_PUSHBUTTON);
-  CreateControl(w, kSendTimeButton, L"BUTTON", L"Отправить текущее время", WS_TABSTOP | BS_PUSHBUTTON);
-  CreateControl(w, kSetupHintButton, L"BUTTON", L"Что нужно настроить в индикаторе", WS_TABSTOP | BS_PUSHBUTTON);
+  CreateControl(w, kSendTextButton, L"BUTTON", Wide(kTexts.sendTextButton), WS_TABSTOP | BS_PUSHBUTTON);
+  CreateControl(w, kSendTimeButton, L"BUTTON", Wide(kTexts.sendTimeButton), WS_TABSTOP | BS_PUSHBUTTON);
+  CreateControl(w, kSetupHintButton, L"BUTTON", Wide(kTexts.setupHintButton), WS_TABSTOP | BS_PUSHBUTTON);
   // Nothing enables it; it has no action.
-  CreateControl(w, kSourceCodeButton, L"BUTTON", L"Исходный код для подключения в 1С", BS_PUSHBUTTON | WS_DISABLED);
+  CreateControl(w, kSourceCodeButton, L"BUTTON", Wide(kTexts.sourceCodeButton), BS_PUSHBUTTON | WS_DISABLED);
 
   // The message log: read-only rich text, vertical scroll bar, Courier New 10 pt, Cyrillic.
   const wchar_t* richEditClass = GetModuleHandleW(L"msftedit.dll") != nullptr ? L"RICHEDIT50W" : L"RichEdit20W";
@@ -209,7 +215,7 @@ void MainWindow::CreateTestControls() {
   SendMessageW(log, EM_SETCHARFORMAT, SCF_ALL, reinterpret_cast<LPARAM>(&format));
 
   // The link-styled label under the log.
-  HWND link = CreateControl(w, kClearLogLabel, L"STATIC", L"Очистить окно сообщений", SS_LEFT | SS_NOTIFY);
+  HWND link = CreateControl(w, kClearLogLabel, L"STATIC", Wide(kTexts.clearLogLabel), SS_LEFT | SS_NOTIFY);
   SendMessageW(link, WM_SETFONT, linkFont_.Param(), FALSE);
 }
 

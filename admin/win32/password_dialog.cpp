@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "admin/core/window_texts.h"
 #include "admin/win32/control_ids.h"
 #include "admin/win32/wide_text.h"
 
@@ -26,8 +27,8 @@ PasswordDialog::PasswordDialog(HFONT font) {
   HWND edit = CreateControl(Handle(), kPasswordEdit, L"EDIT", L"", WS_TABSTOP | ES_PASSWORD | ES_AUTOHSCROLL,
                             WS_EX_CLIENTEDGE);
   SendMessageW(edit, EM_SETPASSWORDCHAR, L'*', 0);
-  CreateControl(Handle(), IDOK, L"BUTTON", L"ОК", WS_TABSTOP | BS_DEFPUSHBUTTON);
-  CreateControl(Handle(), IDCANCEL, L"BUTTON", L"Отмена", WS_TABSTOP | BS_PUSHBUTTON);
+  CreateControl(Handle(), IDOK, L"BUTTON", Wide(kPasswordDialogTexts.okButton), WS_TABSTOP | BS_DEFPUSHBUTTON);
+  CreateControl(Handle(), IDCANCEL, L"BUTTON", Wide(kPasswordDialogTexts.cancelButton), WS_TABSTOP | BS_PUSHBUTTON);
   const SIZE outer = OuterSize(Handle(), kPasswordClientWidth, kPasswordClientHeight);
   SetWindowPos(Handle(), nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   Layout();

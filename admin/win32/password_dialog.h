@@ -8,9 +8,6 @@
 
 namespace admin::win32 {
 
-inline constexpr int kPasswordClientWidth = 370;
-inline constexpr int kPasswordClientHeight = 83;
-
 class PasswordDialog : public ModalWindow, public PasswordDialogView {
  public:
   // Made once at program start, hidden until it is asked for.

@@ -4,6 +4,9 @@
 
 #include <cwchar>
 
+#include "admin/core/window_texts.h"
+#include "admin/win32/wide_text.h"
+
 namespace admin::win32 {
 
 static_assert(sizeof(NOTIFYICONDATAW) == (sizeof(void*) == 4 ? 956 : 976),
@@ -18,7 +21,7 @@ bool TrayIcon::Add(HWND window, HICON icon) {
   data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
   data.uCallbackMessage = kTrayIconMessage;
   data.hIcon = icon;
-  wcscpy(data.szTip, L"ScalesTrelmont");
+  wcscpy(data.szTip, Wide(kMainWindowTexts.trayTip).c_str());
   if (!Shell_NotifyIconW(NIM_ADD, &data)) return false;
   window_ = window;
   return true;

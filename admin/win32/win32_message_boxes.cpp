@@ -1,5 +1,6 @@
 #include "admin/win32/win32_message_boxes.h"
 
+#include "admin/core/window_texts.h"
 #include "admin/win32/dialog_seam.h"
 #include "admin/win32/wide_text.h"
 
@@ -11,12 +12,12 @@ int Box(HWND owner, const std::wstring& title, const std::string& text, UINT typ
 }
 }  // namespace
 
-void ShowErrorBox(HWND owner, const std::string& text) { Box(owner, kProgramTitle, text, MB_OK | MB_ICONERROR); }
+void ShowErrorBox(HWND owner, const std::string& text) { Box(owner, Wide(kProgramName), text, MB_OK | MB_ICONERROR); }
 
 void Win32MessageBoxes::ShowError(const std::string& text) { ShowErrorBox(owner_, text); }
 
 void Win32MessageBoxes::ShowInformation(const std::string& text) {
-  Box(owner_, kProgramTitle, text, MB_OK | MB_ICONINFORMATION);
+  Box(owner_, Wide(kProgramName), text, MB_OK | MB_ICONINFORMATION);
 }
 
 MessageBoxes::Answer Win32MessageBoxes::AskYesNoCancel(const std::string& text) {

@@ -7,8 +7,6 @@
 
 namespace admin::win32 {
 
-inline constexpr wchar_t kProgramTitle[] = L"DisplayAdmin";
-
 class Win32MessageBoxes : public MessageBoxes {
  public:
   explicit Win32MessageBoxes(HWND owner = nullptr) : owner_(owner) {}

@@ -31,6 +31,9 @@ class Window {
   HFONT font_ = nullptr;  // what WM_SETFONT gave; the controls made later take it
 };
 
+// The height of a combo box's window, which holds its drop-down list.
+inline constexpr int kComboListHeight = 200;
+
 // A child control of `parent`, with the parent's font.
 HWND CreateControl(HWND parent, int id, const wchar_t* className, const std::wstring& text, DWORD style,
                    DWORD exStyle = 0);

@@ -82,11 +82,11 @@ void VariantInit(VARIANT* v);
 HRESULT VariantClear(VARIANT* v);
 // A deep copy: texts are copied, interfaces get a reference, arrays of variants are copied.
 HRESULT VariantCopy(VARIANT* dest, const VARIANT* src);
-// Only to VT_BSTR, from the types a host passes: signed and unsigned integers as decimal
-// text, 4- and 8-byte reals with at most 7 / 15 significant digits (separator "."),
-// a text (copied) and empty (empty text); by-reference forms of those are followed.
-// Anything else fails with DISP_E_TYPEMISMATCH, another target with DISP_E_BADVARTYPE.
-// `dest` may be `src`.
+// Only to VT_BSTR, from the types a host passes: integers, reals, booleans and dates as a
+// Windows with Russian regional settings writes them (value_text.h; the Windows build has the
+// system's conversion, in the user's regional settings), a text (copied) and empty (empty
+// text); by-reference forms of those are followed. Anything else, null included, fails with
+// DISP_E_TYPEMISMATCH, another target with DISP_E_BADVARTYPE. `dest` may be `src`.
 HRESULT VariantChangeType(VARIANT* dest, const VARIANT* src, USHORT flags, VARTYPE type);
 
 // Owns one variant and clears it.

@@ -1,59 +1,20 @@
-#include <charconv>
-#include <cmath>
 #include <string>
 
 #include "platform/com/dispatch.h"
 #include "platform/com/safearray.h"
+#include "platform/com/value_text.h"
 #include "platform/com/variant.h"
 
 namespace com {
 namespace {
 
-std::u16string Widen(const char* begin, const char* end) { return std::u16string(begin, end); }
-
-template <typename Integer>
-std::u16string IntegerText(Integer value) {
-  char buf[24];
-  auto r = std::to_chars(buf, buf + sizeof buf, value);
-  return Widen(buf, r.ptr);
-}
-
-// As the automation library writes reals: at most `digits` significant digits, no trailing
-// zeros ("5" for 5.0), exponent form for very large or small values. The separator is
-// always "." (the Windows library would take the user's locale); to_chars ignores locales.
-HRESULT RealText(double value, int digits, std::u16string& out) {
-  if (!std::isfinite(value)) return DISP_E_OVERFLOW;
-  if (value == 0) {  // also -0
-    out = u"0";
-    return S_OK;
-  }
-  char buf[40];
-  auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, digits);
-  for (char* p = buf; p != r.ptr; ++p)
-    if (*p == 'e') *p = 'E';
-  out = Widen(buf, r.ptr);
-  return S_OK;
-}
-
 // The text of a value of one of the types a host passes; `value` points at its storage.
 HRESULT TextOfValue(VARTYPE type, const void* value, std::u16string& out) {
-  switch (type) {
-    case VT_EMPTY: out.clear(); return S_OK;
-    case VT_I1: out = IntegerText(*static_cast<const int8_t*>(value)); return S_OK;
-    case VT_UI1: out = IntegerText(*static_cast<const uint8_t*>(value)); return S_OK;
-    case VT_I2: out = IntegerText(*static_cast<const int16_t*>(value)); return S_OK;
-    case VT_UI2: out = IntegerText(*static_cast<const uint16_t*>(value)); return S_OK;
-    case VT_I4:
-    case VT_INT: out = IntegerText(*static_cast<const int32_t*>(value)); return S_OK;
-    case VT_UI4:
-    case VT_UINT: out = IntegerText(*static_cast<const uint32_t*>(value)); return S_OK;
-    case VT_I8: out = IntegerText(*static_cast<const int64_t*>(value)); return S_OK;
-    case VT_UI8: out = IntegerText(*static_cast<const uint64_t*>(value)); return S_OK;
-    case VT_R4: return RealText(*static_cast<const float*>(value), 7, out);
-    case VT_R8: return RealText(*static_cast<const double*>(value), 15, out);
-    case VT_BSTR: out = BstrView(*static_cast<const BSTR*>(value)); return S_OK;
-    default: return DISP_E_TYPEMISMATCH;
+  if (type == VT_BSTR) {
+    out = BstrView(*static_cast<const BSTR*>(value));
+    return S_OK;
   }
+  return ValueText(type, value, out);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ struct ManifestComponent {
   std::string os, arch, type, path;
 };
 
-// The <component> elements of the text, in order; attributes in single or double quotes.
+// The <component> elements under the root, in order; none when the text does not parse.
 std::vector<ManifestComponent> ReadManifest(const std::string& xml);
 
 // The path of the native module for `os` ("Linux", "Windows") and `arch` ("x86_64", "i386").

@@ -41,6 +41,7 @@ HRESULT HostConnection::Query(REFIID riid, void** object) {
   for (const Offer& offer : offers) {
     if (!(offer.iid == riid)) continue;
     if (!Offers(offer.name)) break;
+    std::lock_guard lock(mutex_);
     trace_.push_back(std::string("QueryInterface ") + offer.name);
     ++outstanding_;
     *object = offer.part;
@@ -49,16 +50,33 @@ HRESULT HostConnection::Query(REFIID riid, void** object) {
   std::string name = GuidToString(riid);
   for (const Offer& offer : offers)
     if (offer.iid == riid) name = offer.name;
-  trace_.push_back("QueryInterface " + name + " refused");
+  Note("QueryInterface " + name + " refused");
   return E_NOINTERFACE;
 }
 
+void HostConnection::Note(const std::string& step) {
+  std::lock_guard lock(mutex_);
+  trace_.push_back(step);
+}
+
+long HostConnection::OutstandingReferences() const {
+  std::lock_guard lock(mutex_);
+  return outstanding_;
+}
+
+com::LONG HostConnection::EventBufferDepth() const {
+  std::lock_guard lock(mutex_);
+  return eventBufferDepth_;
+}
+
 ULONG HostConnection::Added(const char* part) {
+  std::lock_guard lock(mutex_);
   trace_.push_back(std::string("AddRef ") + part);
   return static_cast<ULONG>(++outstanding_ + 1);
 }
 
 ULONG HostConnection::Released(const char* part) {
+  std::lock_guard lock(mutex_);
   trace_.push_back(std::string("Release ") + part);
   // More releases than references is the component's fault; the record shows it.
   return static_cast<ULONG>(--outstanding_ + 1);
@@ -96,7 +114,7 @@ ULONG HostConnection::ErrorLogPart::Release() { return host.Released("IErrorLog"
 HRESULT HostConnection::ErrorLogPart::AddError(LPCOLESTR property, EXCEPINFO* info) {
   std::string line = "AddError " + Text(property);
   if (info != nullptr && info->bstrDescription != nullptr) line += ": " + Text(BstrView(info->bstrDescription));
-  host.trace_.push_back(line);
+  host.Note(line);
   return S_OK;
 }
 
@@ -107,18 +125,18 @@ ULONG HostConnection::ProfilePart::AddRef() { return host.Added("IPropertyProfil
 ULONG HostConnection::ProfilePart::Release() { return host.Released("IPropertyProfile"); }
 
 HRESULT HostConnection::ProfilePart::Read(LPCOLESTR name, VARIANT* value, IErrorLog*) {
-  host.trace_.push_back("Read " + Text(name));
+  host.Note("Read " + Text(name));
   if (value == nullptr) return E_POINTER;
   return E_INVALIDARG;  // the stand-in keeps no settings
 }
 
 HRESULT HostConnection::ProfilePart::Write(LPCOLESTR name, VARIANT*) {
-  host.trace_.push_back("Write " + Text(name));
+  host.Note("Write " + Text(name));
   return S_OK;
 }
 
 HRESULT HostConnection::ProfilePart::RegisterProfileAs(BSTR name) {
-  host.trace_.push_back("RegisterProfileAs " + Text(BstrView(name)));
+  host.Note("RegisterProfileAs " + Text(BstrView(name)));
   return S_OK;
 }
 
@@ -129,26 +147,27 @@ ULONG HostConnection::EventQueuePart::AddRef() { return host.Added("IAsyncEvent"
 ULONG HostConnection::EventQueuePart::Release() { return host.Released("IAsyncEvent"); }
 
 HRESULT HostConnection::EventQueuePart::SetEventBufferDepth(LONG depth) {
-  host.trace_.push_back("SetEventBufferDepth " + std::to_string(depth));
+  host.Note("SetEventBufferDepth " + std::to_string(depth));
+  std::lock_guard lock(host.mutex_);
   host.eventBufferDepth_ = depth;
   return S_OK;
 }
 
 HRESULT HostConnection::EventQueuePart::GetEventBufferDepth(LONG* depth) {
-  host.trace_.push_back("GetEventBufferDepth");
+  host.Note("GetEventBufferDepth");
   if (depth == nullptr) return E_POINTER;
-  *depth = host.eventBufferDepth_;
+  *depth = host.EventBufferDepth();
   return S_OK;
 }
 
 HRESULT HostConnection::EventQueuePart::ExternalEvent(BSTR source, BSTR message, BSTR data) {
-  host.trace_.push_back("ExternalEvent " + Text(BstrView(source)) + " " + Text(BstrView(message)) + " " +
+  host.Note("ExternalEvent " + Text(BstrView(source)) + " " + Text(BstrView(message)) + " " +
                         Text(BstrView(data)));
   return S_OK;
 }
 
 HRESULT HostConnection::EventQueuePart::CleanBuffer() {
-  host.trace_.push_back("CleanBuffer");
+  host.Note("CleanBuffer");
   return S_OK;
 }
 
@@ -159,12 +178,12 @@ ULONG HostConnection::StatusLinePart::AddRef() { return host.Added("IStatusLine"
 ULONG HostConnection::StatusLinePart::Release() { return host.Released("IStatusLine"); }
 
 HRESULT HostConnection::StatusLinePart::SetStatusLine(BSTR text) {
-  host.trace_.push_back("SetStatusLine " + Text(BstrView(text)));
+  host.Note("SetStatusLine " + Text(BstrView(text)));
   return S_OK;
 }
 
 HRESULT HostConnection::StatusLinePart::ResetStatusLine() {
-  host.trace_.push_back("ResetStatusLine");
+  host.Note("ResetStatusLine");
   return S_OK;
 }
 

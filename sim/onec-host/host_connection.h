@@ -2,7 +2,9 @@
 // The host's connection object, as the host platform hands it to a component's Init:
 // an IDispatch that also offers the error log, the property profile, the event queue and
 // the status line. It records what the component calls on it, and counts the references
-// the component holds, so a host can tell a component that forgot to release one.
+// the component holds, so a host can tell a component that forgot to release one. A
+// component may call it from several threads at once, as the platform's connection allows.
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -24,14 +26,14 @@ class HostConnection {
 
   // The record: "QueryInterface IErrorLog", "QueryInterface IStatusLine refused",
   // "RegisterProfileAs AddIn Profile Name", "SetEventBufferDepth 20", "Release IErrorLog", ...
-  // plus the host's own steps added with Note.
+  // plus the host's own steps added with Note. Read once the component's calls are over.
   const std::vector<std::string>& Trace() const { return trace_; }
-  void Note(const std::string& step) { trace_.push_back(step); }
+  void Note(const std::string& step);
 
   // References handed to the component and not yet released.
-  long OutstandingReferences() const { return outstanding_; }
+  long OutstandingReferences() const;
   // The event buffer depth last set.
-  com::LONG EventBufferDepth() const { return eventBufferDepth_; }
+  com::LONG EventBufferDepth() const;
 
  private:
   // Each interface is a part of its own, so the record says through which one a call came.
@@ -92,6 +94,7 @@ class HostConnection {
   bool Offers(const char* name) const { return refused_.count(name) == 0; }
 
   std::set<std::string> refused_;
+  mutable std::mutex mutex_;  // guards the record and the counts
   std::vector<std::string> trace_;
   long outstanding_ = 0;
   com::LONG eventBufferDepth_ = 0;

@@ -1,5 +1,6 @@
 // onec-host: the host platform's side of an external component, for trying the driver
 // without the platform and for tests. See Usage().
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "platform/program_args.h"
 #include "sim/onec-host/component_manifest.h"
 #include "sim/onec-host/component_session.h"
+#include "sim/onec-host/equipment_scenario.h"
 #include "sim/onec-host/host_connection.h"
 #include "sim/onec-host/native_session.h"
 #include "vorlan/package_version.h"
@@ -46,6 +48,15 @@ void Usage(std::FILE* to) {
       "                                          the same through a Native API module;\n"
       "                                          settings reads SettingsFile, members\n"
       "                                          calls every method\n"
+      "       onec-host --equipment MODULE [--revision N] [--english]\n"
+      "                 [--set NAME=VALUE]... [--second NAME=VALUE]...\n"
+      "                 [--action NAME]... [--wrong-calls]\n"
+      "                                          play 1C's equipment library with a\n"
+      "                                          customer-display driver: description,\n"
+      "                                          settings page, connect, a sale, test,\n"
+      "                                          disconnect; --set: the connection's\n"
+      "                                          parameters, --second: a 2nd display;\n"
+      "                                          --revision 4002: the classic methods\n"
       "\\n in TEXT starts the next line, \\\\ is a backslash. The exit status of send is\n"
       "0 when the answer is 0, 8 when it is 8, else 1; 2 is wrong usage.\n"
       "options:\n"
@@ -151,10 +162,61 @@ int RunNative(const std::string& module, const std::vector<std::string>& words, 
 
 }  // namespace
 
+// NAME=VALUE into the parameter list; false when there is no "=".
+bool AddParameter(const std::string& given, onec_host::EquipmentParameters& to) {
+  const size_t equals = given.find('=');
+  if (equals == std::string::npos || equals == 0) return false;
+  to.emplace_back(given.substr(0, equals), given.substr(equals + 1));
+  return true;
+}
+
+int RunEquipment(const std::vector<std::string>& args) {
+  onec_host::EquipmentRun run;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    const bool valued = arg == "--equipment" || arg == "--revision" || arg == "--set" || arg == "--second" ||
+                        arg == "--action";
+    if (valued && i + 1 == args.size()) return UsageError(arg + " needs a value");
+    if (arg == "--equipment") {
+      run.module = args[++i];
+    } else if (arg == "--revision") {
+      const std::string& value = args[++i];
+      int32_t revision = 0;
+      const auto [end, fault] = std::from_chars(value.data(), value.data() + value.size(), revision);
+      if (value.empty() || fault != std::errc() || end != value.data() + value.size())
+        return UsageError("--revision takes a number");
+      run.libraryRevision = revision;
+    } else if (arg == "--set" || arg == "--second") {
+      if (!AddParameter(args[++i], arg == "--set" ? run.parameters : run.second))
+        return UsageError(arg + " takes NAME=VALUE");
+    } else if (arg == "--action") {
+      run.actions.push_back(args[++i]);
+    } else if (arg == "--english") {
+      run.english = true;
+    } else if (arg == "--wrong-calls") {
+      run.wrongCalls = true;
+    } else {
+      return UsageError("unknown option " + arg + " for an equipment driver");
+    }
+  }
+  std::string error;
+  run.module = NativeModulePath(run.module, error);
+  if (run.module.empty()) return Failure(error);
+  std::vector<std::string> lines;
+  const int status = onec_host::PlayEquipment(run, lines, error);
+  for (const std::string& line : lines) std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+  return error.empty() ? status : Failure(error);
+}
+
 int main(int argc, char** argv) {
   // Its report comes last: a reader that went away must not turn the exit status into a signal.
   platform::IgnoreClosedPipes();
   const std::vector<std::string> args = platform::ProgramArguments(argc, argv);
+  if (std::find(args.begin(), args.end(), "--equipment") != args.end()) {
+    if (std::find(args.begin(), args.end(), "--help") == args.end() && std::find(args.begin(), args.end(), "-h") == args.end())
+      return RunEquipment(args);
+  }
   std::string progId = driver::kVersionIndependentProgId;
   bool trace = false, english = false, skipDone = false;
   std::string nativeModule, settings;

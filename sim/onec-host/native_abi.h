@@ -11,6 +11,8 @@
 //   element count and a 16-bit type code; a string value is a pointer and a 32-bit length.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <string>
 
 #if defined(_WIN32)
 #define HOST_NATIVE_CALL __stdcall
@@ -85,6 +87,34 @@ enum VariantType : uint16_t {
   kPwstr = 22,
   kBlob = 23,
 };
+
+inline Variant EmptyVariant() {
+  Variant v;
+  std::memset(&v, 0, sizeof v);
+  return v;
+}
+
+template <typename T>
+T ValueAs(const Variant& v) {
+  T value;
+  std::memcpy(&value, v.value, sizeof value);
+  return value;
+}
+
+template <typename T>
+void SetValue(Variant& v, uint16_t type, T value) {
+  std::memcpy(v.value, &value, sizeof value);
+  v.type = type;
+}
+
+// A string value: the pointer, then its length in characters. The text stays the host's.
+inline void SetString(Variant& v, std::u16string& text) {
+  Char16* pointer = text.data();
+  const uint32_t length = static_cast<uint32_t>(text.size());
+  std::memcpy(v.value, &pointer, sizeof pointer);
+  std::memcpy(v.value + sizeof pointer, &length, sizeof length);
+  v.type = kPwstr;
+}
 
 // Calls method `slot` of base `base` of a component object.
 template <typename Result, typename... Args>

@@ -66,6 +66,7 @@ bool NativeMemoryManager::Alloc(HostObject* self, void** memory, unsigned long b
   if (memory == nullptr) return false;
   *memory = std::malloc(bytes == 0 ? 1 : bytes);
   if (*memory == nullptr) return false;
+  std::lock_guard lock(self->owner->mutex_);
   self->owner->blocks_[*memory] = bytes;
   ++self->owner->given_;
   return true;
@@ -81,6 +82,7 @@ void NativeMemoryManager::Free(void* block) { Release(block); }
 
 void NativeMemoryManager::Release(void* block) {
   if (block == nullptr) return;
+  std::lock_guard lock(mutex_);
   auto it = blocks_.find(block);
   if (it == blocks_.end()) {
     char address[32];

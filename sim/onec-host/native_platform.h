@@ -3,8 +3,10 @@
 // (IAddInDefBase), both as objects whose tables the host builds itself from the published
 // method order. The memory manager counts every block it gives and takes back, and notes a
 // free of a block it never gave; the connection records every call the component makes.
+// Like the platform's, the memory manager may be called from several threads at once.
 #include <cstddef>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,7 @@ class NativeMemoryManager {
   // Frees a block the component handed over, as the platform does (null is nothing).
   void Free(void* block);
 
+  // Read once the component's calls are over.
   size_t Given() const { return given_; }
   size_t Freed() const { return freed_; }
   size_t Outstanding() const { return blocks_.size(); }
@@ -40,6 +43,7 @@ class NativeMemoryManager {
   void Release(void* block);
 
   HostObject object_;
+  std::mutex mutex_;  // guards the blocks and the counts
   std::map<void*, size_t> blocks_;
   size_t given_ = 0;
   size_t freed_ = 0;

@@ -16,34 +16,6 @@ using platform::unicode::Utf8ToUtf16;
 // The capability set a current platform announces.
 constexpr int kPlatformCapabilities = 3;
 
-Variant EmptyVariant() {
-  Variant v;
-  std::memset(&v, 0, sizeof v);
-  return v;
-}
-
-template <typename T>
-T ValueAs(const Variant& v) {
-  T value;
-  std::memcpy(&value, v.value, sizeof value);
-  return value;
-}
-
-template <typename T>
-void SetValue(Variant& v, uint16_t type, T value) {
-  std::memcpy(v.value, &value, sizeof value);
-  v.type = type;
-}
-
-// A string value: the pointer, then its length in characters.
-void SetString(Variant& v, std::u16string& text) {
-  Char16* pointer = text.data();
-  const uint32_t length = static_cast<uint32_t>(text.size());
-  std::memcpy(v.value, &pointer, sizeof pointer);
-  std::memcpy(v.value + sizeof pointer, &length, sizeof length);
-  v.type = kPwstr;
-}
-
 // Calls of the language extension base.
 template <typename Result, typename... Args>
 Result Extender(void* object, LanguageExtenderSlot slot, Args... args) {
@@ -244,6 +216,34 @@ bool NativeSession::Send(const std::string& key, const std::string& text, bool e
     return false;
   }
   answer = shown;
+  return true;
+}
+
+bool NativeSession::CallFunction(const std::u16string& name, Variant* parameters, long count, Variant& result,
+                                 std::string& error, bool anyCount) {
+  if (object_ == nullptr) {
+    error = "no component object";
+    return false;
+  }
+  const long method = Extender<long>(object_, kFindMethod, name.c_str());
+  if (method < 0) {
+    error = "the component has no method " + Utf16ToUtf8(name);
+    return false;
+  }
+  const long expected = Extender<long>(object_, kGetNParams, method);
+  if (!anyCount && expected != count) {
+    error = Utf16ToUtf8(name) + " takes " + std::to_string(expected) + " parameters, not " + std::to_string(count);
+    return false;
+  }
+  if (!Extender<bool>(object_, kHasRetVal, method)) {
+    error = "the method " + Utf16ToUtf8(name) + " answers nothing";
+    return false;
+  }
+  result = EmptyVariant();
+  if (!Extender<bool>(object_, kCallAsFunc, method, &result, parameters, count)) {
+    error = "CallAsFunc(" + Utf16ToUtf8(name) + ") failed";
+    return false;
+  }
   return true;
 }
 

@@ -31,6 +31,14 @@ class NativeSession {
   bool SetSettingsFile(const std::string& path, bool english, std::string& error);
   // Calls every method of the object once, through every slot, and says what each answered.
   bool Members(std::vector<std::string>& lines, std::string& error);
+  // Any method by name, as the platform calls one: FindMethod, the parameter count checked
+  // against GetNParams, CallAsFunc. False, with the reason, when the method is missing, the
+  // count differs (unless `anyCount`) or CallAsFunc fails.
+  bool CallFunction(const std::u16string& name, native_abi::Variant* parameters, long count,
+                    native_abi::Variant& result, std::string& error, bool anyCount = false);
+  // A value as the host shows it; strings are freed through the memory manager.
+  std::string TakeValue(native_abi::Variant& value);
+
   // Done (unless `skipDone`), DestroyObject, the memory check, and the module unloaded.
   bool Finish(bool skipDone, std::string& error);
 
@@ -51,8 +59,6 @@ class NativeSession {
   bool ReadProperty(const std::u16string& name, std::string& text, std::string& error);
   // The name's text (freed through the memory manager), or "none" for null.
   std::string TakeName(const native_abi::Char16* name);
-  // A value as the host shows it; strings are freed through the memory manager.
-  std::string TakeValue(native_abi::Variant& value);
 
   platform::SharedLibrary module_;
   DestroyObjectFunction destroyObject_ = nullptr;

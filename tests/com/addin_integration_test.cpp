@@ -237,6 +237,45 @@ TEST_F(Component, SentTextPassesTheTextInTheAnsiCodePage) {
   EXPECT_NE(pty.Read(40).find("\xCF\xF0\xE8\xE2\xE5\xF2"), std::string::npos);
 }
 
+TEST_F(Component, SentTextWritesBooleansDatesAndRealsAsARussianWindowsDoes) {
+  PseudoTerminal pty;
+  installed.WriteSettings(SerialDisplay(0, "5", pty.SlavePath(), false));
+  Object object = Start(nullptr);
+  struct Case {
+    const char* what;
+    std::function<void(Variant&)> text;
+    std::string row1;
+  };
+  const Case cases[] = {
+      {"true", [](Variant& v) { v->vt = VT_BOOL; v->boolVal = VARIANT_TRUE; }, "         -1         "},
+      {"false", [](Variant& v) { v->vt = VT_BOOL; v->boolVal = VARIANT_FALSE; }, "         0          "},
+      {"a date", [](Variant& v) { v->vt = VT_DATE; v->date = 46371.5; }, "15.12.2026 12:00:00 "},
+      {"a real", [](Variant& v) { SetR8(v, 1234.5); }, "       1234,5       "},
+  };
+  for (const Case& c : cases) {
+    Variant key, text;
+    SetI4(key, 5);
+    c.text(text);
+    Parameters parameters({key.Get(), text.Get()});
+    Variant result;
+    ASSERT_EQ(object.extender->CallAsFunc(0, result.Get(), parameters.Get()), S_OK) << c.what;
+    EXPECT_EQ(result->lVal, 0) << c.what;
+    EXPECT_EQ(pty.Read(40), c.row1 + std::string(20, ' ')) << c.what;
+  }
+}
+
+TEST_F(Component, AKeyWithAZeroInsideMatchesNoDisplayAndATextEndsAtItsFirstZero) {
+  PseudoTerminal pty;
+  installed.WriteSettings(SerialDisplay(0, "5", pty.SlavePath(), false));
+  Object object = Start(nullptr);
+  Variant zeroInside;
+  SetText(zeroInside, std::u16string_view(u"5\0" u"9", 3));
+  EXPECT_EQ(SentText(object.extender.Get(), zeroInside, u"never"), 8);
+  EXPECT_EQ(pty.Drain(100), "");
+  EXPECT_EQ(SentText(object.extender.Get(), 5, std::u16string_view(u"ab\0cd", 5)), 0);
+  EXPECT_EQ(pty.Read(40), "         ab         " + std::string(20, ' '));
+}
+
 TEST_F(Component, SentTextTakesTheArrayFromItsLowerBound) {
   PseudoTerminal pty;
   installed.WriteSettings(SerialDisplay(0, "5", pty.SlavePath(), false));

@@ -2,10 +2,15 @@
 // conversion to text that the component applies to a host's parameters.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <limits>
+#include <locale>
+#include <stdexcept>
+#include <string>
+#include <utility>
 
 #include "platform/com/bstr.h"
 #include "platform/com/safearray.h"
@@ -85,24 +90,60 @@ std::vector<TextCase> TextCases() {
   v = Make(VT_UI8); v.ullVal = std::numeric_limits<ULONGLONG>::max(); add("UI8", v, u"18446744073709551615");
   v = Make(VT_R8); v.dblVal = 5.0; add("R8 whole", v, u"5");
   v = Make(VT_R8); v.dblVal = -0.0; add("R8 minus zero", v, u"0");
-  v = Make(VT_R8); v.dblVal = 2.5; add("R8 half", v, u"2.5");
-  v = Make(VT_R8); v.dblVal = 0.1; add("R8 tenth", v, u"0.1");
-  v = Make(VT_R8); v.dblVal = 1.0 / 3; add("R8 15 digits", v, u"0.333333333333333");
+  v = Make(VT_R8); v.dblVal = 2.5; add("R8 half", v, u"2,5");
+  v = Make(VT_R8); v.dblVal = 0.1; add("R8 tenth", v, u"0,1");
+  v = Make(VT_R8); v.dblVal = 1.0 / 3; add("R8 15 digits", v, u"0,333333333333333");
   v = Make(VT_R8); v.dblVal = 123456789012345678.0; add("R8 large", v, u"1.23456789012346E+17");
   v = Make(VT_R8); v.dblVal = 100000000000000.0; add("R8 15-digit whole", v, u"100000000000000");
-  v = Make(VT_R4); v.fltVal = 0.1f; add("R4 tenth", v, u"0.1");
+  v = Make(VT_R4); v.fltVal = 0.1f; add("R4 tenth", v, u"0,1");
   v = Make(VT_R4); v.fltVal = 5.0f; add("R4 whole", v, u"5");
+  v = Make(VT_R8); v.dblVal = 1.5e-10; add("R8 exponent", v, u"1.5E-10");  // the exponent form keeps its point
+  v = Make(VT_R8); v.dblVal = 2.5e14 + 0.5; add("R8 tie", v, u"250000000000001");  // away from zero
+  v = Make(VT_BOOL); v.boolVal = VARIANT_TRUE; add("BOOL true", v, u"-1");
+  v = Make(VT_BOOL); v.boolVal = VARIANT_FALSE; add("BOOL false", v, u"0");
+  v = Make(VT_DATE); v.date = 46371.5; add("DATE", v, u"15.12.2026 12:00:00");
+  v = Make(VT_DATE); v.date = 46371.0; add("DATE at midnight", v, u"15.12.2026");
+  v = Make(VT_DATE); v.date = 0.375; add("DATE on day 0", v, u"09:00:00");
+  v = Make(VT_DATE); v.date = -1.25; add("DATE before 1899-12-30", v, u"29.12.1899 06:00:00");
+  v = Make(VT_DATE); v.date = -657434.0; add("DATE first", v, u"01.01.100");
+  v = Make(VT_DATE); v.date = 2958465.999994; add("DATE last second", v, u"31.12.9999 23:59:59");
   v = Make(VT_EMPTY); add("empty", v, u"");
   return cases;
 }
 
-TEST(VariantChangeType, WritesNumbersAsTheAutomationLibraryDoes) {
+// As a Windows with Russian regional settings writes them (the Windows tests compare
+// thousands more with the system's own conversion).
+TEST(VariantChangeType, WritesNumbersBooleansAndDatesAsTheAutomationLibraryDoes) {
   for (TextCase& c : TextCases()) {
     Variant out;
     ASSERT_EQ(VariantChangeType(out.Get(), &c.value, 0, VT_BSTR), S_OK) << c.what;
     EXPECT_EQ(out->vt, VT_BSTR) << c.what;
     EXPECT_EQ(BstrView(out->bstrVal), c.text) << c.what;
   }
+}
+
+TEST(VariantChangeType, WritesRealsAsARussianWindowsDoesWhateverLocaleTheHostSet) {
+  // A host may set its own decimal separator and digit grouping for C and for C++ streams
+  // alike; the text stays the Russian Windows' one.
+  const std::string savedC = std::setlocale(LC_ALL, nullptr);
+  std::locale russian;
+  try {
+    russian = std::locale("ru_RU.UTF-8");
+  } catch (const std::runtime_error&) {
+    GTEST_SKIP() << "the locale ru_RU.UTF-8 is not installed (scripts/setup generates it)";
+  }
+  const std::locale savedCpp = std::locale::global(russian);
+  std::setlocale(LC_ALL, "ru_RU.UTF-8");
+  for (const auto& [real, text] :
+       {std::pair{2.5, u"2,5"}, {100000000000000.0, u"100000000000000"}, {1.5e-10, u"1.5E-10"}}) {
+    VARIANT value = Make(VT_R8);
+    value.dblVal = real;
+    Variant out;
+    ASSERT_EQ(VariantChangeType(out.Get(), &value, 0, VT_BSTR), S_OK);
+    EXPECT_EQ(BstrView(out->bstrVal), std::u16string(text));
+  }
+  std::locale::global(savedCpp);
+  std::setlocale(LC_ALL, savedC.c_str());
 }
 
 TEST(VariantChangeType, CopiesTextAndFollowsReferences) {
@@ -138,8 +179,13 @@ TEST(VariantChangeType, FailsForWhatItCannotWriteAndLeavesTheTargetAlone) {
   VARIANT infinite = Make(VT_R8);
   infinite.dblVal = std::numeric_limits<double>::infinity();
   VARIANT nullRef = Make(VT_I4 | VT_BYREF);
-  const VARIANT refused[] = {Make(VT_NULL), Make(VT_BOOL), Make(VT_DISPATCH), Make(VT_UNKNOWN),
-                             Make(VT_DATE), Make(VT_CY), Make(VT_ERROR), arrayValue, infinite, nullRef};
+  VARIANT early = Make(VT_DATE), late = Make(VT_DATE), notADate = Make(VT_DATE);
+  early.date = -657435.0;
+  late.date = 2958466.0;
+  notADate.date = std::numeric_limits<double>::quiet_NaN();
+  const VARIANT refused[] = {Make(VT_NULL), Make(VT_DISPATCH), Make(VT_UNKNOWN), Make(VT_CY),   Make(VT_ERROR),
+                             arrayValue,     infinite,           nullRef,           early,         late,
+                             notADate};
   for (const VARIANT& v : refused) {
     Variant out;
     out->vt = VT_I4;

@@ -1,13 +1,12 @@
 // libVorlanCDNative.so as a file: it exports exactly what the platform looks for, and it
 // needs nothing from the system but its C library (the C++ runtime is inside), so it loads
 // on any till whose glibc is at least the one its symbol versions name.
-#include <cstdio>
-#include <regex>
 #include <set>
 #include <sstream>
 
 #include <gtest/gtest.h>
 
+#include "tests/support/module_dependencies.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 
@@ -39,32 +38,22 @@ TEST(NativeModule, NeedsNothingButTheCLibrary) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the sanitizer build links its runtimes";
 #endif
-  std::set<std::string> needed;
-  const std::regex neededLine(R"(\(NEEDED\)\s+Shared library: \[([^\]]+)\])");
-  const std::string dynamic = Tool("readelf", {"-d", Module()});
-  for (std::sregex_iterator it(dynamic.begin(), dynamic.end(), neededLine), end; it != end; ++it)
-    needed.insert((*it)[1]);
-  for (const std::string& library : needed)
+  const auto module = testing_support::ReadModuleDependencies(Module());
+  ASSERT_EQ(module.error, "");
+  for (const std::string& library : module.libraries)
     EXPECT_TRUE(library == "libc.so.6" || library == "libm.so.6" || library == "ld-linux-x86-64.so.2")
         << "needs " << library;
 
   // Every versioned symbol it takes from the system is glibc's; none from the C++ runtime.
-  const std::string symbols = Tool("objdump", {"-T", Module()});
-  const std::regex version(R"(\((GLIBC|GLIBCXX|CXXABI|GCC)_([0-9.]+)\))");
   std::string newest = "2.0";
-  auto older = [](const std::string& a, const std::string& b) {
-    int a1 = 0, a2 = 0, b1 = 0, b2 = 0;
-    std::sscanf(a.c_str(), "%d.%d", &a1, &a2);
-    std::sscanf(b.c_str(), "%d.%d", &b1, &b2);
-    return a1 != b1 ? a1 < b1 : a2 < b2;
-  };
-  for (std::sregex_iterator it(symbols.begin(), symbols.end(), version), end; it != end; ++it) {
-    EXPECT_EQ((*it)[1], "GLIBC") << (*it)[0];
-    if ((*it)[1] == "GLIBC" && older(newest, (*it)[2])) newest = (*it)[2];
+  for (const auto& need : module.versions) {
+    EXPECT_EQ(need.version.rfind("GLIBC_", 0), 0u) << need.version << " of " << need.library;
+    if (testing_support::GlibcVersionAfter(need.version, newest)) newest = need.version.substr(6);
   }
-  // The oldest glibc the module runs on, named in docs/1c.md: the build system's own, set by
-  // the static C++ runtime (arc4random for std::random_device, _dl_find_object for unwinding).
-  EXPECT_FALSE(older("2.36", newest)) << "the module now needs glibc " << newest;
+  // The oldest glibc this build's module runs on: the build system's own, set by the static
+  // C++ runtime (arc4random for std::random_device, _dl_find_object for unwinding). The tills'
+  // older systems get the module of scripts/old-glibc-build (old_glibc_module_versions_test).
+  EXPECT_FALSE(testing_support::GlibcVersionAfter("GLIBC_" + newest, "2.36")) << "the module now needs glibc " << newest;
   RecordProperty("oldest_glibc", newest);
 }
 

@@ -3,6 +3,7 @@
 // number and string keys, parameters the component must refuse, the settings property,
 // and the memory manager's count of every block.
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <limits>
 #include <memory>
@@ -194,9 +195,8 @@ TEST_F(NativeComponent, RefusesWhatCannotGiveAKeyAndATextAndSendsNothing) {
       {"no parameters", {}},
       {"8-bit string key", {Text(bytes, kPstr), Text(text)}},
       {"binary data key", {Text(bytes, kBlob), Text(text)}},
-      {"boolean key", {Value(kBool, true), Text(text)}},
-      {"date key", {Value(kDate, 45000.5), Text(text)}},
       {"null text", {Value(kI4, int32_t{5}), Value(kNull, int32_t{0})}},
+      {"date key before the year 100", {Value(kDate, -657435.0), Text(text)}},
       {"infinite real key", {Value(kR8, std::numeric_limits<double>::infinity()), Text(text)}},
   };
   for (const Case& c : cases) {
@@ -222,6 +222,48 @@ TEST_F(NativeComponent, EmptyKeyAndTextAreEmptyTexts) {
   ASSERT_TRUE(SentText({Value(kI4, int32_t{5}), Empty()}, result));
   EXPECT_EQ(I4(result), 0);
   EXPECT_EQ(pty_.Read(40), std::string(40, ' '));
+}
+
+TEST_F(NativeComponent, BooleansDatesAndRealsReadAsARussianWindowsWritesThem) {
+  std::tm noon{};
+  noon.tm_year = 2026 - 1900;
+  noon.tm_mon = 11;
+  noon.tm_mday = 15;
+  noon.tm_hour = 12;
+  struct Case {
+    const char* what;
+    Variant text;
+    std::string row1;
+  };
+  const Case cases[] = {
+      {"true", Value(kBool, true), "         -1         "},
+      {"a boolean byte that is neither 0 nor 1", Value(kBool, uint8_t{2}), "         -1         "},
+      {"false", Value(kBool, false), "         0          "},
+      {"a date", Value(kDate, 46371.5), "15.12.2026 12:00:00 "},
+      {"a date of struct tm", Value(kTm, noon), "15.12.2026 12:00:00 "},
+      {"a real", Value(kR8, 1234.5), "       1234,5       "},
+  };
+  for (const Case& c : cases) {
+    Variant result;
+    ASSERT_TRUE(SentText({Value(kI4, int32_t{5}), c.text}, result)) << c.what;
+    EXPECT_EQ(I4(result), 0) << c.what;
+    EXPECT_EQ(pty_.Read(40), c.row1 + std::string(20, ' ')) << c.what;
+  }
+  // A key that is a boolean or a date is such a text too.
+  Variant result;
+  ASSERT_TRUE(SentText({Value(kBool, true), Value(kI4, int32_t{1})}, result));
+  EXPECT_EQ(I4(result), 8);
+}
+
+TEST_F(NativeComponent, AKeyWithAZeroInsideMatchesNoDisplayAndATextEndsAtItsFirstZero) {
+  const std::u16string zeroInside(u"5\0" u"9", 3), five = u"5", text(u"ab\0cd", 5);
+  Variant result;
+  ASSERT_TRUE(SentText({Text(zeroInside), Text(five)}, result));
+  EXPECT_EQ(I4(result), 8);
+  EXPECT_EQ(pty_.Drain(100), "");
+  ASSERT_TRUE(SentText({Text(five), Text(text)}, result));
+  EXPECT_EQ(I4(result), 0);
+  EXPECT_EQ(pty_.Read(40), "         ab         " + std::string(20, ' '));
 }
 
 TEST_F(NativeComponent, TheSettingsFileStartsBesideTheModuleAndFollowsWhatIsWritten) {

@@ -94,6 +94,14 @@ class DebianUpgrade : public ::testing::Test {
     return paths;
   }
   bool Exists(const std::string& path) { return fs::symlink_status(root_.Path(path)).type() != fs::file_type::not_found; }
+  // Everything under `dir` of the root as the root shows it, directories included.
+  std::set<std::string> Entries(const std::string& dir) {
+    std::set<std::string> paths;
+    std::error_code ec;
+    for (const auto& e : fs::recursive_directory_iterator(root_.Path(dir), ec))
+      paths.insert(dir + "/" + e.path().lexically_relative(root_.Path(dir)).string());
+    return paths;
+  }
   // What was written under `dir` of the root since it was made, as paths of the root.
   std::set<std::string> WrittenUnder(const std::string& dir) {
     std::set<std::string> paths;
@@ -153,7 +161,8 @@ TEST_F(DebianUpgrade, FromTheSinglePackageKeepsTheSettingsAndLeavesNothingBehind
   ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
   for (const std::string& path : owned) EXPECT_FALSE(Exists(path)) << path;
   for (const char* dir : {"/usr/lib/vorlancd", "/etc/vorlancd", "/var/lib/vorlancd", "/usr/share/vorlancd"})
-    EXPECT_FALSE(Exists(dir)) << dir;
+    EXPECT_FALSE(Exists(dir)) << dir << " still holds " << testing::PrintToString(Entries(dir)) << "\n"
+                              << r.out << r.err;
   EXPECT_NE(root_.Run({"getent", "group", "vorlancd"}).exitCode, 0) << "the group stays";
   EXPECT_EQ(root_.Run({"dpkg-statoverride", "--list"}).out.find("vorlancd"), std::string::npos);
 }

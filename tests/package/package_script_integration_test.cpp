@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/xml.h"
+#include "tests/support/display_sim_process.h"
+
 #include "driver/config.h"
 #include "platform/profile.h"
 #include "tests/support/program_run.h"
@@ -26,9 +29,13 @@ using testing_support::ProgramResult;
 using testing_support::RunProgram;
 using testing_support::TempDir;
 
-ProgramResult Package(const std::string& out, const std::string& win32, const std::string& win64) {
+// The Linux module of the component ZIP comes from `linuxModules`: the old-glibc build's, stood
+// in for by this build's own (it loads here alike).
+ProgramResult Package(const std::string& out, const std::string& win32, const std::string& win64,
+                      const std::string& linuxModules = testing_support::BinDir()) {
   return RunProgram("/usr/bin/env", {"VORLAN_WIN32_BIN=" + win32, "VORLAN_WIN64_BIN=" + win64,
-                                     SourceDir() + "/scripts/package", "--no-build", BuildDir(), out});
+                                     "VORLAN_OLD_GLIBC_BIN=" + linuxModules, SourceDir() + "/scripts/package",
+                                     "--no-build", BuildDir(), out});
 }
 
 const char* const kWindowsFiles[] = {"VorlanCDComServer.dll", "zetlc.dll",     "DisplayAdmin.exe",
@@ -159,6 +166,52 @@ TEST(PackageScript, MakesTheComponentZipWhoseManifestTheHostPicksItsModuleFrom) 
   const ProgramResult settings =
       RunProgram(testing_support::BinDir() + "/onec-host", {"--native", unpacked.Path(), "settings"});
   EXPECT_EQ(settings.out, unpacked.File("settings.ini") + "\n") << settings.err;
+}
+
+TEST(PackageScript, TheComponentZipTakesTheLinuxModuleOnlyFromTheOldGlibcBuild) {
+  TempDir win32, win64, out, oldGlibc;
+  const ProgramResult r = Package(out.Path(), win32.Path(), win64.Path(), oldGlibc.Path());
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("no libVorlanCDNative.so in " + oldGlibc.Path() + " (scripts/old-glibc-build makes it)"),
+            std::string::npos)
+      << r.err;
+  EXPECT_TRUE(fs::is_empty(out.Path())) << "nothing is made without it";
+}
+
+TEST(PackageScript, MakesTheEquipmentDriverZipThatTheLibraryStandInLoadsFromItsManifest) {
+  TempDir win32, win64, out, unpacked, sim;
+  testing_support::WriteFile(win32.File("VorlanCDEquipment.dll"), "stand-in VorlanCDEquipment.dll\n");
+  const ProgramResult r = Package(out.Path(), win32.Path(), win64.Path());
+  ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_NE(r.err.find("the equipment ZIP has no Windows x86_64 module"), std::string::npos) << r.err;
+  const std::string zip = out.File("vorlancd-equipment-1.0.1.zip");
+  ASSERT_TRUE(fs::exists(zip)) << r.out;
+  const ProgramResult x = RunProgram("/usr/bin/env", {"cmake", "-E", "tar", "xf", zip}, "", unpacked.Path());
+  ASSERT_EQ(x.exitCode, 0) << x.err;
+  std::set<std::string> files;
+  for (const auto& e : fs::directory_iterator(unpacked.Path())) files.insert(e.path().filename().string());
+  EXPECT_EQ(files, (std::set<std::string>{"MANIFEST.XML", "INFO.XML", "VorlanCDEquipment_Linux_x86_64.so",
+                                          "VorlanCDEquipment_Windows_x86.dll"}));
+  platform::xml::Element info;
+  platform::xml::ParseError fault;
+  ASSERT_TRUE(platform::xml::Parse(testing_support::ReadFile(unpacked.File("INFO.XML")), info, fault)) << fault.reason;
+  EXPECT_EQ(info.name, "drivers");
+  ASSERT_EQ(info.children.size(), 1u);
+  const platform::xml::Element& component = info.children[0];
+  EXPECT_EQ(component.name, "component");
+  for (const auto& [name, value] : std::vector<std::pair<std::string, std::string>>{
+           {"progid", "AddIn.VorlanCDEquipment"}, {"version", "1.0.1"}, {"type", "ДисплейПокупателя"}}) {
+    ASSERT_NE(component.Attribute(name), nullptr) << name;
+    EXPECT_EQ(*component.Attribute(name), value);
+  }
+  ASSERT_NE(component.Attribute("name"), nullptr);
+
+  testing_support::DisplaySimProcess display({"--pty", sim.File("display")}, sim.Path());
+  ASSERT_TRUE(display.Started());
+  const ProgramResult host = RunProgram(testing_support::BinDir() + "/onec-host",
+                                        {"--equipment", unpacked.Path(), "--set", "Port=" + display.Address()});
+  EXPECT_EQ(host.exitCode, 0) << host.out << host.err;
+  EXPECT_EQ(display.WaitForFrames(6).size(), 6u) << display.LogText();
 }
 
 TEST(PackageScript, WithoutAWindowsModuleTheComponentZipHoldsTheLinuxOne) {

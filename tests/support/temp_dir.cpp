@@ -10,9 +10,11 @@
 
 namespace testing_support {
 
-TempDir::TempDir() {
-  char tmpl[] = "/tmp/vorlancd-test-XXXXXX";
-  if (!mkdtemp(tmpl)) throw std::runtime_error("mkdtemp");
+TempDir::TempDir() : TempDir("/tmp") {}
+
+TempDir::TempDir(const std::string& parent) {
+  std::string tmpl = parent + "/vorlancd-test-XXXXXX";
+  if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp in " + parent);
   path_ = tmpl;
 }
 

@@ -3,10 +3,11 @@
 
 namespace testing_support {
 
-// A fresh directory under /tmp, removed with everything in it.
+// A fresh directory under /tmp (or `parent`), removed with everything in it.
 class TempDir {
  public:
   TempDir();
+  explicit TempDir(const std::string& parent);
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;

@@ -217,10 +217,11 @@ class ShellUnderWine32 : public ShellUnderWine {};
 
 }  // namespace
 
+// With the search window as designed: it is never shown there, so it needs no converters.
 TEST_P(ShellUnderWine32, MainWindowAndEditor) {
   ASSERT_TRUE(MakePrefix({}, ShellDesktop()));
   std::string out;
-  EXPECT_EQ(RunShellTests("Startup.*:Editor.*", "", out), 0) << out;
+  EXPECT_EQ(RunShellTests("Startup.*:Editor.*:SearchLayout.*", "", out), 0) << out;
 }
 
 TEST_P(ShellUnderWine32, PasswordDialog) {

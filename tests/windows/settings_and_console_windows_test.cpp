@@ -75,7 +75,8 @@ class WindowsFiles : public ::testing::TestWithParam<WindowsArch> {
     ASSERT_TRUE(prefix_->Ok()) << "the Wine prefix could not be made";
     app_ = prefix_->Path() + "/drive_c/vorlancd";
     fs::create_directories(app_);
-    for (const char* file : {"displayctl.exe", "zetlc.dll", "VorlanCDComServer.dll", "DisplayAdmin.conf", "onec-host.exe"})
+    for (const char* file :
+         {"displayctl.exe", "zetlc.dll", "VorlanCDComServer.dll", "DisplayAdmin.conf", "onec-host.exe", "DisplayAdmin.exe"})
       fs::copy_file(bin + "/" + file, app_ + "/" + file, fs::copy_options::overwrite_existing);
     for (const char* file : {"profile-read.exe", "manifest-read.exe", "settings-save-race.exe"})
       fs::copy_file(programs + "/" + file, app_ + "/" + file, fs::copy_options::overwrite_existing);
@@ -117,13 +118,17 @@ TEST_P(WindowsFiles, TheSystemsProfileFunctionsReadTheTableAsWeDo) {
 }
 
 TEST_P(WindowsFiles, ProgramsRunAsTheInvokingUser) {
-  for (const char* program : {"displayctl.exe", "onec-host.exe"}) {
+  for (const char* program : {"displayctl.exe", "onec-host.exe", "DisplayAdmin.exe"}) {
     std::string out;
     ASSERT_EQ(Wine(std::string("'C:\\vorlancd\\manifest-read.exe' 'C:\\vorlancd\\") + program + "'", out), 0)
         << program << ": " << out;
     EXPECT_NE(out.find("<requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>"), std::string::npos)
         << program << ": " << out;
   }
+  // DisplayAdmin's one manifest also asks for the common controls of version 6.
+  std::string out;
+  ASSERT_EQ(Wine("'C:\\vorlancd\\manifest-read.exe' 'C:\\vorlancd\\DisplayAdmin.exe'", out), 0) << out;
+  EXPECT_NE(out.find("Microsoft.Windows.Common-Controls"), std::string::npos) << out;
 }
 
 TEST_P(WindowsFiles, OutputRedirectedToAFileIsUtf8) {

@@ -137,17 +137,7 @@ TEST_F(Startup, LayoutTextsAndTheDriverVersion) {
   const LRESULT extended = SendMessageW(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0);
   EXPECT_TRUE(extended & LVS_EX_GRIDLINES);
   EXPECT_TRUE(extended & LVS_EX_FULLROWSELECT);
-  const std::pair<std::wstring, int> columns[] = {{L"№", 45}, {L"Список индикаторов", 220}};
-  for (int i = 0; i < 2; ++i) {
-    wchar_t text[64] = {};
-    LVCOLUMNW column{};
-    column.mask = LVCF_TEXT | LVCF_WIDTH;
-    column.pszText = text;
-    column.cchTextMax = 64;
-    ASSERT_TRUE(SendMessageW(list, LVM_GETCOLUMNW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&column)));
-    EXPECT_EQ(std::wstring(text), columns[i].first);
-    EXPECT_EQ(column.cx, columns[i].second);
-  }
+  EXPECT_EQ(ListColumns(list), (std::vector<std::pair<std::wstring, int>>{{L"№", 45}, {L"Список индикаторов", 220}}));
   LOGFONTW font{};
   GetObjectW(reinterpret_cast<HFONT>(SendMessageW(list, WM_GETFONT, 0, 0)), sizeof font, &font);
   EXPECT_EQ(font.lfWeight, FW_BOLD);
@@ -186,8 +176,8 @@ TEST_F(Startup, LayoutTextsAndTheDriverVersion) {
   EXPECT_TRUE(GetWindowLongPtrW(password, GWL_EXSTYLE) & WS_EX_APPWINDOW);
   RECT client{};
   GetClientRect(password, &client);
-  EXPECT_EQ(client.right, kPasswordClientWidth);
-  EXPECT_EQ(client.bottom, kPasswordClientHeight);
+  EXPECT_EQ(client.right, admin::kPasswordClientWidth);
+  EXPECT_EQ(client.bottom, admin::kPasswordClientHeight);
   EXPECT_EQ(ControlText(password), L"Драйвер весов: Пароль");
 }
 

@@ -139,6 +139,22 @@ std::vector<std::vector<std::wstring>> ListRows(HWND list) {
   return result;
 }
 
+std::vector<std::pair<std::wstring, int>> ListColumns(HWND list) {
+  HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+  const int columns = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+  std::vector<std::pair<std::wstring, int>> result;
+  for (int i = 0; i < columns; ++i) {
+    wchar_t text[256] = {};
+    LVCOLUMNW column{};
+    column.mask = LVCF_TEXT | LVCF_WIDTH;
+    column.pszText = text;
+    column.cchTextMax = 256;
+    SendMessageW(list, LVM_GETCOLUMNW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&column));
+    result.emplace_back(text, column.cx);
+  }
+  return result;
+}
+
 void ChooseRow(HWND list, int row) { admin::win32::SelectListRow(list, row); }
 
 int ChosenRow(HWND list) {

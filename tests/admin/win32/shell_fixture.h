@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -85,6 +86,8 @@ bool Enabled(HWND window, int id);
 std::vector<std::wstring> ComboItems(HWND window, int id);
 // The rows of a report-style list view, each with its columns' texts.
 std::vector<std::vector<std::wstring>> ListRows(HWND list);
+// The columns of a report-style list view: each one's title and width.
+std::vector<std::pair<std::wstring, int>> ListColumns(HWND list);
 // Chooses a row of a list view (-1: none), as a click on it does.
 void ChooseRow(HWND list, int row);
 int ChosenRow(HWND list);
