@@ -30,9 +30,8 @@ int RunCheck(const std::vector<std::string>& args) {
   // The driver would take a missing or unreadable file as one without displays; here it
   // is named with the system's reason.
   std::string bytes;
-  if (platform::ReadRegularFile(path, platform::kMaxProfileFileSize, bytes, error) != platform::FileReadStatus::Read) {
+  if (platform::ReadRegularFile(path, platform::kMaxProfileFileSize, bytes, error) != platform::FileReadStatus::Read)
     return Fail(path + ": " + error);
-  }
   const auto verdicts = CheckSettings(platform::Profile::Parse(std::move(bytes)), connect);
   if (json) PrintCheckJson(std::cout, path, verdicts, connect);
   else PrintCheckTable(std::cout, verdicts, connect);

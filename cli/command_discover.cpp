@@ -1,7 +1,6 @@
 // displayctl discover: searches the local network segment for Ethernet-to-serial converters
 // and prints what they report. It broadcasts: run it only on a network where that is wanted.
 #include <cstdint>
-#include <iostream>
 #include <optional>
 
 #include "cli/command.h"

@@ -36,9 +36,8 @@ int RunList(const std::vector<std::string>& args) {
   // A missing file reads as an empty list for the driver, but here it is most likely a wrong
   // path: it is named with the system's reason, as any file that cannot be read.
   std::string bytes;
-  if (platform::ReadRegularFile(path, platform::kMaxProfileFileSize, bytes, error) != platform::FileReadStatus::Read) {
+  if (platform::ReadRegularFile(path, platform::kMaxProfileFileSize, bytes, error) != platform::FileReadStatus::Read)
     return Fail(path + ": " + error);
-  }
   const platform::Profile settings = platform::Profile::Parse(std::move(bytes));
   const auto sections = driver::ReadDisplaySections(settings);
 

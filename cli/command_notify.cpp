@@ -1,7 +1,6 @@
 // displayctl notify: posts the tool's update message (weight and price) to the
 // DisplayAdmin of this user, which logs it in green.
 #include <cstdint>
-#include <iostream>
 
 #include "cli/command.h"
 #include "cli/failure.h"

@@ -18,9 +18,7 @@ int RunPorts(const std::vector<std::string>& args) {
   std::string error;
   if (!parser.Parse(args, words, error)) return UsageError("ports: " + error);
   const auto ports = platform::SerialPortNames();
-  if (!ports) {
-    return Fail(Tr("the system's list of serial ports cannot be read"));
-  }
+  if (!ports) return Fail(Tr("the system's list of serial ports cannot be read"));
   for (const std::string& port : *ports) std::cout << port << "\n";
   return kExitOk;
 }
