@@ -89,9 +89,9 @@ std::string Message(const DisplayVerdict& d, const Finding& f) {
     case Issue::NameTooLong:
       return Fill(Tr("the connection name has %s characters: the driver takes at most 253 and leaves the display out"),
                   {std::to_string(f.value)});
-    case Issue::NoSpeed:
+    case Issue::NoBaudRate:
       return Fill(Tr("speed %s: the line setting is refused, so every text fails"), {std::to_string(f.value)});
-    case Issue::UnusualSpeed:
+    case Issue::UnusualBaudRate:
       return Fill(Tr("speed %s bit/s is not a standard rate: the display must be set to exactly this speed"),
                   {std::to_string(f.value)});
     case Issue::PortOutOfRange:
@@ -128,8 +128,8 @@ const char* Code(const Finding& f) {
     case Issue::Replaced: return "replaced";
     case Issue::UnknownModel: return "unknown-model";
     case Issue::NameTooLong: return "name-too-long";
-    case Issue::NoSpeed: return "no-speed";
-    case Issue::UnusualSpeed: return "unusual-speed";
+    case Issue::NoBaudRate: return "no-speed";
+    case Issue::UnusualBaudRate: return "unusual-speed";
     case Issue::PortOutOfRange: return "port-out-of-range";
     case Issue::SharedDevice: return "shared-device";
     case Issue::ConnectRefused: return "connect-refused";
@@ -153,7 +153,7 @@ const char* Code(const Finding& f) {
 std::string Connection(const DisplayVerdict& d) {
   if (!d.read) return "-";
   const driver::DisplaySection& s = d.settings;
-  if (s.linkKind == driver::link::LinkKind::Tcp) return "tcp " + Text(s.connectionName) + ":" + std::to_string(s.connectionValue);
+  if (s.linkKind == settings_ini::LinkKind::Tcp) return "tcp " + Text(s.connectionName) + ":" + std::to_string(s.connectionValue);
   return "serial " + (s.connectionName.empty() ? std::string("-") : Text(s.connectionName)) + " " +
          std::to_string(s.connectionValue);
 }
@@ -168,7 +168,7 @@ std::string Status(const DisplayVerdict& d) {
 
 size_t UntriedConverters(const std::vector<DisplayVerdict>& verdicts) {
   return static_cast<size_t>(std::count_if(verdicts.begin(), verdicts.end(), [](const DisplayVerdict& d) {
-    return d.read && d.settings.linkKind == driver::link::LinkKind::Tcp && !d.connectTried && d.ReceivesTexts();
+    return d.read && d.settings.linkKind == settings_ini::LinkKind::Tcp && !d.connectTried && d.ReceivesTexts();
   }));
 }
 
@@ -254,8 +254,8 @@ void PrintCheckJson(std::ostream& out, const std::string& settingsPath, const st
     out << ",\"read\":" << (d.read ? "true" : "false") << ",\"number\":";
     JsonString(out, Text(d.number));
     if (d.read) {
-      out << ",\"model\":" << s.model << ",\"transport\":\"" << ((s.linkKind == driver::link::LinkKind::Tcp) ? "tcp" : "serial") << "\"";
-      if (s.linkKind == driver::link::LinkKind::Tcp) {
+      out << ",\"model\":" << s.model << ",\"linkKind\":\"" << ((s.linkKind == settings_ini::LinkKind::Tcp) ? "tcp" : "serial") << "\"";
+      if (s.linkKind == settings_ini::LinkKind::Tcp) {
         out << ",\"host\":";
         JsonString(out, Text(s.connectionName));
         out << ",\"port\":" << s.connectionValue << ",\"connectTried\":" << (d.connectTried ? "true" : "false");

@@ -5,6 +5,8 @@
 
 #include "cli/check_report.h"
 #include "cli/command.h"
+#include "cli/failure.h"
+#include "cli/option_parser.h"
 #include "cli/settings_check.h"
 #include "cli/translate.h"
 #include "platform/file_read.h"
@@ -13,25 +15,23 @@ namespace cli {
 namespace {
 
 int RunCheck(const std::vector<std::string>& args) {
+  OptionParser parser;
   std::string path;
   bool connect = false, json = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--settings" && i + 1 < args.size()) path = args[++i];
-    else if (args[i].rfind("--settings=", 0) == 0 && args[i].size() > 11) path = args[i].substr(11);
-    else if (args[i] == "--connect") connect = true;
-    else if (args[i] == "--json") json = true;
-    else return UsageError(Fill(Tr("check: unexpected argument \"%s\""), {args[i]}));
-  }
-  const bool given = !path.empty();
-  if (!given) path = DefaultSettingsPath();
+  parser.Settings(path, Tr("--settings needs a file name"));
+  parser.Flag("--connect", connect);
+  parser.Flag("--json", json);
+  parser.MostWords(0);
+  std::vector<std::string> words;
+  std::string error;
+  if (!parser.Parse(args, words, error)) return UsageError("check: " + error);
+  const bool given = parser.Given("--settings");
 
   // The driver would take a missing or unreadable file as one without displays; here it
   // is named with the system's reason.
-  std::string bytes, error;
-  if (platform::ReadRegularFile(path, platform::kMaxProfileFileSize, bytes, error) != platform::FileReadStatus::Read) {
-    std::cerr << "displayctl: " << path << ": " << error << "\n";
-    return kExitFailed;
-  }
+  std::string bytes;
+  if (platform::ReadRegularFile(path, platform::kMaxProfileFileSize, bytes, error) != platform::FileReadStatus::Read)
+    return Fail(path + ": " + error);
   const auto verdicts = CheckSettings(platform::Profile::Parse(std::move(bytes)), connect);
   if (json) PrintCheckJson(std::cout, path, verdicts, connect);
   else PrintCheckTable(std::cout, verdicts, connect);

@@ -3,7 +3,9 @@
 // that MAC, search again 3 s later and show what the converter now reports.
 // It broadcasts: run it only on a network where that is wanted.
 #include <cctype>
+#include <cstdint>
 #include <iostream>
+#include <optional>
 
 #include "admin/core/discovery/configuration.h"
 #include "admin/core/discovery/converter_search.h"
@@ -11,14 +13,14 @@
 #include "admin/core/tool_config.h"
 #include "cli/command.h"
 #include "cli/converter_search.h"
+#include "cli/failure.h"
+#include "cli/option_parser.h"
 #include "cli/translate.h"
 
 namespace cli {
 namespace {
 
 using namespace admin::discovery;
-
-constexpr int kDefaultWaitMs = 1000;
 
 // Six pairs of hexadecimal digits, separated by one of " :-" or not at all; "" when malformed.
 std::string MacTextFromArgument(const std::string& text) {
@@ -39,77 +41,51 @@ std::string MacTextFromArgument(const std::string& text) {
   return BytesToHexText(std::string_view(reinterpret_cast<const char*>(mac.data()), mac.size()), 0);
 }
 
-struct Request {
-  std::string macText;
-  std::string address, mask, speed;
-  bool haveSpeed = false, haveFraming = false;
-  Framing framing;
-  int waitMs = kDefaultWaitMs;
-};
-
 int Usage(const std::string& message) { return UsageError("configure: " + message); }
 
-uint32_t SentSpeed(const std::string& datagram) {
+uint32_t SentBaudRate(const std::string& datagram) {
   const auto byte = [&](size_t i) { return static_cast<uint32_t>(static_cast<uint8_t>(datagram[i])); };
   return byte(29) | byte(30) << 8 | byte(31) << 16;
 }
 
 bool ReportsWhatWasSent(const FoundDevice& row, const ConfigurationFields& sent, const std::string& datagram) {
-  return row.address == sent.address && row.mask == sent.mask && row.Speed() == SentSpeed(datagram) &&
+  return row.address == sent.address && row.mask == sent.mask && row.BaudRate() == SentBaudRate(datagram) &&
          row.LineControl() == static_cast<uint8_t>(datagram[32]);
 }
 
-int Fail(const std::string& message) {
-  std::cerr << "displayctl: " << message << "\n";
-  return kExitFailed;
-}
-
 int RunConfigure(const std::vector<std::string>& args) {
-  if (args.empty()) return Usage(Tr("expected the converter's MAC address"));
-  Request request;
-  request.macText = MacTextFromArgument(args[0]);
-  if (request.macText.empty()) return Usage(Fill(Tr("\"%s\" is not a MAC address like 00:1A:2B:3C:4D:5E"), {args[0]}));
-  bool haveAddress = false, haveMask = false;
-  for (size_t i = 1; i < args.size(); ++i) {
-    const std::string& option = args[i];
-    if (option == "--wait") {
-      if (!TakeWaitOption(args, i, request.waitMs)) return Usage(Tr("--wait needs a number of milliseconds"));
-      continue;
-    }
-    if (i + 1 >= args.size()) return Usage(Fill(Tr("%s needs a value"), {option}));
-    const std::string& value = args[++i];
-    if (option == "--ip") {
-      request.address = value;
-      haveAddress = true;
-    } else if (option == "--mask") {
-      request.mask = value;
-      haveMask = true;
-    } else if (option == "--baud") {
-      request.speed = value;
-      request.haveSpeed = true;
-    } else if (option == "--framing") {
-      if (!ParseFramingText(value, request.framing))
-        return Usage(Tr("--framing takes data bits, parity N/O/E/M/S and stop bits, like 8N1"));
-      request.haveFraming = true;
-    } else {
-      return Usage(Fill(Tr("unexpected argument \"%s\""), {option}));
-    }
-  }
-  if (!haveAddress || !haveMask) return Usage(Tr("--ip and --mask are required"));
+  OptionParser parser;
+  std::optional<std::string> address, mask, baudRate, framingText;
+  std::optional<std::int64_t> waitMs;
+  parser.Text("--ip", address);
+  parser.Text("--mask", mask);
+  parser.Text("--baud", baudRate);
+  parser.Text("--framing", framingText);
+  AddWaitOption(parser, waitMs);
+  parser.MostWords(1);
+  std::vector<std::string> words;
+  std::string error;
+  if (!parser.Parse(args, words, error)) return Usage(error);
+  if (words.empty()) return Usage(Tr("expected the converter's MAC address"));
+  const std::string requestedMac = MacTextFromArgument(words[0]);
+  if (requestedMac.empty()) return Usage(Fill(Tr("\"%s\" is not a MAC address like 00:1A:2B:3C:4D:5E"), {words[0]}));
+  Framing framing;
+  if (framingText && !ParseFramingText(*framingText, framing))
+    return Usage(Tr("--framing takes data bits, parity N/O/E/M/S and stop bits, like 8N1"));
+  if (!address || !mask) return Usage(Tr("--ip and --mask are required"));
 
   const admin::ToolConfig config = admin::ToolConfig::LoadBesideProgram();
   ConverterSearch search;
-  std::string error;
-  if (!search.Open(error) || !search.Search(request.waitMs, error)) return Fail(error);
-  const FoundDevice* row = search.List().Find(request.macText);
-  if (row == nullptr) return Fail(Fill(Tr("converter %s did not answer the search"), {request.macText.substr(0, 17)}));
+  if (!search.Open(error) || !search.Search(WaitMs(waitMs), error)) return Fail(error);
+  const FoundDevice* row = search.List().Find(requestedMac);
+  if (row == nullptr) return Fail(Fill(Tr("converter %s did not answer the search"), {requestedMac.substr(0, 17)}));
 
   // Unset serial values stay as the converter reported them, as the window's boxes show them.
   ConfigurationFields fields;
-  fields.address = request.address;
-  fields.mask = request.mask;
-  fields.speed = request.haveSpeed ? request.speed : std::to_string(row->Speed());
-  fields.framing = request.haveFraming ? request.framing : FramingFromLineControl(row->LineControl());
+  fields.address = *address;
+  fields.mask = *mask;
+  fields.baudRate = baudRate.value_or(std::to_string(row->BaudRate()));
+  fields.framing = framingText ? framing : FramingFromLineControl(row->LineControl());
   const std::string macText = row->macText;
   const ConfigurationOutcome outcome = PrepareConfiguration(&macText, fields, config);
   switch (outcome.result) {
@@ -120,14 +96,14 @@ int RunConfigure(const std::vector<std::string>& args) {
   }
   if (!search.Send(outcome.datagram, error)) return Fail(error);
   std::cout << Fill(Tr("sent to %s: %s mask %s, %s bit/s, %s"),
-                    {macText.substr(0, 17), fields.address, fields.mask, std::to_string(SentSpeed(outcome.datagram)),
+                    {macText.substr(0, 17), fields.address, fields.mask, std::to_string(SentBaudRate(outcome.datagram)),
                      FramingText(fields.framing)})
             << "\n";
 
   // Only an answer given after the configuration counts.
   search.Wait(kResearchDelayMs);
   search.List().Clear();
-  if (!search.Search(request.waitMs, error)) return Fail(error);
+  if (!search.Search(WaitMs(waitMs), error)) return Fail(error);
   row = search.List().Find(macText);
   if (row == nullptr)
     return Fail(Fill(Tr("converter %s did not answer after the configuration"), {macText.substr(0, 17)}));

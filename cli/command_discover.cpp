@@ -1,30 +1,29 @@
 // displayctl discover: searches the local network segment for Ethernet-to-serial converters
 // and prints what they report. It broadcasts: run it only on a network where that is wanted.
-#include <iostream>
+#include <cstdint>
+#include <optional>
 
 #include "cli/command.h"
 #include "cli/converter_search.h"
+#include "cli/failure.h"
+#include "cli/option_parser.h"
 #include "cli/translate.h"
 
 namespace cli {
 namespace {
 
-constexpr int kDefaultWaitMs = 1000;
-
 int RunDiscover(const std::vector<std::string>& args) {
-  int waitMs = kDefaultWaitMs;
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] != "--wait") return UsageError(Fill(Tr("discover: unexpected argument \"%s\""), {args[i]}));
-    if (!TakeWaitOption(args, i, waitMs)) return UsageError(Tr("discover: --wait needs a number of milliseconds"));
-  }
-  ConverterSearch search;
+  OptionParser parser;
+  std::optional<std::int64_t> waitMs;
+  AddWaitOption(parser, waitMs);
+  parser.MostWords(0);
+  std::vector<std::string> words;
   std::string error;
-  if (!search.Open(error) || !search.Search(waitMs, error)) {
-    std::cerr << "displayctl: " << error << "\n";
-    return kExitFailed;
-  }
+  if (!parser.Parse(args, words, error)) return UsageError("discover: " + error);
+  ConverterSearch search;
+  if (!search.Open(error) || !search.Search(WaitMs(waitMs), error)) return Fail(error);
   if (search.List().Rows().empty()) {
-    std::cerr << "displayctl: " << Tr("no converter answered") << "\n";
+    Tell(Tr("no converter answered"));
     return kExitOk;
   }
   PrintDeviceTable(search.List().Rows());

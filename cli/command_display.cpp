@@ -13,6 +13,7 @@
 #include "admin/core/password_store.h"
 #include "cli/command.h"
 #include "cli/entered_password.h"
+#include "cli/failure.h"
 #include "cli/option_parser.h"
 #include "cli/printable_text.h"
 #include "cli/running_display_admin.h"
@@ -31,7 +32,7 @@ namespace key = settings_ini;
 // The limits of DisplayAdmin's fields: five digits for the number, seven characters for the
 // speed; a TCP port is what TCP has.
 constexpr std::int64_t kMostNumber = 99999;
-constexpr std::int64_t kMostSpeed = 9999999;
+constexpr std::int64_t kMostBaudRate = 9999999;
 constexpr std::int64_t kMostTcpPort = 65535;
 
 constexpr char kPromptEnter[] = "Введите пароль: ";
@@ -39,8 +40,8 @@ constexpr char kPromptEnter[] = "Введите пароль: ";
 // What a change command was given.
 struct Changes {
   std::optional<std::string> port, host;
-  std::optional<std::int64_t> speed, tcpPort, number;
-  std::optional<bool> keep;
+  std::optional<std::int64_t> baudRate, tcpPort, number;
+  std::optional<bool> keepConnection;
 };
 
 struct Request {
@@ -51,11 +52,6 @@ struct Request {
   std::vector<std::string> words;
 };
 
-int Failed(const std::string& message) {
-  std::cerr << "displayctl: " << message << "\n";
-  return kExitFailed;
-}
-
 // The options of `display COMMAND`; `changes` for add and set, `choose` for set and remove.
 bool ParseRequest(const std::vector<std::string>& args, bool changes, bool choose, Request& request, int& status) {
   OptionParser parser;
@@ -63,14 +59,15 @@ bool ParseRequest(const std::vector<std::string>& args, bool changes, bool choos
   if (changes) {
     Changes& c = request.changes;
     parser.Text("--port", c.port);
-    parser.Number("--speed", 1, kMostSpeed, c.speed);
+    parser.Number("--speed", 1, kMostBaudRate, c.baudRate);
     parser.Text("--host", c.host);
     parser.Number("--tcp-port", 1, kMostTcpPort, c.tcpPort);
-    parser.YesNo("--keep", "--no-keep", c.keep);
+    parser.YesNo("--keep", "--no-keep", c.keepConnection);
     parser.Number("--number", 0, kMostNumber, c.number);
   }
   if (choose) parser.Number("--section", 0, admin::kDisplayRecordCount - 1, request.section);
   if (changes || choose) parser.Flag("--password-stdin", request.passwordStdin);
+  parser.MostWords(choose ? 1 : 0);
   std::string error;
   if (!parser.Parse(args, request.words, error)) {
     status = UsageError(error);
@@ -78,7 +75,7 @@ bool ParseRequest(const std::vector<std::string>& args, bool changes, bool choos
   }
   // A display has a serial port or a converter, never both.
   const Changes& c = request.changes;
-  const std::pair<const char*, bool> serial[] = {{"--port", c.port.has_value()}, {"--speed", c.speed.has_value()}};
+  const std::pair<const char*, bool> serial[] = {{"--port", c.port.has_value()}, {"--speed", c.baudRate.has_value()}};
   const std::pair<const char*, bool> network[] = {{"--host", c.host.has_value()}, {"--tcp-port", c.tcpPort.has_value()}};
   for (const auto& [s, sGiven] : serial)
     for (const auto& [n, nGiven] : network)
@@ -86,10 +83,8 @@ bool ParseRequest(const std::vector<std::string>& args, bool changes, bool choos
         status = UsageError(Fill(Tr("%s and %s exclude each other"), {s, n}));
         return false;
       }
-  const std::size_t words = choose ? 1 : 0;
-  if (request.words.size() > words || (choose && request.words.empty() && !request.section)) {
-    status = UsageError(request.words.size() > words ? Fill(Tr("unexpected argument \"%s\""), {request.words[words]})
-                                                     : std::string(Tr("which display: give its number or --section N")));
+  if (choose && request.words.empty() && !request.section) {
+    status = UsageError(Tr("which display: give its number or --section N"));
     return false;
   }
   return true;
@@ -100,7 +95,7 @@ bool OpenSettings(const Request& request, platform::ProfileFile& settings, int& 
   settings = platform::ProfileFile(request.settings);
   std::string error;
   if (settings.Reload(error)) return true;
-  status = Failed(request.settings + ": " + error);
+  status = Fail(request.settings + ": " + error);
   return false;
 }
 
@@ -111,11 +106,11 @@ bool PasswordEntered(const Request& request, platform::ProfileFile& settings, in
   std::string entered;
   const platform::crypto::WipeOnExit wipe(entered);
   if (!platform::console::ReadSecretLine(request.passwordStdin ? "" : kPromptEnter, entered)) {
-    status = Failed(Tr("the settings are protected by a password, and none was entered; nothing changed"));
+    status = Fail(Tr("the settings are protected by a password, and none was entered; nothing changed"));
     return false;
   }
   if (!admin::PasswordMatches(stored, entered)) {
-    status = Failed(Tr("the password does not match; nothing changed"));
+    status = Fail(Tr("the password does not match; nothing changed"));
     return false;
   }
   KeepInHashForm(settings, stored, entered);
@@ -128,9 +123,8 @@ bool ChosenRow(const Request& request, const admin::DisplayList& list, int& row,
   if (request.section) {
     row = static_cast<int>(*request.section);
     if (row >= list.Rows()) {
-      status = kExitNoSuchDisplay;
-      std::cerr << "displayctl: " << Fill(Tr("%s: DisplayAdmin shows no display in %s"), {path, key::DisplaySectionName(row)})
-                << "\n";
+      status = Fail(Fill(Tr("%s: DisplayAdmin shows no display in %s"), {path, key::DisplaySectionName(row)}),
+                    kExitNoSuchDisplay);
       return false;
     }
   }
@@ -142,23 +136,22 @@ bool ChosenRow(const Request& request, const admin::DisplayList& list, int& row,
   }
   if (request.section) {
     if (list.Record(row).fNum == *number) return true;
-    status = Failed(Fill(Tr("%s holds display %s, not %s"),
-                         {key::DisplaySectionName(row), std::to_string(list.Record(row).fNum), request.words[0]}));
+    status = Fail(Fill(Tr("%s holds display %s, not %s"),
+                       {key::DisplaySectionName(row), std::to_string(list.Record(row).fNum), request.words[0]}));
     return false;
   }
   std::vector<int> rows;
   for (int i = 0; i < list.Rows(); ++i)
     if (list.Record(i).fNum == *number) rows.push_back(i);
   if (rows.empty()) {
-    status = kExitNoSuchDisplay;
-    std::cerr << "displayctl: " << Fill(Tr("%s: no display has the number %s"), {path, request.words[0]}) << "\n";
+    status = Fail(Fill(Tr("%s: no display has the number %s"), {path, request.words[0]}), kExitNoSuchDisplay);
     return false;
   }
   if (rows.size() > 1) {
     std::string sections;
     for (int i : rows) sections += (sections.empty() ? "" : ", ") + key::DisplaySectionName(i);
-    status = Failed(Fill(Tr("the number %s is in more than one section (%s): choose one with --section N"),
-                         {request.words[0], sections}));
+    status = Fail(Fill(Tr("the number %s is in more than one section (%s): choose one with --section N"),
+                       {request.words[0], sections}));
     return false;
   }
   row = rows[0];
@@ -167,7 +160,8 @@ bool ChosenRow(const Request& request, const admin::DisplayList& list, int& row,
 
 // The record's connection as a row shows it; the names come from the file, shown, never obeyed.
 std::string Connection(const admin::TVesInfo& r) {
-  if (r.fIsComPort == 0) return "tcp " + PrintableText(r.fHost) + ":" + std::to_string(r.fTCPPort);
+  if (admin::LinkKindOf(r) == settings_ini::LinkKind::Tcp)
+    return "tcp " + PrintableText(r.fHost) + ":" + std::to_string(r.fTCPPort);
   const std::string port = PrintableText(r.fComPortName);
   return "serial " + (port.empty() ? std::string(Tr("(none)")) : port) + " " + std::to_string(r.fComBaudRate);
 }
@@ -194,13 +188,13 @@ std::vector<std::string> SectionsPastTheList(const platform::Profile& settings, 
 // The editor's fields of `record` with the given changes typed in.
 admin::EditorFields WithChanges(const admin::TVesInfo& record, const Changes& c) {
   admin::EditorFields fields = admin::EditorFieldsOf(record);
-  if (c.port || c.speed) fields.isComPort = true;
-  if (c.host || c.tcpPort) fields.isComPort = false;
+  if (c.port || c.baudRate) fields.linkKind = settings_ini::LinkKind::Serial;
+  if (c.host || c.tcpPort) fields.linkKind = settings_ini::LinkKind::Tcp;
   if (c.port) fields.comPortName = *c.port;
   if (c.host) fields.host = *c.host;
-  if (c.speed) fields.baudRateText = std::to_string(*c.speed);
+  if (c.baudRate) fields.baudRateText = std::to_string(*c.baudRate);
   if (c.tcpPort) fields.tcpPortText = std::to_string(*c.tcpPort);
-  if (c.keep) fields.leaveConnect = *c.keep;
+  if (c.keepConnection) fields.keepConnection = *c.keepConnection;
   if (c.number) fields.numText = std::to_string(*c.number);
   return fields;
 }
@@ -208,15 +202,17 @@ admin::EditorFields WithChanges(const admin::TVesInfo& record, const Changes& c)
 // What `set` changes of a display reached the other way: its speed is no field of a display
 // behind a converter, nor its TCP port one of a serial display (the window greys them out).
 bool FitsTheConnection(const admin::TVesInfo& record, const Changes& c, int& status) {
+  using settings_ini::LinkKind;
+  const settings_ini::LinkKind linkKind = admin::LinkKindOf(record);
   const char* option = nullptr;
-  if (record.fIsComPort == 0 && c.speed && !c.port) option = "--speed";
-  if (record.fIsComPort != 0 && c.tcpPort && !c.host) option = "--tcp-port";
+  if (linkKind == settings_ini::LinkKind::Tcp && c.baudRate && !c.port) option = "--speed";
+  if (linkKind == settings_ini::LinkKind::Serial && c.tcpPort && !c.host) option = "--tcp-port";
   if (option == nullptr) return true;
-  status = Failed(Fill(record.fIsComPort == 0 ? Tr("display %s is behind a converter: %s is for a serial display "
-                                                   "(with --port it becomes one)")
-                                              : Tr("display %s is on a serial port: %s is for a display behind a "
-                                                   "converter (with --host it becomes one)"),
-                       {std::to_string(record.fNum), option}));
+  status = Fail(Fill(linkKind == settings_ini::LinkKind::Tcp ? Tr("display %s is behind a converter: %s is for a serial display "
+                                                      "(with --port it becomes one)")
+                                                 : Tr("display %s is on a serial port: %s is for a display behind a "
+                                                      "converter (with --host it becomes one)"),
+                     {std::to_string(record.fNum), option}));
   return false;
 }
 
@@ -225,14 +221,12 @@ bool FitsTheConnection(const admin::TVesInfo& record, const Changes& c, int& sta
 int Save(admin::DisplayList& list, platform::ProfileFile& settings, const admin::GlobalFlags& flags,
          const std::vector<std::string>& erased, const std::string& shown) {
   std::string error;
-  if (!list.Save(settings, flags, error)) return Failed(settings.Path() + ": " + error);
+  if (!list.Save(settings, flags, error)) return Fail(settings.Path() + ": " + error);
   std::cout << shown << std::flush;
   for (const std::string& section : erased)
-    std::cerr << "displayctl: " << Fill(Tr("note: %s lay after a missing section and is erased, as DisplayAdmin's save erases it"), {section})
-              << "\n";
-  for (const std::string& warning : RunningDisplayAdminWarnings(settings.Path())) std::cerr << "displayctl: " << warning << "\n";
-  std::cerr << "displayctl: " << Tr("1C:Enterprise reads the change when it creates the component again (in a new session, for instance)")
-            << "\n";
+    Tell(Fill(Tr("note: %s lay after a missing section and is erased, as DisplayAdmin's save erases it"), {section}));
+  for (const std::string& warning : RunningDisplayAdminWarnings(settings.Path())) Tell(warning);
+  Tell(Tr("1C:Enterprise reads the change when it creates the component again (in a new session, for instance)"));
   return kExitOk;
 }
 
@@ -244,16 +238,14 @@ int List(const std::vector<std::string>& args) {
   std::string bytes, error;
   if (platform::ReadRegularFile(request.settings, platform::kMaxProfileFileSize, bytes, error) !=
       platform::FileReadStatus::Read)
-    return Failed(request.settings + ": " + error);
+    return Fail(request.settings + ": " + error);
   const platform::Profile settings = platform::Profile::Parse(std::move(bytes));
   admin::DisplayList list;
   list.Load(settings);
   std::cout << Table(list, 0, list.Rows()) << std::flush;
   for (const std::string& section : SectionsPastTheList(settings, list.Rows()))
-    std::cerr << "displayctl: "
-              << Fill(Tr("note: %s lies after the missing %s: DisplayAdmin does not show it, and its next save erases it"),
-                      {section, key::DisplaySectionName(list.Rows())})
-              << "\n";
+    Tell(Fill(Tr("note: %s lies after the missing %s: DisplayAdmin does not show it, and its next save erases it"),
+              {section, key::DisplaySectionName(list.Rows())}));
   return kExitOk;
 }
 
@@ -273,8 +265,8 @@ int Change(const std::vector<std::string>& args, const std::string& command) {
   if (command == "add") {
     const auto added = list.Add();
     if (!added)
-      return Failed(Fill(Tr("%s holds %s displays, and DisplayAdmin adds none past %s; nothing added"),
-                         {request.settings, std::to_string(list.Rows()), std::to_string(admin::kMostRowsByAdd)}));
+      return Fail(Fill(Tr("%s holds %s displays, and DisplayAdmin adds none past %s; nothing added"),
+                       {request.settings, std::to_string(list.Rows()), std::to_string(admin::kMostRowsByAdd)}));
     row = *added;
   } else if (!ChosenRow(request, list, row, status)) {
     return status;
@@ -289,7 +281,7 @@ int Change(const std::vector<std::string>& args, const std::string& command) {
   }
   if (command == "set" && !FitsTheConnection(list.Record(row), request.changes, status)) return status;
   if (const auto refused = list.Apply(row, WithChanges(list.Record(row), request.changes)))
-    return Failed(admin::NotAnIntegerText(refused->text));
+    return Fail(admin::NotAnIntegerText(refused->text));
   return Save(list, settings, flags, erased, Table(list, row, row + 1));
 }
 

@@ -2,6 +2,7 @@
 // encoded (.firmcd) files with the configured key.
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,7 +10,9 @@
 #include "admin/core/firmware/image_reader.h"
 #include "admin/core/tool_config.h"
 #include "cli/command.h"
+#include "cli/failure.h"
 #include "cli/firmware_upload.h"
+#include "cli/option_parser.h"
 #include "cli/translate.h"
 #include "platform/atomic_file.h"
 #include "platform/file_read.h"
@@ -19,11 +22,6 @@ namespace {
 
 namespace fw = admin::firmware;
 
-int Failed(const std::string& message) {
-  std::cerr << "displayctl: " << message << "\n";
-  return kExitFailed;
-}
-
 // The firmware key from DisplayAdmin.conf beside the program.
 bool ConfiguredKey(std::string& key, std::string& error) {
   return admin::ToolConfig::LoadBesideProgram().FirmwareFileKey(key, error);
@@ -31,55 +29,48 @@ bool ConfiguredKey(std::string& key, std::string& error) {
 
 // firmware check FILE [--image OUT]
 int Check(const std::vector<std::string>& args) {
-  std::string file;
-  std::string imagePath;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--image") {
-      if (++i == args.size()) return UsageError(Tr("--image needs a file name"));
-      imagePath = args[i];
-    } else if (args[i].starts_with("--") || !file.empty()) {
-      return UsageError(Fill(Tr("unexpected argument \"%s\""), {args[i]}));
-    } else {
-      file = args[i];
-    }
-  }
-  if (file.empty()) return UsageError(Tr("firmware check needs a file"));
+  OptionParser parser;
+  std::optional<std::string> imagePath;
+  parser.Text("--image", imagePath, Tr("--image needs a file name"));
+  parser.MostWords(1);
+  std::vector<std::string> words;
+  std::string error;
+  if (!parser.Parse(args, words, error)) return UsageError(error);
+  if (words.empty()) return UsageError(Tr("firmware check needs a file"));
 
   // The success text carries the full path, as the file dialog gives it.
-  const std::string fullPath = std::filesystem::absolute(file).lexically_normal().string();
+  const std::string fullPath = std::filesystem::absolute(words[0]).lexically_normal().string();
   std::string key;
-  if (!fw::IsPlainHexName(fullPath)) {
-    std::string error;
-    if (!ConfiguredKey(key, error)) return Failed(error);
-  }
+  if (!fw::IsPlainHexName(fullPath) && !ConfiguredKey(key, error)) return Fail(error);
   const fw::ImageReadResult result = fw::ReadImageFile(fullPath, key);
-  if (result.outcome == fw::ImageReadOutcome::Unreadable) return Failed(fullPath + ": " + result.message);
+  if (result.outcome == fw::ImageReadOutcome::Unreadable) return Fail(fullPath + ": " + result.message);
   std::cout << result.message << "\n";
   if (!result.Accepted()) return kExitFailed;
-  if (!imagePath.empty()) {
-    std::string error;
-    if (!platform::WriteFileAtomically(imagePath, result.image, error)) return Failed(imagePath + ": " + error);
-  }
+  if (imagePath && !platform::WriteFileAtomically(*imagePath, result.image, error))
+    return Fail(*imagePath + ": " + error);
   return kExitOk;
 }
 
 // firmware encode IN.hex OUT.firmcd
 int Encode(const std::vector<std::string>& args) {
-  if (args.size() != 2) return UsageError(Tr("firmware encode needs an input and an output file"));
-  const std::string& in = args[0];
-  const std::string& out = args[1];
+  OptionParser parser;
+  std::vector<std::string> words;
   std::string error;
+  if (!parser.Parse(args, words, error)) return UsageError(error);
+  if (words.size() != 2) return UsageError(Tr("firmware encode needs an input and an output file"));
+  const std::string& in = words[0];
+  const std::string& out = words[1];
   std::string hexBytes;
   if (platform::ReadRegularFile(in, fw::kMaxFirmwareFileSize, hexBytes, error) != platform::FileReadStatus::Read)
-    return Failed(in + ": " + error);
+    return Fail(in + ": " + error);
   // Only files the window would accept are encoded: a faulty record is reported now,
   // not by the display's technician later.
   const fw::ImageReadResult check = fw::ReadImage(in + ".hex", hexBytes, {});
-  if (!check.Accepted()) return Failed(in + ": " + check.message);
+  if (!check.Accepted()) return Fail(in + ": " + check.message);
   std::string key;
-  if (!ConfiguredKey(key, error)) return Failed(error);
+  if (!ConfiguredKey(key, error)) return Fail(error);
   if (!platform::WriteFileAtomically(out, fw::EncodeFirmwareFile(hexBytes, key), error)) {
-    return Failed(out + ": " + error);
+    return Fail(out + ": " + error);
   }
   return kExitOk;
 }

@@ -1,9 +1,10 @@
 // displayctl firmware upload: reads a firmware file as the firmware window does and writes
 // it into a display through the same upload core. On a terminal the progress is a bar
 // redrawn in place; into a file or a pipe it is one plain line per step.
-#include <charconv>
+#include <cstdint>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 
 #include "admin/core/firmware/image_reader.h"
 #include "admin/core/firmware/loader_protocol.h"
@@ -12,7 +13,9 @@
 #include "admin/core/tool_config.h"
 #include "cli/check_report.h"
 #include "cli/command.h"
+#include "cli/failure.h"
 #include "cli/firmware_upload.h"
+#include "cli/option_parser.h"
 #include "cli/translate.h"
 #include "cli/upload_report.h"
 #include "platform/ansi.h"
@@ -24,17 +27,6 @@ namespace cli {
 namespace {
 
 namespace fw = admin::firmware;
-
-bool ParseNumber(const std::string& text, int32_t low, int32_t high, int32_t& number) {
-  const char* end = text.data() + text.size();
-  auto [stop, err] = std::from_chars(text.data(), end, number, 10);
-  return !text.empty() && err == std::errc() && stop == end && number >= low && number <= high;
-}
-
-int Failed(const std::string& message) {
-  std::cerr << "displayctl: " << message << "\n";
-  return kExitFailed;
-}
 
 }  // namespace
 
@@ -52,73 +44,52 @@ std::string FirmwareUploadDetails() {
 }
 
 int FirmwareUpload(const std::vector<std::string>& args) {
-  std::string file;
-  std::string port;
-  std::string host;
-  fw::UploadConnection connection;  // at the speed of a display as delivered unless told
-  bool tcpPortGiven = false;
+  OptionParser parser;
+  std::optional<std::string> port, host;
+  std::optional<std::int64_t> tcpPort, baudRate;
   bool fast = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    auto value = [&](std::string& out) {
-      if (i + 1 >= args.size()) return false;
-      out = args[++i];
-      return true;
-    };
-    std::string text;
-    if (arg == "--port") {
-      if (!value(port) || port.empty()) return UsageError(Tr("--port needs a serial device"));
-    } else if (arg == "--host") {
-      if (!value(host) || host.empty()) return UsageError(Tr("--host needs an address"));
-    } else if (arg == "--tcp-port") {
-      if (!value(text) || !ParseNumber(text, 1, 65535, connection.tcpPort))
-        return UsageError(Tr("--tcp-port needs a port from 1 to 65535"));
-      tcpPortGiven = true;
-    } else if (arg == "--baud") {
-      if (!value(text) || !ParseNumber(text, 1, 4000000, connection.baudRate))
-        return UsageError(Tr("--baud needs a speed in bit/s"));
-    } else if (arg == "--fast") {
-      fast = true;
-    } else if (arg.starts_with("--") || !file.empty()) {
-      return UsageError(Fill(Tr("unexpected argument \"%s\""), {arg}));
-    } else {
-      file = arg;
-    }
-  }
-  if (file.empty()) return UsageError(Tr("firmware upload needs a file"));
-  if (port.empty() == host.empty()) return UsageError(Tr("firmware upload needs either --port or --host"));
-  if (tcpPortGiven && host.empty()) return UsageError(Tr("--tcp-port goes with --host"));
-  connection.overTcp = !host.empty();
-  connection.comPortName = platform::ansi::FromUtf8(port);
-  connection.host = platform::ansi::FromUtf8(host);
+  parser.Text("--port", port, Tr("--port needs a serial device"));
+  parser.Text("--host", host, Tr("--host needs an address"));
+  parser.Number("--tcp-port", 1, 65535, tcpPort, Tr("--tcp-port needs a port from 1 to 65535"));
+  parser.Number("--baud", 1, 4000000, baudRate, Tr("--baud needs a speed in bit/s"));
+  parser.Flag("--fast", fast);
+  parser.MostWords(1);
+  std::vector<std::string> words;
+  std::string error;
+  if (!parser.Parse(args, words, error)) return UsageError(error);
+  if (words.empty()) return UsageError(Tr("firmware upload needs a file"));
+  if (port.has_value() == host.has_value()) return UsageError(Tr("firmware upload needs either --port or --host"));
+  if (tcpPort && !host) return UsageError(Tr("--tcp-port goes with --host"));
+  fw::UploadConnection connection;  // at the speed of a display as delivered unless told
+  connection.linkKind = host ? settings_ini::LinkKind::Tcp : settings_ini::LinkKind::Serial;
+  connection.comPortName = platform::ansi::FromUtf8(port.value_or(""));
+  connection.host = platform::ansi::FromUtf8(host.value_or(""));
+  if (tcpPort) connection.tcpPort = static_cast<int32_t>(*tcpPort);
+  if (baudRate) connection.baudRate = static_cast<int32_t>(*baudRate);
 
   // The upload itself never looks at its openings: a port that does not open would only show
   // as a display that does not answer. Asked first, it is named with the reason.
-  if (!connection.overTcp) {
+  if (connection.linkKind == settings_ini::LinkKind::Serial) {
     const platform::SerialProbe port = platform::ProbeSerialDevice(connection.comPortName);
     if (port.availability != platform::SerialAvailability::Free)
-      return Failed(Fill(Tr("%s; nothing was sent"), {DeviceMessage(port)}));
+      return Fail(Fill(Tr("%s; nothing was sent"), {DeviceMessage(port)}));
   }
 
-  const std::string fullPath = std::filesystem::absolute(file).lexically_normal().string();
+  const std::string fullPath = std::filesystem::absolute(words[0]).lexically_normal().string();
   std::string key;
-  if (!fw::IsPlainHexName(fullPath)) {
-    std::string error;
-    if (!admin::ToolConfig::LoadBesideProgram().FirmwareFileKey(key, error)) return Failed(error);
-  }
+  if (!fw::IsPlainHexName(fullPath) && !admin::ToolConfig::LoadBesideProgram().FirmwareFileKey(key, error))
+    return Fail(error);
   const fw::ImageReadResult image = fw::ReadImageFile(fullPath, key);
-  if (image.outcome == fw::ImageReadOutcome::Unreadable) return Failed(fullPath + ": " + image.message);
+  if (image.outcome == fw::ImageReadOutcome::Unreadable) return Fail(fullPath + ": " + image.message);
   if (!image.Accepted()) {
     std::cout << image.message << "\n";
     return kExitFailed;
   }
 
   if (const size_t end = DataEndPastFlash(image.image); end > 0) {
-    std::cerr << "displayctl: "
-              << Fill(Tr("warning: the image holds data up to byte %s, but the display holds only the first %s bytes; "
-                         "the rest is not written"),
-                      {std::to_string(end), std::to_string(::firmware::loader::kFlashSize)})
-              << "\n";
+    Tell(Fill(Tr("warning: the image holds data up to byte %s, but the display holds only the first %s bytes; "
+                 "the rest is not written"),
+              {std::to_string(end), std::to_string(::firmware::loader::kFlashSize)}));
   }
 
   fw::ZetlcLink link;
@@ -135,11 +106,9 @@ int FirmwareUpload(const std::vector<std::string>& args) {
   platform::interrupt::Release();
   progress.Finish();
   if (result.stopped) {
-    std::cerr << "displayctl: "
-              << Tr("upload stopped; the display stays in its loader (it shows no texts) until a new upload "
-                    "brings it back")
-              << "\n";
-    return kExitInterrupted;
+    return Fail(Tr("upload stopped; the display stays in its loader (it shows no texts) until a new upload "
+                   "brings it back"),
+                kExitInterrupted);
   }
   std::cout << result.message << "\n";
   return result.succeeded ? kExitOk : kExitFailed;

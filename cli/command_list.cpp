@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "cli/command.h"
+#include "cli/failure.h"
+#include "cli/option_parser.h"
 #include "cli/printable_text.h"
 #include "cli/text_columns.h"
 #include "cli/translate.h"
@@ -18,30 +20,24 @@ namespace {
 // The connection name comes from the file: shown, never obeyed by the terminal.
 std::string Connection(const driver::DisplaySection& s) {
   const std::string name = PrintableText(platform::ansi::ToUtf8(s.connectionName));
-  if (s.linkKind == driver::link::LinkKind::Tcp) return "tcp " + name + ":" + std::to_string(s.connectionValue);
+  if (s.linkKind == settings_ini::LinkKind::Tcp) return "tcp " + name + ":" + std::to_string(s.connectionValue);
   return "serial " + (name.empty() ? std::string(Tr("(none)")) : name) + " " + std::to_string(s.connectionValue);
 }
 
 int RunList(const std::vector<std::string>& args) {
+  OptionParser parser;
   std::string path;
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--settings" && i + 1 < args.size()) {
-      path = args[++i];
-    } else if (args[i].rfind("--settings=", 0) == 0 && args[i].size() > 11) {
-      path = args[i].substr(11);
-    } else {
-      return UsageError(Fill(Tr("list: unexpected argument \"%s\""), {args[i]}));
-    }
-  }
-  if (path.empty()) path = DefaultSettingsPath();
+  parser.Settings(path, Tr("--settings needs a file name"));
+  parser.MostWords(0);
+  std::vector<std::string> words;
+  std::string error;
+  if (!parser.Parse(args, words, error)) return UsageError("list: " + error);
 
   // A missing file reads as an empty list for the driver, but here it is most likely a wrong
   // path: it is named with the system's reason, as any file that cannot be read.
-  std::string bytes, error;
-  if (platform::ReadRegularFile(path, platform::kMaxProfileFileSize, bytes, error) != platform::FileReadStatus::Read) {
-    std::cerr << "displayctl: " << path << ": " << error << "\n";
-    return kExitFailed;
-  }
+  std::string bytes;
+  if (platform::ReadRegularFile(path, platform::kMaxProfileFileSize, bytes, error) != platform::FileReadStatus::Read)
+    return Fail(path + ": " + error);
   const platform::Profile settings = platform::Profile::Parse(std::move(bytes));
   const auto sections = driver::ReadDisplaySections(settings);
 

@@ -1,10 +1,10 @@
 // displayctl notify: posts the tool's update message (weight and price) to the
 // DisplayAdmin of this user, which logs it in green.
-#include <charconv>
 #include <cstdint>
-#include <iostream>
 
 #include "cli/command.h"
+#include "cli/failure.h"
+#include "cli/option_parser.h"
 #include "cli/translate.h"
 #include "platform/notify.h"
 
@@ -13,25 +13,22 @@ namespace {
 
 constexpr char kUpdateMessageName[] = "WM_UPDATE_VORLANCD1CDRIVER_V1_0_0";
 
-template <typename T>
-bool ParseDecimal(const std::string& text, T& value) {
-  const char* end = text.data() + text.size();
-  auto [stop, err] = std::from_chars(text.data(), end, value, 10);
-  return !text.empty() && err == std::errc() && stop == end;
-}
-
 int RunNotify(const std::vector<std::string>& args) {
-  if (args.size() != 2) return UsageError(Tr("notify: expected WPARAM and LPARAM"));
-  platform::NotifyMessage message;
-  // from_chars takes no "-" for an unsigned type, so "-1" is refused rather than wrapped.
-  if (!ParseDecimal(args[0], message.wParam))
-    return UsageError(Fill(Tr("notify: WPARAM \"%s\" is not a number from 0 to 4294967295"), {args[0]}));
-  if (!ParseDecimal(args[1], message.lParam))
-    return UsageError(Fill(Tr("notify: LPARAM \"%s\" is not a number from -2147483648 to 2147483647"), {args[1]}));
+  OptionParser parser;
+  std::vector<std::string> words;
   std::string error;
+  if (!parser.Parse(args, words, error)) return UsageError("notify: " + error);
+  if (words.size() != 2) return UsageError(Tr("notify: expected WPARAM and LPARAM"));
+  const auto wParam = ParseWholeNumber(words[0], 0, UINT32_MAX);
+  if (!wParam) return UsageError(Fill(Tr("notify: WPARAM \"%s\" is not a number from 0 to 4294967295"), {words[0]}));
+  const auto lParam = ParseWholeNumber(words[1], INT32_MIN, INT32_MAX);
+  if (!lParam)
+    return UsageError(Fill(Tr("notify: LPARAM \"%s\" is not a number from -2147483648 to 2147483647"), {words[1]}));
+  platform::NotifyMessage message;
+  message.wParam = static_cast<uint32_t>(*wParam);
+  message.lParam = static_cast<int32_t>(*lParam);
   if (!platform::SendNotify(kUpdateMessageName, message, error)) {
-    std::cerr << "displayctl: " << Fill(Tr("notify: DisplayAdmin is not running for this user (%s)"), {error}) << "\n";
-    return kExitFailed;
+    return Fail(Fill(Tr("notify: DisplayAdmin is not running for this user (%s)"), {error}));
   }
   return kExitOk;
 }

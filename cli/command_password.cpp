@@ -8,6 +8,8 @@
 #include "platform/unicode_text.h"
 #include "cli/command.h"
 #include "cli/entered_password.h"
+#include "cli/failure.h"
+#include "cli/option_parser.h"
 #include "cli/translate.h"
 #include "platform/console.h"
 #include "platform/crypto.h"
@@ -19,11 +21,6 @@ namespace {
 
 constexpr char kPromptEnter[] = "Введите пароль: ";
 constexpr char kPromptConfirm[] = "Подтверждение: ";
-
-int Failed(const std::string& message) {
-  std::cerr << "displayctl: " << message << "\n";
-  return kExitFailed;
-}
 
 // A save that failed: the file it replaces (where a link beside displayctl leads), the
 // system's reason, and the group whose members may save there when this user may not.
@@ -38,20 +35,19 @@ std::string SaveFailure(const std::string& path, const std::string& reason) {
 // Reads the settings file named by [--settings FILE] (default: settings.ini beside
 // displayctl); false with the exit status in `status` after a usage error or a failed read.
 bool OpenSettings(const std::vector<std::string>& args, platform::ProfileFile& settings, int& status) {
-  std::string path = DefaultSettingsPath();
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--settings" && i + 1 < args.size()) {
-      path = args[++i];
-    } else {
-      status = UsageError(args[i] == "--settings" ? std::string(Tr("--settings needs a file name"))
-                                                  : Fill(Tr("unexpected argument \"%s\""), {args[i]}));
-      return false;
-    }
+  OptionParser parser;
+  std::string path;
+  parser.Settings(path, Tr("--settings needs a file name"));
+  parser.MostWords(0);
+  std::vector<std::string> words;
+  std::string error;
+  if (!parser.Parse(args, words, error)) {
+    status = UsageError(error);
+    return false;
   }
   settings = platform::ProfileFile(path);
-  std::string error;
   if (settings.Reload(error)) return true;
-  status = Failed(path + ": " + error);
+  status = Fail(path + ": " + error);
   return false;
 }
 
@@ -64,14 +60,14 @@ int Set(const std::vector<std::string>& args) {
   const platform::crypto::WipeOnExit wipeSecond(second);
   if (!platform::console::ReadSecretLine(kPromptEnter, first) ||
       !platform::console::ReadSecretLine(kPromptConfirm, second)) {
-    return Failed(Tr("no password entered; nothing changed"));
+    return Fail(Tr("no password entered; nothing changed"));
   }
-  if (first != second) return Failed("Пароли не совпадают!");
+  if (first != second) return Fail("Пароли не совпадают!");
   // The window's entries are always Unicode text; keep the stored password enterable there.
-  if (!platform::unicode::IsValidUtf8(first)) return Failed(Tr("the password is not UTF-8 text; nothing changed"));
-  if (!admin::SetPassword(settings.Content(), first)) return Failed(Tr("no random salt could be made; nothing changed"));
+  if (!platform::unicode::IsValidUtf8(first)) return Fail(Tr("the password is not UTF-8 text; nothing changed"));
+  if (!admin::SetPassword(settings.Content(), first)) return Fail(Tr("no random salt could be made; nothing changed"));
   std::string error;
-  if (!settings.Save(error)) return Failed(SaveFailure(settings.Path(), error));
+  if (!settings.Save(error)) return Fail(SaveFailure(settings.Path(), error));
   // Empty entries store no password: say so rather than that one was set.
   if (first.empty()) std::cout << Tr("The password was removed: the settings open without one.") << "\n";
   else std::cout << "Пароль установлен!\n";
@@ -85,13 +81,13 @@ int Check(const std::vector<std::string>& args) {
   const admin::StoredPassword stored = admin::ReadStoredPassword(settings.Content());
   if (!stored.IsSet()) {
     // The window opens without asking, so there is nothing to check.
-    std::cerr << "displayctl: " << Tr("no password is set") << "\n";
+    Tell(Tr("no password is set"));
     return kExitOk;
   }
   std::string entered;
   const platform::crypto::WipeOnExit wipeEntered(entered);
-  if (!platform::console::ReadSecretLine(kPromptEnter, entered)) return Failed(Tr("no password entered"));
-  if (!admin::PasswordMatches(stored, entered)) return Failed(Tr("the password does not match"));
+  if (!platform::console::ReadSecretLine(kPromptEnter, entered)) return Fail(Tr("no password entered"));
+  if (!admin::PasswordMatches(stored, entered)) return Fail(Tr("the password does not match"));
   KeepInHashForm(settings, stored, entered);
   return kExitOk;
 }

@@ -3,6 +3,8 @@
 #include <iostream>
 
 #include "cli/command.h"
+#include "cli/failure.h"
+#include "cli/option_parser.h"
 #include "cli/translate.h"
 #include "platform/serial_ports.h"
 
@@ -10,12 +12,13 @@ namespace cli {
 namespace {
 
 int RunPorts(const std::vector<std::string>& args) {
-  if (!args.empty()) return UsageError(Fill(Tr("ports: unexpected argument \"%s\""), {args[0]}));
+  OptionParser parser;
+  parser.MostWords(0);
+  std::vector<std::string> words;
+  std::string error;
+  if (!parser.Parse(args, words, error)) return UsageError("ports: " + error);
   const auto ports = platform::SerialPortNames();
-  if (!ports) {
-    std::cerr << "displayctl: " << Tr("the system's list of serial ports cannot be read") << "\n";
-    return kExitFailed;
-  }
+  if (!ports) return Fail(Tr("the system's list of serial ports cannot be read"));
   for (const std::string& port : *ports) std::cout << port << "\n";
   return kExitOk;
 }

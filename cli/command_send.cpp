@@ -2,12 +2,13 @@
 // as the driver's reload does, and sends a text to a display by its logical number, as the
 // tool's connection test does; a text that is not sent is reported with the system's reason,
 // and for a serial device another program holds, with who holds it (as DisplayAdmin logs it).
-#include <charconv>
 #include <cstdint>
 #include <iostream>
 
 #include "admin/core/connection_test.h"
 #include "cli/command.h"
+#include "cli/failure.h"
+#include "cli/option_parser.h"
 #include "cli/send_command_line.h"
 #include "cli/translate.h"
 #include "driver/core/display_table.h"
@@ -17,40 +18,24 @@
 namespace cli {
 namespace {
 
-bool ParseNumber(const std::string& text, int32_t& number) {
-  const char* end = text.data() + text.size();
-  auto [stop, err] = std::from_chars(text.data(), end, number, 10);
-  return !text.empty() && err == std::errc() && stop == end;
-}
-
 int RunSend(const std::vector<std::string>& args) {
-  std::string path = DefaultSettingsPath();
+  OptionParser parser;
+  std::string path;
+  parser.Settings(path, Tr("--settings needs a file name"));
+  // The text is sent as it stands, even when it starts with "--".
+  parser.UnknownOptionsAreWords();
   std::vector<std::string> words;
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--settings") {
-      if (i + 1 >= args.size() || args[i + 1].empty()) return UsageError(Tr("send: --settings needs a file name"));
-      path = args[++i];
-    } else if (args[i].starts_with("--settings=")) {
-      if (args[i].size() == 11) return UsageError(Tr("send: --settings needs a file name"));
-      path = args[i].substr(11);
-    } else {
-      words.push_back(args[i]);
-    }
-  }
+  std::string error;
+  if (!parser.Parse(args, words, error)) return UsageError("send: " + error);
   if (words.size() != 2) return UsageError(Tr("send: expected NUMBER and TEXT"));
-  int32_t number = 0;
-  if (!ParseNumber(words[0], number))
-    return UsageError(Fill(Tr("send: \"%s\" is not a display number"), {words[0]}));
+  const auto number = ParseWholeNumber(words[0], INT32_MIN, INT32_MAX);
+  if (!number) return UsageError(Fill(Tr("send: \"%s\" is not a display number"), {words[0]}));
   const std::string text = platform::ansi::FromUtf8(UnescapeLineBreaks(words[1]));
 
   driver::CDisplayTable table;
-  std::string error;
-  if (!table.LoadFrom(path, &error)) {
-    std::cerr << "displayctl: " << Fill(Tr("%s: %s; nothing was sent"), {path, error}) << "\n";
-    return kExitFailed;
-  }
+  if (!table.LoadFrom(path, &error)) return Fail(Fill(Tr("%s: %s; nothing was sent"), {path, error}));
   // The key as the driver's gw1 makes it from a number.
-  const std::string key = std::to_string(number);
+  const std::string key = std::to_string(*number);
   const int32_t result = table.Send(key.c_str(), text.c_str());
   std::cout << result << ": " << Tr(driver::ResultMeaning(result));
   if (const driver::Display* display = table.Find(key.c_str()); result != driver::kDone && display != nullptr) {

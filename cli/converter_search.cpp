@@ -1,9 +1,9 @@
 #include "cli/converter_search.h"
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <iostream>
+#include <limits>
 
 #include "admin/core/discovery/converter_search.h"
 #include "admin/core/discovery/line_control.h"
@@ -57,7 +57,7 @@ std::vector<admin::discovery::FoundDevice> SortedByMac(std::vector<admin::discov
 std::string DeviceTable(const std::vector<admin::discovery::FoundDevice>& rows) {
   std::vector<std::vector<std::string>> table{{"MAC", Tr("IP address"), Tr("Mask"), Tr("Speed"), Tr("Framing")}};
   for (const auto& row : SortedByMac(rows)) {
-    table.push_back({Trimmed(row.macText), row.address, row.mask, std::to_string(row.Speed()),
+    table.push_back({Trimmed(row.macText), row.address, row.mask, std::to_string(row.BaudRate()),
                      admin::discovery::FramingText(admin::discovery::FramingFromLineControl(row.LineControl()))});
   }
   return AlignColumns(table, {"", 1, {18, 16, 16, 7}});
@@ -67,12 +67,10 @@ void PrintDeviceTable(const std::vector<admin::discovery::FoundDevice>& rows) {
   std::cout << DeviceTable(rows) << std::flush;
 }
 
-bool TakeWaitOption(const std::vector<std::string>& args, size_t& i, int& waitMs) {
-  if (i + 1 >= args.size()) return false;
-  const std::string& text = args[++i];
-  const char* end = text.data() + text.size();
-  auto [stop, err] = std::from_chars(text.data(), end, waitMs, 10);
-  return !text.empty() && err == std::errc() && stop == end && waitMs >= 0;
+void AddWaitOption(OptionParser& parser, std::optional<std::int64_t>& waitMs) {
+  parser.Number("--wait", 0, std::numeric_limits<int>::max(), waitMs, Tr("--wait needs a number of milliseconds"));
 }
+
+int WaitMs(const std::optional<std::int64_t>& waitMs) { return waitMs ? static_cast<int>(*waitMs) : 1000; }
 
 }  // namespace cli

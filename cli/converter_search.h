@@ -1,11 +1,14 @@
 #pragma once
 // What displayctl discover and configure share: the endpoint on port 1500 feeding the
 // found-device list, a search followed by a wait for late answers, and the list as a table.
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "admin/core/discovery/discovery_endpoint.h"
 #include "admin/core/discovery/found_devices.h"
+#include "cli/option_parser.h"
 
 namespace cli {
 
@@ -36,7 +39,9 @@ std::vector<admin::discovery::FoundDevice> SortedByMac(std::vector<admin::discov
 std::string DeviceTable(const std::vector<admin::discovery::FoundDevice>& rows);
 void PrintDeviceTable(const std::vector<admin::discovery::FoundDevice>& rows);
 
-// "--wait MS" at args[i]; advances i. False when the value is not a number of milliseconds.
-bool TakeWaitOption(const std::vector<std::string>& args, size_t& i, int& waitMs);
+// --wait MS, how long each search waits for answers, for `parser`.
+void AddWaitOption(OptionParser& parser, std::optional<std::int64_t>& waitMs);
+// The wait given, else 1000 ms.
+int WaitMs(const std::optional<std::int64_t>& waitMs);
 
 }  // namespace cli

@@ -6,6 +6,7 @@
 
 #include "admin/core/technician_files.h"
 #include "cli/command.h"
+#include "cli/failure.h"
 #include "cli/text_columns.h"
 #include "cli/translate.h"
 #include "platform/closed_pipe.h"
@@ -216,7 +217,7 @@ bool AsksForHelp(const std::vector<std::string>& args) {
 CommandRegistrar::CommandRegistrar(Command command) { Commands().emplace(command.name, std::move(command)); }
 
 int UsageError(const std::string& message) {
-  if (!message.empty()) std::cerr << "displayctl: " << message << "\n";
+  if (!message.empty()) Tell(message);
   std::cerr << (current != nullptr ? CommandHelp(*current) : AllCommandsHelp()) << std::flush;
   return kExitUsage;
 }

@@ -1,7 +1,6 @@
 #include "cli/entered_password.h"
 
-#include <iostream>
-
+#include "cli/failure.h"
 #include "cli/translate.h"
 
 namespace cli {
@@ -11,8 +10,7 @@ void KeepInHashForm(platform::ProfileFile& settings, const admin::StoredPassword
   admin::StoredPassword rewritten = stored;
   std::string error;
   if (!admin::RewriteLegacyPassword(settings, entered, rewritten, error))
-    std::cerr << "displayctl: " << Fill(Tr("%s: the password stays in its old form: %s"), {settings.Path(), error})
-              << "\n";
+    Tell(Fill(Tr("%s: the password stays in its old form: %s"), {settings.Path(), error}));
 }
 
 }  // namespace cli

@@ -30,21 +30,25 @@ void OptionParser::YesNo(const std::string& yes, const std::string& no, std::opt
   options_.push_back({no, Kind::No, &value, 0, 0, yes});
 }
 
-void OptionParser::Text(const std::string& name, std::optional<std::string>& value) {
-  options_.push_back({name, Kind::Text, &value});
+void OptionParser::Text(const std::string& name, std::optional<std::string>& value, const std::string& refusal) {
+  options_.push_back({name, Kind::Text, &value, 0, 0, {}, refusal});
 }
 
 void OptionParser::Number(const std::string& name, std::int64_t min, std::int64_t max,
-                          std::optional<std::int64_t>& value) {
-  options_.push_back({name, Kind::Number, &value, min, max});
+                          std::optional<std::int64_t>& value, const std::string& refusal) {
+  options_.push_back({name, Kind::Number, &value, min, max, {}, refusal});
 }
 
-void OptionParser::Settings(std::string& path) {
+void OptionParser::Settings(std::string& path, const std::string& refusal) {
   path = DefaultSettingsPath();
   settings_ = {};
-  options_.push_back({"--settings", Kind::Text, &settings_});
+  Text("--settings", settings_, refusal);
   settingsPath_ = &path;
 }
+
+void OptionParser::UnknownOptionsAreWords() { unknownOptionsAreWords_ = true; }
+
+void OptionParser::MostWords(std::size_t count) { mostWords_ = count; }
 
 const OptionParser::Option* OptionParser::Find(const std::string& name) const {
   const auto it = std::find_if(options_.begin(), options_.end(), [&](const Option& o) { return o.name == name; });
@@ -58,7 +62,7 @@ bool OptionParser::Take(const Option& option, const std::optional<std::string>& 
     return false;
   }
   if (takesValue && (!value || value->empty())) {
-    error = Fill(Tr("%s needs a value"), {option.name});
+    error = option.refusal.empty() ? Fill(Tr("%s needs a value"), {option.name}) : option.refusal;
     return false;
   }
   if (std::find(seen_.begin(), seen_.end(), option.name) != seen_.end()) {
@@ -78,8 +82,9 @@ bool OptionParser::Take(const Option& option, const std::optional<std::string>& 
     case Kind::Number: {
       const auto number = ParseWholeNumber(*value, option.min, option.max);
       if (!number) {
-        error = Fill(Tr("%s: \"%s\" is not a whole number from %s to %s"),
-                     {option.name, *value, std::to_string(option.min), std::to_string(option.max)});
+        error = !option.refusal.empty() ? option.refusal
+                                        : Fill(Tr("%s: \"%s\" is not a whole number from %s to %s"),
+                                               {option.name, *value, std::to_string(option.min), std::to_string(option.max)});
         return false;
       }
       *static_cast<std::optional<std::int64_t>*>(option.target) = *number;
@@ -87,6 +92,10 @@ bool OptionParser::Take(const Option& option, const std::optional<std::string>& 
     }
   }
   return true;
+}
+
+bool OptionParser::Given(const std::string& name) const {
+  return std::find(seen_.begin(), seen_.end(), name) != seen_.end();
 }
 
 bool OptionParser::Parse(const std::vector<std::string>& args, std::vector<std::string>& words, std::string& error) {
@@ -105,6 +114,10 @@ bool OptionParser::Parse(const std::vector<std::string>& args, std::vector<std::
     const std::size_t equals = arg.find('=');
     const std::string name = arg.substr(0, equals);
     const Option* option = Find(name);
+    if (option == nullptr && unknownOptionsAreWords_) {
+      words.push_back(arg);
+      continue;
+    }
     if (option == nullptr) {
       error = Fill(Tr("unknown option \"%s\""), {name});
       return false;
@@ -118,6 +131,10 @@ bool OptionParser::Parse(const std::vector<std::string>& args, std::vector<std::
     if (!Take(*option, value, error)) return false;
   }
   if (settingsPath_ != nullptr && settings_) *settingsPath_ = *settings_;
+  if (mostWords_ && words.size() > *mostWords_) {
+    error = Fill(Tr("unexpected argument \"%s\""), {words[*mostWords_]});
+    return false;
+  }
   return true;
 }
 

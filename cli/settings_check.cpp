@@ -91,9 +91,9 @@ int32_t Receiver(const Table& table, const std::vector<DisplayVerdict>& verdicts
 
 void CheckSerial(DisplayVerdict& d, std::map<std::string, platform::SerialProbe>& probes) {
   const driver::DisplaySection& s = d.settings;
-  if (s.connectionValue <= 0) d.findings.push_back(Found(Issue::NoSpeed, s.connectionValue));
+  if (s.connectionValue <= 0) d.findings.push_back(Found(Issue::NoBaudRate, s.connectionValue));
   else if (std::find(std::begin(kStandardRates), std::end(kStandardRates), s.connectionValue) == std::end(kStandardRates))
-    d.findings.push_back(Found(Issue::UnusualSpeed, s.connectionValue));
+    d.findings.push_back(Found(Issue::UnusualBaudRate, s.connectionValue));
   const std::string path = platform::SerialDevicePath(s.connectionName);
   auto probe = probes.find(path);
   if (probe == probes.end()) probe = probes.emplace(path, platform::ProbeSerialDevice(s.connectionName)).first;
@@ -194,8 +194,8 @@ void CheckReaders(const platform::Profile& settings, std::vector<DisplayVerdict>
       Readings r;
       r.key = k.key.name;
       r.value = *value;
-      r.driver = settings.GetIntDriver(section, k.key.name, k.key.driverDefault);
-      r.tool = settings.GetIntTool(section, k.key.name, k.key.toolDefault);
+      r.driver = settings.GetLeadingInteger(section, k.key.name, k.key.driverDefault);
+      r.tool = settings.GetWholeInteger(section, k.key.name, k.key.toolDefault);
       if (k.flag ? (r.driver != 0) == (r.tool != 0) : r.driver == r.tool) continue;
       r.written = saved.Get(section, k.key.name).value_or("");
       Finding f = Found(Issue::ReadersDisagree);
@@ -208,7 +208,7 @@ void CheckReaders(const platform::Profile& settings, std::vector<DisplayVerdict>
 }  // namespace
 
 bool Blocks(Issue issue) {
-  return issue != Issue::UnusualSpeed && issue != Issue::NotReached && issue != Issue::ReadersDisagree;
+  return issue != Issue::UnusualBaudRate && issue != Issue::NotReached && issue != Issue::ReadersDisagree;
 }
 
 bool DisplayVerdict::ReceivesTexts() const {
@@ -233,7 +233,7 @@ std::vector<DisplayVerdict> CheckSettings(const platform::Profile& settings, boo
   for (const auto& slot : table) {
     if (!slot) continue;
     DisplayVerdict& d = verdicts[slot->verdict];
-    if (d.settings.linkKind != driver::link::LinkKind::Tcp) {
+    if (d.settings.linkKind != settings_ini::LinkKind::Tcp) {
       CheckSerial(d, probes);
       serial.push_back(&d);
     } else if (d.settings.connectionValue <= 0 || d.settings.connectionValue > 65535) {

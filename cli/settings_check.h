@@ -25,7 +25,7 @@ enum class Issue {
   Replaced,        // `other`, later in the file, took its place (by number, or `byName`)
   UnknownModel,    // `value`: fType other than 0
   NameTooLong,     // `value`: the connection name's length
-  NoSpeed,         // `value`: fComBaudRate of 0 or less
+  NoBaudRate,      // `value`: fComBaudRate of 0 or less
   PortOutOfRange,  // `value`: fTCPPort outside 1..65535
   SharedDevice,    // `other` keeps the same serial device open
   Device,          // the serial device does not open: `device` says why
@@ -33,7 +33,7 @@ enum class Issue {
   NoAnswer,        // the converter did not answer within the connect's bound
   ConnectFailed,   // another reason, in `reason` (a name that cannot be looked up, …)
   // The texts go out, but:
-  UnusualSpeed,    // `value`: a speed that is not one of the standard rates
+  UnusualBaudRate, // `value`: a speed that is not one of the standard rates
   NotReached,      // the reload's deadline passed before its connect was made
   ReadersDisagree, // `readings`: the driver and DisplayAdmin read an integer key differently
 };

@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(device.address == Dotted(report, 13));
     FUZZ_CHECK(device.mask == Dotted(report, 31));
     const auto byte = [&](int i) { return static_cast<uint32_t>(static_cast<unsigned char>(report[static_cast<size_t>(i)])); };
-    FUZZ_CHECK(device.Speed() == (byte(24) | byte(25) << 8 | byte(26) << 16));
+    FUZZ_CHECK(device.BaudRate() == (byte(24) | byte(25) << 8 | byte(26) << 16));
     FUZZ_CHECK(device.LineControl() == byte(27));
     // A MAC text read back gives the MAC bytes.
     const auto mac = admin::discovery::MacBytesFromText(device.macText);

@@ -82,8 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The two integer readers over every name the script mentions.
   for (const Op& op : ops) {
-    (void)profile.GetIntDriver(op.section, op.key, -12345);
-    (void)profile.GetIntTool(op.section, op.key, 4800);
+    (void)profile.GetLeadingInteger(op.section, op.key, -12345);
+    (void)profile.GetWholeInteger(op.section, op.key, 4800);
     (void)profile.GetString(op.section, op.key, "127.0.0.1");
   }
 
@@ -109,8 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(!profile.HasSection(op.section));
         break;
       default:
-        (void)profile.GetIntDriver(op.section, op.key, 0);
-        (void)profile.GetIntTool(op.section, op.key, 0);
+        (void)profile.GetLeadingInteger(op.section, op.key, 0);
+        (void)profile.GetWholeInteger(op.section, op.key, 0);
         break;
     }
     if (trace) std::fprintf(stderr, "after op %d:\n%s\n--\n", op.kind, profile.Bytes().c_str());

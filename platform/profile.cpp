@@ -248,13 +248,13 @@ std::string Profile::GetString(std::string_view section, std::string_view key, s
   return value ? *value : std::string(fallback);
 }
 
-int32_t Profile::GetIntDriver(std::string_view section, std::string_view key, int32_t fallback) const {
+int32_t Profile::GetLeadingInteger(std::string_view section, std::string_view key, int32_t fallback) const {
   auto value = Get(section, key);
   if (!value || value->empty()) return fallback;
   return LeadingInteger(*value);
 }
 
-int32_t Profile::GetIntTool(std::string_view section, std::string_view key, int32_t fallback) const {
+int32_t Profile::GetWholeInteger(std::string_view section, std::string_view key, int32_t fallback) const {
   auto value = Get(section, key);
   if (!value) return fallback;
   return WholeInteger(*value).value_or(fallback);

@@ -35,12 +35,12 @@ class Profile {
   std::vector<std::string> Sections() const;
   std::optional<std::string> Get(std::string_view section, std::string_view key) const;
   std::string GetString(std::string_view section, std::string_view key, std::string_view fallback) const;
-  // The driver's reader, as the Windows profile reader behaves: optional sign and the
-  // leading digits ("+678abc" gives 678, "xyz" gives 0); missing or empty: the fallback.
-  int32_t GetIntDriver(std::string_view section, std::string_view key, int32_t fallback) const;
-  // The tool's reader: the whole value must be a number, decimal or hexadecimal after
-  // "0x" or "$"; anything else gives the fallback.
-  int32_t GetIntTool(std::string_view section, std::string_view key, int32_t fallback) const;
+  // An optional sign and the leading digits, as the Windows profile reader takes them
+  // ("+678abc" gives 678, "xyz" gives 0); missing or empty: the fallback.
+  int32_t GetLeadingInteger(std::string_view section, std::string_view key, int32_t fallback) const;
+  // The whole value as a number, decimal or hexadecimal after "0x" or "$"; anything else
+  // gives the fallback.
+  int32_t GetWholeInteger(std::string_view section, std::string_view key, int32_t fallback) const;
 
   // A name that is empty or could not be read back as itself (a line break, "=" in a key,
   // "]" in a section, a key starting with "[" or ";") changes nothing. A value is cut at

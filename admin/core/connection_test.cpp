@@ -21,14 +21,14 @@ constexpr int32_t kOverload = 7;
 constexpr char kHeldBy[] = "его держит ";
 }  // namespace
 
-std::string SendErrorText(int32_t res, int32_t numVes, bool isComPort) {
+std::string SendErrorText(int32_t res, int32_t numVes, settings_ini::LinkKind linkKind) {
   if (res == driver::kDone) return {};
   const std::string n = std::to_string(numVes);
   const std::string head = "; Ошибка_" + std::to_string(res);
   const std::string com = kCom;
   switch (res) {
     case driver::kPortFailed:
-      if (isComPort)
+      if (linkKind == settings_ini::LinkKind::Serial)
         return "Индикатор:" + n + head + ": Не возможно открыть " + com + "-порт. Убедитесь в правильности имени " +
                com + " порта, возможно, он занят другим приложением.";
       return "Индикатор: " + n + head +
@@ -37,7 +37,7 @@ std::string SendErrorText(int32_t res, int32_t numVes, bool isComPort) {
              "2. Ethernet-переходник весов должен работать в режиме: TCP-Server.\r\n"
              "3. Возможно, блокирует соединение Брандмауэр(Firewall).";
     case kNoAnswer:
-      if (isComPort)
+      if (linkKind == settings_ini::LinkKind::Serial)
         return "Индикатор: " + n + head +
                ": Нет ответа от весов.\r\n"
                "1. Проверьте правильность выбора типа весов, " +
@@ -66,25 +66,26 @@ std::string SendErrorText(int32_t res, int32_t numVes, bool isComPort) {
   }
 }
 
-std::vector<LogEntry> SendOutcomeEntries(const std::string& timestamp, int32_t res, int32_t numVes, bool isComPort,
+std::vector<LogEntry> SendOutcomeEntries(const std::string& timestamp, int32_t res, int32_t numVes, settings_ini::LinkKind linkKind,
                                          const std::string& reason) {
   std::vector<LogEntry> entries{{timestamp, LogColor::Grey}};
   if (res == driver::kDone) {
     entries.push_back({kSentText, LogColor::Green});
   } else {
-    entries.push_back({SendErrorText(res, numVes, isComPort), LogColor::Red});
+    entries.push_back({SendErrorText(res, numVes, linkKind), LogColor::Red});
     if (!reason.empty()) entries.push_back({reason, LogColor::Red});
   }
   return entries;
 }
 
-std::string SendFailureReason(const DriverApi& driver, int32_t number, bool isComPort, const std::string& comPortName) {
+std::string SendFailureReason(const DriverApi& driver, int32_t number, settings_ini::LinkKind linkKind,
+                              const std::string& comPortName) {
   if (driver.GetFailureReasonScalesDLL == nullptr) return {};
   std::array<char, 1024> buffer{};
   if (driver.GetFailureReasonScalesDLL(number, buffer.data(), static_cast<int32_t>(buffer.size())) != driver::kDone)
     return {};
   const std::string reason = platform::ansi::ToUtf8(buffer.data());
-  if (reason.empty() || !isComPort) return reason;
+  if (reason.empty() || linkKind != settings_ini::LinkKind::Serial) return reason;
   const std::string holders =
       BusyDeviceHolders(reason, platform::ProbeSerialDevice(platform::ansi::FromUtf8(comPortName)));
   return holders.empty() ? reason : reason + ": " + kHeldBy + holders;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "admin/core/driver_api.h"
+#include "formats/link_kind.h"
 #include "platform/serial_probe.h"
 
 namespace admin {
@@ -21,20 +22,21 @@ struct LogEntry {
 
 inline constexpr char kSentText[] = " Строка отправлена на Индикатор.";
 
-// The red entry for a result of gw1: empty for 0. `isComPort` picks the serial or the
+// The red entry for a result of gw1: empty for 0. `linkKind` picks the serial or the
 // network wording of codes 1 and 3.
-std::string SendErrorText(int32_t res, int32_t numVes, bool isComPort);
+std::string SendErrorText(int32_t res, int32_t numVes, settings_ini::LinkKind linkKind);
 
 // The entries one send leaves: the grey time stamp, then the green success or the red error,
 // and after an error the system's reason (SendFailureReason) in red of its own, when known.
-std::vector<LogEntry> SendOutcomeEntries(const std::string& timestamp, int32_t res, int32_t numVes, bool isComPort,
+std::vector<LogEntry> SendOutcomeEntries(const std::string& timestamp, int32_t res, int32_t numVes, settings_ini::LinkKind linkKind,
                                          const std::string& reason = "");
 
 // Why the last send to `number` failed, in the words displayctl send shows for it: the
 // system's reason the driver kept for that display, and for a serial device another program
 // holds, who holds it ("Device or resource busy: его держит minicom (4242)"). Empty when the
 // driver knows no reason. `comPortName` (UTF-8) is probed when the display is on a serial port.
-std::string SendFailureReason(const DriverApi& driver, int32_t number, bool isComPort, const std::string& comPortName);
+std::string SendFailureReason(const DriverApi& driver, int32_t number, settings_ini::LinkKind linkKind,
+                              const std::string& comPortName);
 
 // The programs holding a device, "minicom (4242), cat (4243)", when the probe found it busy
 // for the very reason the driver gave; empty otherwise (or when the system does not say).

@@ -16,7 +16,7 @@ ConverterSearchModel::ConverterSearchModel(ConverterSearchSetup setup, Converter
                                            MessageBoxes& boxes, discovery::DiscoveryEndpoint& endpoint,
                                            OneShotTimer& researchTimer)
     : setup_(std::move(setup)), view_(view), boxes_(boxes), endpoint_(endpoint), researchTimer_(researchTimer) {
-  fields_.speed = kInitialConverterSpeed;
+  fields_.baudRate = kInitialConverterBaudRate;
 }
 
 ConverterSearchModel::~ConverterSearchModel() { endpoint_.Close(); }
@@ -81,7 +81,7 @@ void ConverterSearchModel::FillFieldsFromRow(int row) {
   if (device.address.empty() || device.mask.empty()) return;
   fields_.address = device.address;
   fields_.mask = device.mask;
-  fields_.speed = std::to_string(device.Speed());
+  fields_.baudRate = std::to_string(device.BaudRate());
   fields_.framing = discovery::FramingFromLineControl(device.LineControl());
   view_.ShowFields();
 }

@@ -37,11 +37,11 @@ inline constexpr char kAddressHint[] =
     "от IP компьютера.\r\n"
     "Например, IP компьютера  = 192.168.0.101\r\n"
     "IP устройства  установите = 192.168.0.69  (например)";
-inline constexpr const char* kConverterSpeedItems[] = {"1200", "2400", "4800", "9600", "19200", "115200"};
+inline constexpr const char* kConverterBaudRateItems[] = {"1200", "2400", "4800", "9600", "19200", "115200"};
 inline constexpr const char* kParityItems[] = {"NONE", "ODD", "EVEN", "MARK", "SPACE"};
 inline constexpr const char* kDataBitsItems[] = {"5", "6", "7", "8"};
 inline constexpr const char* kStopBitsItems[] = {"1", "2"};
-inline constexpr char kInitialConverterSpeed[] = "4800";
+inline constexpr char kInitialConverterBaudRate[] = "4800";
 inline constexpr int kMostTypedComboCharacters = 7;  // typed into any of its combo boxes
 
 // What the model needs of the search window.
@@ -100,7 +100,7 @@ class ConverterSearchModel {
   // Edits of the fields.
   void EditAddress(const std::string& text) { fields_.address = text; }
   void EditMask(const std::string& text) { fields_.mask = text; }
-  void EditSpeed(const std::string& text) { fields_.speed = text; }
+  void EditBaudRate(const std::string& text) { fields_.baudRate = text; }
   void ChooseParity(int index) { fields_.framing.parityIndex = index; }
   void ChooseDataBits(int index) { fields_.framing.dataBitsIndex = index; }
   void ChooseStopBits(int index) { fields_.framing.stopBitsIndex = index; }

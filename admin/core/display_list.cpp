@@ -33,7 +33,7 @@ void SetInt(platform::Profile& p, const std::string& section, const char* name, 
 }
 
 int32_t ToolInt(const platform::Profile& p, const std::string& section, const key::IntegerKey& k) {
-  return p.GetIntTool(section, k.name, k.toolDefault);
+  return p.GetWholeInteger(section, k.name, k.toolDefault);
 }
 
 std::string ToolText(const platform::Profile& p, const std::string& section, const key::TextKey& k) {
@@ -87,8 +87,8 @@ std::string DisplayList::RowNumberText(int row) const { return std::to_string(Re
 
 GlobalFlags DisplayList::Load(const platform::Profile& settings) {
   GlobalFlags flags;
-  flags.activSeen = settings.GetIntTool(key::kGlobalSection, key::kActivSeen, 0) != 0;
-  flags.seenOnTop = settings.GetIntTool(key::kGlobalSection, key::kSeenOnTop, 0) != 0;
+  flags.activSeen = settings.GetWholeInteger(key::kGlobalSection, key::kActivSeen, 0) != 0;
+  flags.seenOnTop = settings.GetWholeInteger(key::kGlobalSection, key::kSeenOnTop, 0) != 0;
   rows_ = 0;
   for (int i = 0; i < kDisplayRecordCount; ++i) {
     const std::string section = key::DisplaySectionName(i);
@@ -171,8 +171,8 @@ std::optional<ApplyError> DisplayList::Apply(int row, const EditorFields& f) {
   // With no model selected (a record whose model is not in the list) the stored model
   // stays as it was, rather than turning into the byte of "no selection".
   if (f.modelIndex >= 0) r.fType = static_cast<uint8_t>(f.modelIndex & 0xFF);
-  r.fLeaveConnect = f.leaveConnect ? 1 : 0;
-  r.fIsComPort = f.isComPort ? 1 : 0;
+  r.fLeaveConnect = f.keepConnection ? 1 : 0;
+  r.fIsComPort = f.linkKind == settings_ini::LinkKind::Serial ? 1 : 0;
   const std::pair<const std::string*, int32_t*> numbers[] = {
       {&f.numText, &r.fNum}, {&f.baudRateText, &r.fComBaudRate}, {&f.tcpPortText, &r.fTCPPort}};
   for (const auto& [text, field] : numbers) {

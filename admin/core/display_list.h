@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "formats/link_kind.h"
 #include "formats/settings_ini.h"
 #include "platform/profile.h"
 
@@ -32,6 +33,11 @@ struct TVesInfo {
   bool operator==(const TVesInfo&) const = default;
 };
 
+// How the record's display is reached, as fIsComPort says.
+inline settings_ini::LinkKind LinkKindOf(const TVesInfo& record) {
+  return record.fIsComPort != 0 ? settings_ini::LinkKind::Serial : settings_ini::LinkKind::Tcp;
+}
+
 
 // settings.ini in the directory of the running program, or in the settings folder the Windows
 // package recorded (platform::TechnicianFilePath).
@@ -48,8 +54,8 @@ struct EditorFields {
   std::string comPortName;
   std::string host;
   int modelIndex = 0;  // -1: no model selected
-  bool leaveConnect = false;
-  bool isComPort = true;
+  bool keepConnection = false;
+  settings_ini::LinkKind linkKind = settings_ini::LinkKind::Serial;
   std::string numText;
   std::string baudRateText;
   std::string tcpPortText;

@@ -128,8 +128,8 @@ bool FirmwareWindowModel::ReadConnection(firmware::UploadConnection& connection)
     return value;
   };
   const auto ansi = [](const std::string& text) { return platform::ansi::FromUtf8(text); };
-  connection.overTcp = fields.ethernet;
-  if (fields.ethernet) {
+  connection.linkKind = fields.linkKind;
+  if (fields.linkKind == settings_ini::LinkKind::Tcp) {
     // The port is converted before the speed, in the order the link is set up.
     const auto port = number(fields.tcpPort);
     if (!port) return false;
@@ -138,9 +138,9 @@ bool FirmwareWindowModel::ReadConnection(firmware::UploadConnection& connection)
   } else {
     connection.comPortName = ansi(fields.comPortName);
   }
-  const auto speed = number(fields.baudRate);
-  if (!speed) return false;
-  connection.baudRate = *speed;
+  const auto baudRate = number(fields.baudRate);
+  if (!baudRate) return false;
+  connection.baudRate = *baudRate;
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include "admin/core/firmware/upload_dialogue.h"
 #include "admin/core/firmware/upload_link.h"
 #include "admin/core/message_boxes.h"
+#include "formats/link_kind.h"
 
 namespace admin {
 
@@ -23,7 +24,7 @@ inline constexpr int kFirmwareWindowHeight = 160;
 
 // The main window's connection fields as they stand when an upload starts (UTF-8).
 struct ConnectionFieldTexts {
-  bool ethernet = false;    // the Ethernet choice is selected
+  settings_ini::LinkKind linkKind = settings_ini::LinkKind::Serial;
   std::string comPortName;  // as typed, or picked with the "\\.\" prefix
   std::string baudRate;
   std::string host;

@@ -28,12 +28,12 @@ EditorFields EditorFieldsOf(const TVesInfo& r) {
   fields.numText = std::to_string(r.fNum);
   // A model outside the list shows no selection.
   fields.modelIndex = r.fType < std::size(kDisplayModels) ? r.fType : -1;
-  fields.isComPort = r.fIsComPort != 0;
+  fields.linkKind = LinkKindOf(r);
   fields.comPortName = r.fComPortName;
   fields.host = r.fHost;
   fields.baudRateText = std::to_string(r.fComBaudRate);
   fields.tcpPortText = std::to_string(r.fTCPPort);
-  fields.leaveConnect = r.fLeaveConnect != 0;
+  fields.keepConnection = r.fLeaveConnect != 0;
   fields.wrapByLines = r.fTypeWork == 1;
   return fields;
 }
@@ -157,8 +157,8 @@ void MainWindowModel::ChooseModel(int index) {
   ApplyEditor();
 }
 
-void MainWindowModel::ChooseSerialConnection(bool serial) {
-  fields_.isComPort = serial;
+void MainWindowModel::ChooseLinkKind(settings_ini::LinkKind linkKind) {
+  fields_.linkKind = linkKind;
   view_.ShowConnectionKind();
   ApplyEditor();
 }
@@ -184,7 +184,7 @@ void MainWindowModel::EditTcpPort(const std::string& text) {
 }
 
 void MainWindowModel::SetKeepConnection(bool keep) {
-  fields_.leaveConnect = keep;
+  fields_.keepConnection = keep;
   ApplyEditor();
 }
 
@@ -250,7 +250,7 @@ void MainWindowModel::OpenFirmwareWindow() {
 }
 
 ConnectionFieldTexts MainWindowModel::ConnectionFields() const {
-  return {!fields_.isComPort, fields_.comPortName, fields_.baudRateText, fields_.host, fields_.tcpPortText};
+  return {fields_.linkKind, fields_.comPortName, fields_.baudRateText, fields_.host, fields_.tcpPortText};
 }
 
 void MainWindowModel::SendTestText(const std::string& text) {
@@ -259,9 +259,10 @@ void MainWindowModel::SendTestText(const std::string& text) {
   if (selected_ < 0) return;
   const TVesInfo& r = list_.Record(selected_);
   const int32_t res = admin::SendTestText(setup_.driver, r.fNum, text);
-  const bool serial = r.fIsComPort != 0;
-  const std::string reason = res == driver::kDone ? "" : SendFailureReason(setup_.driver, r.fNum, serial, r.fComPortName);
-  for (const LogEntry& e : SendOutcomeEntries(TimeStampText(clock_.Now()), res, r.fNum, serial, reason))
+  const settings_ini::LinkKind linkKind = LinkKindOf(r);
+  const std::string reason =
+      res == driver::kDone ? "" : SendFailureReason(setup_.driver, r.fNum, linkKind, r.fComPortName);
+  for (const LogEntry& e : SendOutcomeEntries(TimeStampText(clock_.Now()), res, r.fNum, linkKind, reason))
     AddText(e.text, e.color);
 }
 

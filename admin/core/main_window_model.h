@@ -118,7 +118,7 @@ class MainWindowModel {
   // The editor's controls, each applied to the selected record at once.
   void EditNumber(const std::string& text);
   void ChooseModel(int index);
-  void ChooseSerialConnection(bool serial);
+  void ChooseLinkKind(settings_ini::LinkKind linkKind);
   void EditSerialPort(const std::string& text);
   void EditHost(const std::string& text);
   void EditBaudRate(const std::string& text);
@@ -156,7 +156,7 @@ class MainWindowModel {
   bool PagesShown() const { return selected_ >= 0; }
   // The red hint of the strip above the pages; empty while a row is selected.
   std::string HintText() const;
-  bool SerialFieldsEnabled() const { return fields_.isComPort; }
+  bool SerialFieldsEnabled() const { return fields_.linkKind == settings_ini::LinkKind::Serial; }
   const std::string& VersionText() const { return versionText_; }
   std::string Caption() const { return std::string(kDesignCaption) + " " + versionText_; }
   const std::vector<LogEntry>& Log() const { return log_; }

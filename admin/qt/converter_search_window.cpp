@@ -141,9 +141,9 @@ void ConverterSearchWindow::CreateWidgets() {
   maskLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   maskEdit = Named(new QLineEdit(this), "maskEdit");
   speedLabel = Named(new QLabel(QString::fromUtf8(kTexts.speedLabel), this), "speedLabel");
-  speedCombo = Combo("speedCombo", Items(kConverterSpeedItems), true);
+  speedCombo = Combo("speedCombo", Items(kConverterBaudRateItems), true);
   speedCombo->setParent(this);
-  speedCombo->setEditText(QString::fromUtf8(kInitialConverterSpeed));
+  speedCombo->setEditText(QString::fromUtf8(kInitialConverterBaudRate));
   framingLabel = Named(new QLabel(QString::fromUtf8(kTexts.framingLabel), this), "framingLabel");
   parityCombo = Combo("parityCombo", Items(kParityItems), false);
   parityCombo->setParent(this);
@@ -233,7 +233,7 @@ void ConverterSearchWindow::ConnectControls() {
   connect(addressEdit, &QLineEdit::textChanged, this, [this](const QString& text) { model_.EditAddress(text.toStdString()); });
   connect(maskEdit, &QLineEdit::textChanged, this, [this](const QString& text) { model_.EditMask(text.toStdString()); });
   connect(speedCombo, &QComboBox::editTextChanged, this,
-          [this](const QString& text) { model_.EditSpeed(text.toStdString()); });
+          [this](const QString& text) { model_.EditBaudRate(text.toStdString()); });
   connect(parityCombo, &QComboBox::currentIndexChanged, this, [this](int index) { model_.ChooseParity(index); });
   connect(dataBitsCombo, &QComboBox::currentIndexChanged, this, [this](int index) { model_.ChooseDataBits(index); });
   connect(stopBitsCombo, &QComboBox::currentIndexChanged, this, [this](int index) { model_.ChooseStopBits(index); });
@@ -283,7 +283,7 @@ void ConverterSearchWindow::ShowFields() {
   const discovery::ConfigurationFields& fields = model_.Fields();
   addressEdit->setText(QString::fromStdString(fields.address));
   maskEdit->setText(QString::fromStdString(fields.mask));
-  speedCombo->setEditText(QString::fromStdString(fields.speed));
+  speedCombo->setEditText(QString::fromStdString(fields.baudRate));
   dataBitsCombo->setCurrentIndex(fields.framing.dataBitsIndex);
   stopBitsCombo->setCurrentIndex(fields.framing.stopBitsIndex);
   parityCombo->setCurrentIndex(fields.framing.parityIndex);

@@ -158,13 +158,13 @@ void MainWindow::ShowEditor() {
   const EditorFields& f = model_.Editor();
   numberEdit->setText(FromUtf8(f.numText));
   modelCombo->setCurrentIndex(f.modelIndex < modelCombo->count() ? f.modelIndex : -1);
-  if (f.isComPort) serialPortRadio->setChecked(true);
+  if (f.linkKind == settings_ini::LinkKind::Serial) serialPortRadio->setChecked(true);
   else ethernetRadio->setChecked(true);
   serialPortCombo->setEditText(FromUtf8(f.comPortName));
   hostEdit->setText(FromUtf8(f.host));
   baudRateCombo->setEditText(FromUtf8(f.baudRateText));
   tcpPortCombo->setEditText(FromUtf8(f.tcpPortText));
-  keepConnectionCheck->setChecked(f.leaveConnect);
+  keepConnectionCheck->setChecked(f.keepConnection);
   if (f.wrapByLines) wrapByLinesRadio->setChecked(true);
   else wrapByCharactersRadio->setChecked(true);
 }

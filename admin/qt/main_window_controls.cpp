@@ -37,7 +37,7 @@ void MainWindow::ConnectControls() {
   QObject::connect(keepConnectionCheck, &QCheckBox::clicked, this, [this](bool keep) { model_.SetKeepConnection(keep); });
   // One of the two always changes with the other; one signal is enough.
   QObject::connect(serialPortRadio, &QRadioButton::toggled, this,
-                   [this](bool serial) { model_.ChooseSerialConnection(serial); });
+                   [this](bool serial) { model_.ChooseLinkKind(serial ? settings_ini::LinkKind::Serial : settings_ini::LinkKind::Tcp); });
   QObject::connect(wrapByLinesRadio, &QRadioButton::toggled, this,
                    [this](bool byLines) { model_.ChooseWrapByLines(byLines); });
   serialPortCombo->onDropDown = [this] { ListSerialPorts(); };

@@ -120,10 +120,10 @@ void ConverterSearchWindow::CreateControls() {
   CreateControl(w, kMaskEdit, L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE);
   CreateControl(w, kSpeedLabel, L"STATIC", Wide(kTexts.speedLabel), SS_LEFT);
   HWND speed = CreateControl(w, kSpeedCombo, L"COMBOBOX", L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL);
-  AddItems(speed, kConverterSpeedItems);
+  AddItems(speed, kConverterBaudRateItems);
   // The limit is on typing only: a speed filled in from a report stays whole.
   SendMessageW(speed, CB_LIMITTEXT, kMostTypedComboCharacters, 0);
-  SetControlText(speed, Wide(kInitialConverterSpeed));
+  SetControlText(speed, Wide(kInitialConverterBaudRate));
   CreateControl(w, kFramingLabel, L"STATIC", Wide(kTexts.framingLabel), SS_LEFT);
   HWND parity = CreateControl(w, kParityCombo, L"COMBOBOX", L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST);
   AddItems(parity, kParityItems);
@@ -251,9 +251,9 @@ void ConverterSearchWindow::Command(int id, int code, HWND control) {
       return;
     case kSpeedCombo:
       if (code == CBN_EDITCHANGE) {
-        model_.EditSpeed(text());
+        model_.EditBaudRate(text());
       } else if (code == CBN_SELCHANGE && index() != CB_ERR) {
-        model_.EditSpeed(Utf8(ComboItemText(control, index())));
+        model_.EditBaudRate(Utf8(ComboItemText(control, index())));
       }
       return;
     case kParityCombo:
@@ -323,7 +323,7 @@ void ConverterSearchWindow::ShowFields() {
   const discovery::ConfigurationFields& fields = model_.Fields();
   SetControlText(Control(kAddressEdit), Wide(fields.address));
   SetControlText(Control(kMaskEdit), Wide(fields.mask));
-  SetControlText(Control(kSpeedCombo), Wide(fields.speed));
+  SetControlText(Control(kSpeedCombo), Wide(fields.baudRate));
   SendMessageW(Control(kDataBitsCombo), CB_SETCURSEL, static_cast<WPARAM>(fields.framing.dataBitsIndex), 0);
   SendMessageW(Control(kStopBitsCombo), CB_SETCURSEL, static_cast<WPARAM>(fields.framing.stopBitsIndex), 0);
   SendMessageW(Control(kParityCombo), CB_SETCURSEL, static_cast<WPARAM>(fields.framing.parityIndex), 0);

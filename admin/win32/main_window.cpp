@@ -208,7 +208,7 @@ void MainWindow::ShowEditor() {
   SetControlText(Control(kHostEdit), Wide(f.host));
   SetControlText(Control(kBaudRateCombo), Wide(f.baudRateText));
   SetControlText(Control(kTcpPortCombo), Wide(f.tcpPortText));
-  SendMessageW(Control(kKeepConnectionCheck), BM_SETCHECK, f.leaveConnect ? BST_CHECKED : BST_UNCHECKED, 0);
+  SendMessageW(Control(kKeepConnectionCheck), BM_SETCHECK, f.keepConnection ? BST_CHECKED : BST_UNCHECKED, 0);
   SendMessageW(Control(kWrapByLinesRadio), BM_SETCHECK, f.wrapByLines ? BST_CHECKED : BST_UNCHECKED, 0);
   SendMessageW(Control(kWrapByCharactersRadio), BM_SETCHECK, f.wrapByLines ? BST_UNCHECKED : BST_CHECKED, 0);
 }

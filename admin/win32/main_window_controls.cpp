@@ -40,7 +40,7 @@ void MainWindow::Command(int id, int code, HWND control) {
     case kEthernetRadio:
       // A click on the radio button that is not chosen yet chooses the other connection.
       if (code == BN_CLICKED && SendMessageW(control, BM_GETCHECK, 0, 0) != BST_CHECKED)
-        model_.ChooseSerialConnection(id == kSerialPortRadio);
+        model_.ChooseLinkKind(id == kSerialPortRadio ? settings_ini::LinkKind::Serial : settings_ini::LinkKind::Tcp);
       return;
     case kKeepConnectionCheck:
       if (code == BN_CLICKED) model_.SetKeepConnection(SendMessageW(control, BM_GETCHECK, 0, 0) == BST_CHECKED);

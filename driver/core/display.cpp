@@ -55,7 +55,7 @@ int32_t Display::Connect() {
   Disconnect();
   // A serial device opens with its whole line set in one go (the configured speed, 8 data
   // bits, no parity, one stop bit): on a USB adapter each settings call costs milliseconds.
-  const int32_t r = KindOfLink() == link::LinkKind::Tcp ? link_.OpenTcpConnection(connectionName_.c_str(), tcpPort_)
+  const int32_t r = KindOfLink() == settings_ini::LinkKind::Tcp ? link_.OpenTcpConnection(connectionName_.c_str(), tcpPort_)
                                                        : link_.OpenComPort(connectionName_.c_str(), baudRate_);
   lastFailure_ = r == 0 ? std::string() : link_.LastFailure();
   if (r == 0 && keepConnection_) link_.KeepAlive();

@@ -8,7 +8,7 @@
 
 #include "driver/core/two_row_layout.h"
 #include "driver/link/display_link.h"
-#include "driver/link/link_kind.h"
+#include "formats/link_kind.h"
 
 namespace driver::core {
 
@@ -63,7 +63,7 @@ class Display {
   int32_t BaudRate() const { return baudRate_; }
   int32_t TcpPort() const { return tcpPort_; }
   // A TCP port above 0 makes the display a TCP one; any other, whatever the name, a serial one.
-  link::LinkKind KindOfLink() const { return tcpPort_ > 0 ? link::LinkKind::Tcp : link::LinkKind::Serial; }
+  settings_ini::LinkKind KindOfLink() const { return tcpPort_ > 0 ? settings_ini::LinkKind::Tcp : settings_ini::LinkKind::Serial; }
   bool KeepConnection() const { return keepConnection_ != 0; }
 
  protected:

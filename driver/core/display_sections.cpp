@@ -10,7 +10,7 @@ std::string DisplaySectionName(int32_t index) { return settings_ini::DisplaySect
 std::vector<DisplaySection> ReadDisplaySections(const platform::Profile& settings) {
   namespace key = settings_ini;
   const auto integer = [&](const std::string& section, const key::IntegerKey& k) {
-    return settings.GetIntDriver(section, k.name, k.driverDefault);
+    return settings.GetLeadingInteger(section, k.name, k.driverDefault);
   };
   const auto text = [&](const std::string& section, const key::TextKey& k) {
     return settings.GetString(section, k.name, k.driverDefault);
@@ -28,7 +28,7 @@ std::vector<DisplaySection> ReadDisplaySections(const platform::Profile& setting
     const int32_t baudRate = integer(name, key::kComBaudRate);
     const int32_t tcpPort = integer(name, key::kTCPPort);
     s.keepConnection = integer(name, key::kLeaveConnect) != 0;
-    s.linkKind = serial ? link::LinkKind::Serial : link::LinkKind::Tcp;
+    s.linkKind = serial ? settings_ini::LinkKind::Serial : settings_ini::LinkKind::Tcp;
     s.connectionName = serial ? text(name, key::kComPortName) : text(name, key::kHost);
     s.connectionValue = serial ? baudRate : tcpPort;
     sections.push_back(std::move(s));

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/link/link_kind.h"
+#include "formats/link_kind.h"
 #include "formats/settings_ini.h"
 #include "platform/profile.h"
 
@@ -19,7 +19,7 @@ struct DisplaySection {
   int32_t index = 0;             // n of VORLANCDn
   std::string number;            // fNum as decimal text
   int32_t model = 0;             // fType
-  link::LinkKind linkKind = link::LinkKind::Serial;  // fIsComPort: 0 Tcp, else Serial
+  settings_ini::LinkKind linkKind = settings_ini::LinkKind::Serial;  // fIsComPort: 0 Tcp, else Serial
   std::string connectionName;    // fComPortName or fHost
   int32_t connectionValue = 0;   // fComBaudRate or fTCPPort
   bool keepConnection = false;   // fLeaveConnect != 0

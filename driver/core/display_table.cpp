@@ -61,14 +61,14 @@ int32_t CDisplayTable::Place(const char* connectionName, int32_t model, const ch
   return kDone;
 }
 
-int32_t CDisplayTable::Add(const char* connectionName, int32_t connectionValue, int32_t model, link::LinkKind linkKind,
+int32_t CDisplayTable::Add(const char* connectionName, int32_t connectionValue, int32_t model, settings_ini::LinkKind linkKind,
                            const char* number, bool keepConnection) {
   size_t slot = 0;
   const int32_t placed = Place(connectionName, model, number, keepConnection, slot);
   if (placed != kDone) return placed;
   Display& added = *slots_[slot];
   const int32_t opened =
-      linkKind == link::LinkKind::Tcp ? added.OpenTcp(connectionName, connectionValue)
+      linkKind == settings_ini::LinkKind::Tcp ? added.OpenTcp(connectionName, connectionValue)
                                       : added.OpenSerial(connectionName, connectionValue);
   if (!holdsPorts_) added.Disconnect();
   return opened;
@@ -138,7 +138,7 @@ void CDisplayTable::Fill(const platform::Profile& settings) {
     // A slot emptied by a replacement and taken again opens at its new place in the file.
     opening.erase(std::remove(opening.begin(), opening.end(), slot), opening.end());
     opening.push_back(slot);
-    if (s.linkKind == link::LinkKind::Tcp) slots_[slot]->SetTcpTarget(s.connectionName.c_str(), s.connectionValue);
+    if (s.linkKind == settings_ini::LinkKind::Tcp) slots_[slot]->SetTcpTarget(s.connectionName.c_str(), s.connectionValue);
     else slots_[slot]->SetSerialTarget(s.connectionName.c_str(), s.connectionValue);
   }
   // A table that holds no ports opens none here: each is opened by the send that needs it.
@@ -149,7 +149,7 @@ void CDisplayTable::Fill(const platform::Profile& settings) {
   for (size_t slot : opening) {
     Display* display = slots_[slot].get();
     if (display == nullptr) continue;
-    if (display->KindOfLink() == link::LinkKind::Tcp) {
+    if (display->KindOfLink() == settings_ini::LinkKind::Tcp) {
       tcp.push_back(display);
     } else {
       display->Connect();

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "driver/core/display.h"
-#include "driver/link/link_kind.h"
+#include "formats/link_kind.h"
 
 namespace platform {
 class Profile;
@@ -33,7 +33,7 @@ class CDisplayTable {
   bool LoadFrom(const std::string& path, std::string* error = nullptr);
   Display* Find(const char* key) const;
   void RemoveMatching(const char* key);
-  int32_t Add(const char* connectionName, int32_t connectionValue, int32_t model, link::LinkKind linkKind,
+  int32_t Add(const char* connectionName, int32_t connectionValue, int32_t model, settings_ini::LinkKind linkKind,
               const char* number, bool keepConnection);
   int32_t Send(const char* key, const char* text);
   // The system's reason the last opening or text of the display that `key` finds failed;

@@ -60,7 +60,7 @@ bool EquipmentDevice::OpenLink(EquipmentFailure& failure) {
 
 std::string EquipmentDevice::Where() const {
   if (display_ == nullptr) return settings_.Where();
-  if (display_->KindOfLink() == link::LinkKind::Tcp) return display_->ConnectionName() + ":" + std::to_string(display_->TcpPort());
+  if (display_->KindOfLink() == settings_ini::LinkKind::Tcp) return display_->ConnectionName() + ":" + std::to_string(display_->TcpPort());
   return display_->ConnectionName() + " (" + std::to_string(display_->BaudRate()) + " бит/с)";
 }
 
@@ -68,7 +68,7 @@ bool EquipmentDevice::KeepConnection() const { return display_ != nullptr && dis
 
 EquipmentFailure EquipmentDevice::OpenFailure() const {
   const std::string& reason = display_->LastFailure();
-  if (display_->KindOfLink() == link::LinkKind::Tcp) {
+  if (display_->KindOfLink() == settings_ini::LinkKind::Tcp) {
     const std::string target = display_->ConnectionName() + ":" + std::to_string(display_->TcpPort());
     if (reason == platform::SocketTimedOutText()) return {ErrorCode::kNoAnswer, "Нет ответа от " + target + " за 3 с"};
     return {ErrorCode::kPortNotOpened, "Не удалось подключиться к " + target + ": " + reason};

@@ -74,7 +74,7 @@ int32_t VORLAN_CALL GetFailureReasonScalesDLL(int32_t number, char* buffer, int3
 int32_t VORLAN_CALL aso1(const char* connectionName, int32_t connectionValue, int32_t model, int32_t useTcp,
                          const char* number, int32_t keepConnection) {
   return driver::component::AnswerOr(driver::core::kPortFailed, [&] {
-    const auto linkKind = useTcp != 0 ? driver::link::LinkKind::Tcp : driver::link::LinkKind::Serial;
+    const auto linkKind = useTcp != 0 ? settings_ini::LinkKind::Tcp : settings_ini::LinkKind::Serial;
     return driver::exports::ProcessTable()->Add(connectionName, connectionValue, model, linkKind, number,
                                                 keepConnection != 0);
   });

@@ -50,7 +50,7 @@ std::optional<ConverterOptions> ParseOptions(const std::vector<std::string>& arg
       out = args[++i];
       return true;
     };
-    auto speed = [&](int32_t& out) {
+    auto baudRateValue = [&](int32_t& out) {
       std::string text;
       long long number = 0;
       if (!value(text)) return false;
@@ -75,9 +75,9 @@ std::optional<ConverterOptions> ParseOptions(const std::vector<std::string>& arg
       if (!value(options.serialDevice)) return std::nullopt;
       if (options.serialDevice.empty()) return error = "--serial needs a device", std::nullopt;
     } else if (arg == "--baud") {
-      if (!speed(options.baudRate)) return std::nullopt;
+      if (!baudRateValue(options.baudRate)) return std::nullopt;
     } else if (arg == "--display-baud") {
-      if (!speed(options.displayBaudRate)) return std::nullopt;
+      if (!baudRateValue(options.displayBaudRate)) return std::nullopt;
       displayOnly = true;
     } else if (arg == "--telnet-first") {
       options.telnetFirst = true;

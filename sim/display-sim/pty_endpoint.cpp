@@ -84,9 +84,9 @@ std::vector<pollfd> PtyEndpoint::PollSet() { return {pollfd{watch_, POLLIN, 0}};
 
 std::optional<LineFraming> PtyEndpoint::SenderFraming() const {
   termios tio{};
-  int32_t baud = 0;
-  if (tcgetattr(master_, &tio) != 0 || !platform::ReadCustomSpeed(master_, baud)) return std::nullopt;
-  return LineFraming{baud, (tio.c_cflag & CSTOPB) ? 2 : 1};
+  int32_t baudRate = 0;
+  if (tcgetattr(master_, &tio) != 0 || !platform::ReadCustomSpeed(master_, baudRate)) return std::nullopt;
+  return LineFraming{baudRate, (tio.c_cflag & CSTOPB) ? 2 : 1};
 }
 
 LineInput PtyEndpoint::Service(const std::vector<pollfd>&) {

@@ -70,8 +70,8 @@ TEST(CheckReaders, IntegerValuesTheTwoReadersReadDifferently) {
     for (const auto& [key, value] : keys) text += key + "=" + value + "\n";
     const platform::Profile settings = platform::Profile::Parse(text);
     const settings_ini::IntegerKey& k = Key(c.key);
-    EXPECT_EQ(settings.GetIntDriver("VORLANCD0", k.name, k.driverDefault), c.driver);
-    EXPECT_EQ(settings.GetIntTool("VORLANCD0", k.name, k.toolDefault), c.tool);
+    EXPECT_EQ(settings.GetLeadingInteger("VORLANCD0", k.name, k.driverDefault), c.driver);
+    EXPECT_EQ(settings.GetWholeInteger("VORLANCD0", k.name, k.toolDefault), c.tool);
     const auto verdicts = cli::CheckSettings(settings, false);
     const cli::Finding* f = Disagreement(verdicts, "VORLANCD0");
     ASSERT_EQ(f != nullptr, c.warned);

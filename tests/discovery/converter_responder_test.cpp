@@ -31,7 +31,7 @@ std::string Configuration(const tool::MacAddress& mac, std::string_view code) {
   values.mac = mac;
   values.accessCode = code;
   values.address = {10, 0, 3, 7};
-  values.speed = 115200;
+  values.baudRate = 115200;
   values.lineControl = 0x1E;
   values.mask = {255, 255, 0, 0};
   return tool::BuildConfigurationDatagram(values);
@@ -105,7 +105,7 @@ TEST(ConverterResponderTest, TakesItsConfigurationAndReportsItBack) {
   EXPECT_EQ(row.macText, "00 1A 5A 00 00 07 ");
   EXPECT_EQ(row.address, "10.0.3.7");
   EXPECT_EQ(row.mask, "255.255.0.0");
-  EXPECT_EQ(row.Speed(), 115200u);
+  EXPECT_EQ(row.BaudRate(), 115200u);
   EXPECT_EQ(row.LineControl(), 0x1E);
 }
 

@@ -101,10 +101,10 @@ TEST(PackageScript, MakesTheDebianPackageAndTheWindowsZip) {
   const auto displays = driver::core::ReadDisplaySections(platform::Profile::Parse(switchedOn));
   ASSERT_EQ(displays.size(), 2u) << switchedOn;
   EXPECT_EQ(displays[0].number, "1");
-  EXPECT_EQ(displays[0].linkKind, driver::link::LinkKind::Serial);
+  EXPECT_EQ(displays[0].linkKind, settings_ini::LinkKind::Serial);
   EXPECT_EQ(displays[0].connectionName, "COM1");
   EXPECT_EQ(displays[1].number, "2");
-  EXPECT_EQ(displays[1].linkKind, driver::link::LinkKind::Tcp);
+  EXPECT_EQ(displays[1].linkKind, settings_ini::LinkKind::Tcp);
   EXPECT_EQ(displays[1].connectionName, "192.168.0.200");
   EXPECT_EQ(displays[1].connectionValue, 20108);
 }

@@ -17,7 +17,7 @@ TEST_P(ProfileReadsAsWindows, GivesTheSameValues) {
   const ProfileReadCase& c = GetParam();
   const Profile p = Profile::Parse(c.file);
   EXPECT_EQ(p.Get(c.section, c.key), c.text);
-  EXPECT_EQ(p.GetIntDriver(c.section, c.key, kProfileCaseDefault), c.number);
+  EXPECT_EQ(p.GetLeadingInteger(c.section, c.key, kProfileCaseDefault), c.number);
   EXPECT_EQ(p.HasSection(c.section), c.sectionHasKeys);
 }
 

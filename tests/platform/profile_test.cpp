@@ -97,7 +97,7 @@ TEST(ProfileRead, ASectionExistsWhenItHoldsAKey) {
   EXPECT_FALSE(Profile().HasSection("GLOBALP"));
 }
 
-TEST(ProfileRead, DriverIntegerTakesSignAndLeadingDigits) {
+TEST(ProfileRead, LeadingIntegerTakesSignAndLeadingDigits) {
   struct Case {
     const char* line;  // nullptr: no key at all
     int32_t expected;
@@ -110,11 +110,11 @@ TEST(ProfileRead, DriverIntegerTakesSignAndLeadingDigits) {
   };
   for (const auto& c : cases) {
     const Profile p = Profile::Parse(std::string("[s]\n") + (c.line ? c.line : "other=1") + "\n");
-    EXPECT_EQ(p.GetIntDriver("s", "v", -7), c.expected) << (c.line ? c.line : "(missing)");
+    EXPECT_EQ(p.GetLeadingInteger("s", "v", -7), c.expected) << (c.line ? c.line : "(missing)");
   }
 }
 
-TEST(ProfileRead, ToolIntegerNeedsTheWholeValueToBeANumber) {
+TEST(ProfileRead, WholeIntegerNeedsTheWholeValueToBeANumber) {
   struct Case {
     const char* value;
     int32_t expected;
@@ -130,9 +130,9 @@ TEST(ProfileRead, ToolIntegerNeedsTheWholeValueToBeANumber) {
   };
   for (const auto& c : cases) {
     const Profile p = Profile::Parse(std::string("[s]\nv=") + c.value + "\n");
-    EXPECT_EQ(p.GetIntTool("s", "v", -7), c.expected) << '"' << c.value << '"';
+    EXPECT_EQ(p.GetWholeInteger("s", "v", -7), c.expected) << '"' << c.value << '"';
   }
-  EXPECT_EQ(Profile::Parse("[s]\n").GetIntTool("s", "v", -7), -7);
+  EXPECT_EQ(Profile::Parse("[s]\n").GetWholeInteger("s", "v", -7), -7);
 }
 
 TEST(ProfileWrite, ReplacesInPlaceAndKeepsEverythingElse) {
@@ -239,7 +239,7 @@ TEST(ProfileFileTest, MissingFileReadsEmptyAndIsCreatedOnSave) {
 
   ProfileFile again(file.Path());
   ASSERT_TRUE(again.Reload(error));
-  EXPECT_EQ(again.Content().GetIntDriver("vorlancd0", "FNUM", -1), 1);
+  EXPECT_EQ(again.Content().GetLeadingInteger("vorlancd0", "FNUM", -1), 1);
 }
 
 // A settings file holding "[A] x=1", already read.

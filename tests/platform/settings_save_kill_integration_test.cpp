@@ -74,7 +74,7 @@ TEST(SettingsSaveKilled, TheFileIsAlwaysOneWholeVersion) {
     std::string error;
     for (;;) {
       if (!settings.Reload(error)) _exit(4);
-      const long v = settings.Content().GetIntDriver("GLOBALP", "Version", -1);
+      const long v = settings.Content().GetLeadingInteger("GLOBALP", "Version", -1);
       PutVersion(settings.Content(), v + 1);
       if (!settings.Save(error)) _exit(5);
     }
@@ -84,7 +84,7 @@ TEST(SettingsSaveKilled, TheFileIsAlwaysOneWholeVersion) {
   int advanced = 0;
   auto check = [&](int round) {
     const std::string bytes = testing_support::ReadFile(path);
-    const long v = Profile::Parse(bytes).GetIntDriver("GLOBALP", "Version", -1);
+    const long v = Profile::Parse(bytes).GetLeadingInteger("GLOBALP", "Version", -1);
     ASSERT_GE(v, last) << "round " << round << ": an older version came back";
     ASSERT_EQ(bytes, Expected(original, v)) << "round " << round << ": not one whole version";
     if (v > last) ++advanced;

@@ -111,7 +111,7 @@ TEST_P(WindowsFiles, TheSystemsProfileFunctionsReadTheTableAsWeDo) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     const platform::Profile ours = platform::Profile::Parse(c.file);
     const std::string expected = ours.Get(c.section, c.key).value_or("<missing>") + "|" +
-                                 std::to_string(ours.GetIntDriver(c.section, c.key, testing_support::kProfileCaseDefault)) +
+                                 std::to_string(ours.GetLeadingInteger(c.section, c.key, testing_support::kProfileCaseDefault)) +
                                  "|" + (ours.HasSection(c.section) ? "1" : "0");
     EXPECT_EQ(line, expected) << c.name << " (Windows | ours)";
   }

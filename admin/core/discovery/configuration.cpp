@@ -35,9 +35,9 @@ ConfigurationOutcome PrepareConfiguration(const std::string* macText, Configurat
   if (!config.ConverterAccessCode(accessCode, error)) return Outcome(ConfigurationResult::Failed, error);
   values.accessCode = accessCode;
   values.address = address.parts;
-  int32_t speed = 0;
-  if (!TextToInt32(fields.speed, speed, error)) return Outcome(ConfigurationResult::Failed, error);
-  values.speed = static_cast<uint32_t>(speed);
+  int32_t baudRate = 0;
+  if (!TextToInt32(fields.baudRate, baudRate, error)) return Outcome(ConfigurationResult::Failed, error);
+  values.baudRate = static_cast<uint32_t>(baudRate);
   values.lineControl = LineControlByte(fields.framing);
   DottedAddress mask;
   if (!ParseDottedAddress(fields.mask, kMaskLimit, mask, error)) return Outcome(ConfigurationResult::Failed, error);

@@ -13,7 +13,7 @@ inline constexpr char kInvalidAddressMessage[] = "Ошибка в IP адрес�
 struct ConfigurationFields {
   std::string address;
   std::string mask;
-  std::string speed;
+  std::string baudRate;
   Framing framing;
 };
 

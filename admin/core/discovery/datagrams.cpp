@@ -60,7 +60,7 @@ bool ReadDeviceReport(std::string_view datagram, DeviceReport& report) {
   if (datagram.substr(0, 6) == "123456") return false;
   for (std::size_t i = 0; i < report.mac.size(); ++i) report.mac[i] = Byte(datagram, i);
   report.address = ReadAddress(datagram, 13);
-  report.speed = Byte(datagram, 24) | Byte(datagram, 25) << 8 | Byte(datagram, 26) << 16;
+  report.baudRate = Byte(datagram, 24) | Byte(datagram, 25) << 8 | Byte(datagram, 26) << 16;
   report.lineControl = Byte(datagram, 27);
   report.mask = ReadAddress(datagram, 31);
   return true;
@@ -74,8 +74,8 @@ std::string BuildConfigurationDatagram(const ConfigurationValues& values) {
   PutAddress(bytes, 18, values.address);
   PutBytes(bytes, 22, {0x8C, 0x4E, 0xC9, 0x00, 0xA8, 0xC0, 0x03});
   PutBytes(bytes, 29,
-           {static_cast<uint8_t>(values.speed), static_cast<uint8_t>(values.speed >> 8),
-            static_cast<uint8_t>(values.speed >> 16), values.lineControl, 0x00, 0x00, 0x84});
+           {static_cast<uint8_t>(values.baudRate), static_cast<uint8_t>(values.baudRate >> 8),
+            static_cast<uint8_t>(values.baudRate >> 16), values.lineControl, 0x00, 0x00, 0x84});
   PutAddress(bytes, 36, values.mask);
   return bytes;
 }

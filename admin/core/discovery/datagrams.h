@@ -38,7 +38,7 @@ struct DeviceReport {
   MacAddress mac{};
   Octets address{};
   Octets mask{};
-  uint32_t speed = 0;  // 24 bits
+  uint32_t baudRate = 0;  // 24 bits
   uint8_t lineControl = 0;
 };
 
@@ -49,7 +49,7 @@ struct ConfigurationValues {
   MacAddress mac{};
   std::string_view accessCode;  // six ASCII characters
   Octets address{};
-  uint32_t speed = 0;  // only the low 24 bits are sent
+  uint32_t baudRate = 0;  // only the low 24 bits are sent
   uint8_t lineControl = 0;
   Octets mask{};
 };

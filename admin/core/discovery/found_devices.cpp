@@ -11,7 +11,7 @@ std::optional<std::size_t> FoundDeviceList::HandleReport(std::string_view datagr
   device.macText = BytesToHexText(std::string_view(reinterpret_cast<const char*>(report.mac.data()), report.mac.size()), 0);
   device.address = DottedText(report.address);
   device.mask = DottedText(report.mask);
-  device.serialSettings = report.speed << 8 | report.lineControl;
+  device.serialSettings = report.baudRate << 8 | report.lineControl;
   for (std::size_t i = 0; i < rows_.size(); ++i) {
     if (rows_[i].macText == device.macText) {
       rows_[i] = std::move(device);

@@ -14,9 +14,9 @@ struct FoundDevice {
   std::string macText;  // BytesToHexText of the six MAC bytes: 18 characters, ends in a space
   std::string address;  // dotted
   std::string mask;     // dotted
-  uint32_t serialSettings = 0;  // speed << 8 | line-control byte
+  uint32_t serialSettings = 0;  // baud rate << 8 | line-control byte
 
-  uint32_t Speed() const { return serialSettings >> 8; }
+  uint32_t BaudRate() const { return serialSettings >> 8; }
   uint8_t LineControl() const { return static_cast<uint8_t>(serialSettings & 0xFF); }
 };
 

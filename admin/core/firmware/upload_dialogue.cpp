@@ -91,7 +91,7 @@ bool UploadDialogue::Exchange(std::string_view command, int pTime, size_t countB
 }
 
 void UploadDialogue::Open(const UploadConnection& connection, int32_t baudRate) {
-  if (connection.overTcp) {
+  if (connection.linkKind == settings_ini::LinkKind::Tcp) {
     link_.OpenLanPort(connection.host, connection.tcpPort);
     link_.setBitRate(baudRate);
   } else {

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "admin/core/firmware/upload_link.h"
+#include "formats/link_kind.h"
 #include "formats/settings_ini.h"
 
 namespace admin::firmware {
@@ -30,7 +31,7 @@ inline constexpr int kQuietSpellMs = 400;
 // Where the display is, as the main window's connection fields give it; texts already
 // in the ANSI code page.
 struct UploadConnection {
-  bool overTcp = false;
+  settings_ini::LinkKind linkKind = settings_ini::LinkKind::Serial;
   std::string comPortName;  // passed on unchanged: "COM1", "\\.\COM1" or a path
   std::string host;
   int32_t tcpPort = 20108;

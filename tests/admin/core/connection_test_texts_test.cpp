@@ -9,66 +9,67 @@
 using admin::LogColor;
 using admin::LogEntry;
 using admin::SendErrorText;
+using settings_ini::LinkKind;
 
 // Every row of the error table, character for character. The "СОМ" of these texts is
 // Cyrillic (U+0421 U+041E U+041C); the Latin "COM" must not appear.
 TEST(SendErrorText, EveryRowOfTheTable) {
   struct Case {
     int32_t res;
-    bool serial;
+    settings_ini::LinkKind linkKind;
     const char* text;
   } cases[] = {
-      {1, true,
+      {1, settings_ini::LinkKind::Serial,
        "Индикатор:5; Ошибка_1: Не возможно открыть СОМ-порт. Убедитесь в правильности имени СОМ порта, "
        "возможно, он занят другим приложением."},
-      {1, false,
+      {1, settings_ini::LinkKind::Tcp,
        "Индикатор: 5; Ошибка_1: Не возможно установить соединение.\r\n"
        "1. Проверьте правильность указания IP-адреса и TCP-порта.\r\n"
        "2. Ethernet-переходник весов должен работать в режиме: TCP-Server.\r\n"
        "3. Возможно, блокирует соединение Брандмауэр(Firewall)."},
-      {3, true,
+      {3, settings_ini::LinkKind::Serial,
        "Индикатор: 5; Ошибка_3: Нет ответа от весов.\r\n"
        "1. Проверьте правильность выбора типа весов, СОМ-порта и скорость СОМ-порта.\r\n"
        "2. Некоторые весы не передают вес, если он меньше ли равен НУЛЮ.\r\n"
        "3. На некоторых весах нужно настроить специальные параметры, чтоб узнать как настроить нажмите кнопку "
        "\"Что нужно настроить в весах\"."},
-      {3, false,
+      {3, settings_ini::LinkKind::Tcp,
        "Индикатор: 5; Ошибка_3: Нет ответа от весов.\r\n"
        "1. Проверьте правильность выбора типа весов.\r\n"
        "2. Некоторые весы не передают вес, если он менше ли равен НУЛЮ.\r\n"
        "3. На Ethernet-переходнике весов должны быть настроены параметры СОМ-порта соответствующие типу весов.\r\n"
        "4. На некоторых весах нужно настроить специальные параметры, чтоб узнать как настроить нажмите кнопку "
        "\"Что нужно настроить в весах\"."},
-      {4, true, "Индикатор5; Ошибка_4: Ошибка в формате цены."},
-      {4, false, "Индикатор5; Ошибка_4: Ошибка в формате цены."},
-      {5, true, "Индикатор: 5; Ошибка_5: Текущий тип весов не поддерживает этой команды."},
-      {5, false, "Индикатор: 5; Ошибка_5: Текущий тип весов не поддерживает этой команды."},
-      {7, false, "Индикатор: 5; Ошибка_7: На весах ПЕРЕГРУЗ."},
-      {8, true, "Индикатор: 5; Ошибка_8"},
-      {8, false, "Индикатор: 5; Ошибка_8"},
-      {-2, true, "Индикатор: 5; Ошибка_-2"},
-      {0, true, ""},
+      {4, settings_ini::LinkKind::Serial, "Индикатор5; Ошибка_4: Ошибка в формате цены."},
+      {4, settings_ini::LinkKind::Tcp, "Индикатор5; Ошибка_4: Ошибка в формате цены."},
+      {5, settings_ini::LinkKind::Serial, "Индикатор: 5; Ошибка_5: Текущий тип весов не поддерживает этой команды."},
+      {5, settings_ini::LinkKind::Tcp, "Индикатор: 5; Ошибка_5: Текущий тип весов не поддерживает этой команды."},
+      {7, settings_ini::LinkKind::Tcp, "Индикатор: 5; Ошибка_7: На весах ПЕРЕГРУЗ."},
+      {8, settings_ini::LinkKind::Serial, "Индикатор: 5; Ошибка_8"},
+      {8, settings_ini::LinkKind::Tcp, "Индикатор: 5; Ошибка_8"},
+      {-2, settings_ini::LinkKind::Serial, "Индикатор: 5; Ошибка_-2"},
+      {0, settings_ini::LinkKind::Serial, ""},
   };
   for (const auto& c : cases) {
-    const std::string text = SendErrorText(c.res, 5, c.serial);
-    EXPECT_EQ(text, c.text) << c.res << (c.serial ? " serial" : " network");
+    const std::string text = SendErrorText(c.res, 5, c.linkKind);
+    EXPECT_EQ(text, c.text) << c.res << (c.linkKind == settings_ini::LinkKind::Serial ? " serial" : " network");
     EXPECT_EQ(text.find("COM"), std::string::npos);
   }
-  EXPECT_EQ(SendErrorText(1, -40, true).substr(0, std::string("Индикатор:-40;").size()), "Индикатор:-40;");
+  EXPECT_EQ(SendErrorText(1, -40, settings_ini::LinkKind::Serial).substr(0, std::string("Индикатор:-40;").size()), "Индикатор:-40;");
 }
 
 TEST(SendOutcome, GreyStampThenGreenOrRed) {
-  EXPECT_EQ(admin::SendOutcomeEntries("01.02.2024 10:11:12", 0, 3, true),
+  EXPECT_EQ(admin::SendOutcomeEntries("01.02.2024 10:11:12", 0, 3, settings_ini::LinkKind::Serial),
             (std::vector<LogEntry>{{"01.02.2024 10:11:12", LogColor::Grey},
                                    {" Строка отправлена на Индикатор.", LogColor::Green}}));
-  EXPECT_EQ(admin::SendOutcomeEntries("t", 8, 3, false),
+  EXPECT_EQ(admin::SendOutcomeEntries("t", 8, 3, settings_ini::LinkKind::Tcp),
             (std::vector<LogEntry>{{"t", LogColor::Grey}, {"Индикатор: 3; Ошибка_8", LogColor::Red}}));
   // The system's reason follows an error as a red entry of its own; a success has none.
-  EXPECT_EQ(admin::SendOutcomeEntries("t", 1, 3, false, "Connection refused"),
+  EXPECT_EQ(admin::SendOutcomeEntries("t", 1, 3, settings_ini::LinkKind::Tcp, "Connection refused"),
             (std::vector<LogEntry>{{"t", LogColor::Grey},
-                                   {admin::SendErrorText(1, 3, false), LogColor::Red},
+                                   {admin::SendErrorText(1, 3, settings_ini::LinkKind::Tcp), LogColor::Red},
                                    {"Connection refused", LogColor::Red}}));
-  EXPECT_EQ(admin::SendOutcomeEntries("t", 0, 3, false, "stale").size(), 2u);
+  EXPECT_EQ(admin::SendOutcomeEntries("t", 0, 3, settings_ini::LinkKind::Tcp, "stale").size(), 2u);
 }
 
 // Who holds a busy device, only when the probe found it busy for the reason the driver gave.

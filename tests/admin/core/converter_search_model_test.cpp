@@ -152,7 +152,7 @@ TEST_F(SearchModelTest, NothingTouchesTheNetworkUntilShown) {
   EXPECT_EQ(endpoint_.opened, 0);
   EXPECT_TRUE(endpoint_.sent.empty());
   const auto& f = model_->Fields();
-  EXPECT_EQ(f.speed, "4800");
+  EXPECT_EQ(f.baudRate, "4800");
   EXPECT_EQ(f.framing.parityIndex, 0);
   EXPECT_EQ(f.framing.dataBitsIndex, 3);
   EXPECT_EQ(f.framing.stopBitsIndex, 0);
@@ -175,7 +175,7 @@ TEST_F(SearchModelTest, ShowingListsOwnAddressesAndSearchesWithItsPause) {
   EXPECT_EQ(m.Found().Rows()[1].address, "192.168.77.5");
   // Reports fill no field.
   EXPECT_EQ(m.Fields().address, "");
-  EXPECT_EQ(m.Fields().speed, "4800");
+  EXPECT_EQ(m.Fields().baudRate, "4800");
 
   // Shown again: the list and both fields start empty, and the search runs again.
   m.ChooseParity(2);
@@ -220,7 +220,7 @@ TEST_F(SearchModelTest, ChoosingARowFillsTheFieldsAndLaterReportsOnlyTheList) {
     const auto& f = m.Fields();
     EXPECT_EQ(f.address, discovery::DottedText(c.address)) << row;
     EXPECT_EQ(f.mask, discovery::DottedText(c.mask)) << row;
-    EXPECT_EQ(f.speed, c.speedText) << row;
+    EXPECT_EQ(f.baudRate, c.speedText) << row;
     EXPECT_EQ(f.framing.parityIndex, c.parity) << row;
     EXPECT_EQ(f.framing.dataBitsIndex, c.dataBits) << row;
     EXPECT_EQ(f.framing.stopBitsIndex, c.stopBits) << row;
@@ -241,10 +241,10 @@ TEST_F(SearchModelTest, ChoosingARowFillsTheFieldsAndLaterReportsOnlyTheList) {
   EXPECT_EQ(m.Found().Rows()[3].address, "172.16.5.5");
   EXPECT_EQ(m.Found().Rows()[0].address, "10.250.0.32");
   EXPECT_EQ(m.Fields().address, "10.250.0.50");
-  EXPECT_EQ(m.Fields().speed, "9600");
+  EXPECT_EQ(m.Fields().baudRate, "9600");
   m.ListClicked();
   EXPECT_EQ(m.Fields().address, "172.16.5.5");
-  EXPECT_EQ(m.Fields().speed, "1200");
+  EXPECT_EQ(m.Fields().baudRate, "1200");
   EXPECT_EQ(m.Fields().framing.parityIndex, 4);
   EXPECT_EQ(m.Fields().framing.dataBitsIndex, 2);
 
@@ -260,7 +260,7 @@ TEST_F(SearchModelTest, ASettingIsSentAndFollowedByOneSearch3000MsLater) {
   m.RowChanged(0);
   m.EditAddress("10.250.0.070");
   m.EditMask("255.255.0.0");
-  m.EditSpeed("19200");
+  m.EditBaudRate("19200");
   m.ChooseParity(1);  // ODD
   m.ApplyConverterSettings();
   // The fields read back as they were sent.
@@ -316,7 +316,7 @@ TEST_F(SearchModelTest, RefusedSettingsSendNothing) {
     m.SetChosenRow(c.rowChosen ? 0 : -1);
     m.EditAddress(c.address);
     m.EditMask("255.255.255.0");
-    m.EditSpeed(c.speed);
+    m.EditBaudRate(c.speed);
     boxes_.shown.clear();
     const int focused = view_->addressFocused;
     m.ApplyConverterSettings();
@@ -353,7 +353,7 @@ TEST_F(SearchModelTest, ClearingEmptiesTheListAndFieldsButKeepsTheSerialBoxes) {
   auto& m = ShownWith({kReportA});
   m.SetChosenRow(0);
   m.ListClicked();
-  m.EditSpeed("2400");
+  m.EditBaudRate("2400");
   m.ChooseParity(2);
   m.ChooseDataBits(2);
   m.ChooseStopBits(1);
@@ -362,7 +362,7 @@ TEST_F(SearchModelTest, ClearingEmptiesTheListAndFieldsButKeepsTheSerialBoxes) {
   EXPECT_EQ(m.ChosenRow(), -1);
   EXPECT_EQ(m.Fields().address, "");
   EXPECT_EQ(m.Fields().mask, "");
-  EXPECT_EQ(m.Fields().speed, "2400");
+  EXPECT_EQ(m.Fields().baudRate, "2400");
   EXPECT_EQ(m.Fields().framing.parityIndex, 2);
   EXPECT_EQ(m.Fields().framing.dataBitsIndex, 2);
   EXPECT_EQ(m.Fields().framing.stopBitsIndex, 1);

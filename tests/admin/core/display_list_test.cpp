@@ -37,8 +37,8 @@ EditorFields FieldsOf(const TVesInfo& r) {
   f.comPortName = r.fComPortName;
   f.host = r.fHost;
   f.modelIndex = r.fType;
-  f.leaveConnect = r.fLeaveConnect != 0;
-  f.isComPort = r.fIsComPort != 0;
+  f.keepConnection = r.fLeaveConnect != 0;
+  f.linkKind = admin::LinkKindOf(r);
   f.numText = std::to_string(r.fNum);
   f.baudRateText = std::to_string(r.fComBaudRate);
   f.tcpPortText = std::to_string(r.fTCPPort);
@@ -199,8 +199,8 @@ TEST(DisplayListApply, CopiesTheControlsInOrderAndStopsAtABadNumber) {
 
   f.comPortName = "/dev/ttyS3";
   f.host = "10.0.0.5";
-  f.leaveConnect = true;
-  f.isComPort = false;
+  f.keepConnection = true;
+  f.linkKind = settings_ini::LinkKind::Tcp;
   f.numText = "";          // empty: the number stays
   f.baudRateText = "96x";  // refused here: what follows keeps its old value
   f.tcpPortText = "4001";
@@ -253,7 +253,7 @@ TEST(DisplayListStore, WritesKeysInOrderAndErasesTheRestUpToOneHundred) {
   list.Add();
   EditorFields f = FieldsOf(list.Record(1));
   f.host = "Касса";
-  f.isComPort = false;
+  f.linkKind = settings_ini::LinkKind::Tcp;
   list.Apply(1, f);
 
   const std::string untouched =

@@ -267,7 +267,7 @@ TEST_F(FirmwareModelTest, FastUploadThroughAConverterUsesTheHostAndPortFields) {
       "converter-sim", {"--port", "0", "--baud", std::to_string(kDisplaySpeed), "--log", simDir.File("converter.log"),
                         "--flash-dump", simDir.File("flash.bin")});
   ASSERT_TRUE(converter.Started());
-  fields_.ethernet = true;
+  fields_.linkKind = settings_ini::LinkKind::Tcp;
   fields_.host = "127.0.0.1";
   fields_.tcpPort = std::to_string(converter.Port());
   fields_.baudRate = std::to_string(kDisplaySpeed);
@@ -323,19 +323,19 @@ TEST_F(FirmwareModelTest, FailingStepShowsItsMessageAndRestoresTheWindow) {
 
 TEST_F(FirmwareModelTest, NumberThatDoesNotConvertShowsTheErrorBoxAndRestoresTheWindow) {
   struct Case {
-    bool ethernet;
+    settings_ini::LinkKind linkKind;
     const char* baudRate;
     const char* tcpPort;
     const char* refused;
   } cases[] = {
-      {false, "96OO", "x", "96OO"},      // a serial port: the port field is not read
-      {true, "4800", "2O108", "2O108"},  // over TCP the port comes first
-      {true, "", "20108", ""},
+      {settings_ini::LinkKind::Serial, "96OO", "x", "96OO"},   // a serial port: the port field is not read
+      {settings_ini::LinkKind::Tcp, "4800", "2O108", "2O108"},  // over TCP the port comes first
+      {settings_ini::LinkKind::Tcp, "", "20108", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.refused);
     TempDir linkDir;
-    fields_ = {c.ethernet, linkDir.File("no-port"), c.baudRate, "127.0.0.1", c.tcpPort};
+    fields_ = {c.linkKind, linkDir.File("no-port"), c.baudRate, "127.0.0.1", c.tcpPort};
     auto& m = Shown();
     Pick(WriteFirmware("fw.hex", firmware_.hexText));
     boxes_.shown.clear();

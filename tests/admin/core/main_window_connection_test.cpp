@@ -178,7 +178,7 @@ TEST_F(ConnectionModelTest, TheWordingFollowsTheConnectionKindOfTheSend) {
   WriteSettings("[VORLANCD0]\r\nfNum=5\r\nfIsComPort=0\r\nfHost=127.0.0.1\r\nfTCPPort=" +
                 std::to_string(testing_support::RefusedPort()) + "\r\nfComPortName=/dev/vorlan-missing\r\n");
   auto& m = Shown();
-  m.ChooseSerialConnection(true);
+  m.ChooseLinkKind(settings_ini::LinkKind::Serial);
   m.SendTypedText("x");
   ASSERT_EQ(m.Log().size(), 3u);
   EXPECT_EQ(m.Log()[1].text.rfind("Индикатор:5; Ошибка_1: Не возможно открыть СОМ-порт.", 0), 0u) << m.Log()[1].text;

@@ -40,8 +40,8 @@ TEST_F(EditorModelTest, MissingFileShowsTheRedHintAndTheFirstAddIsNumberOne) {
   EXPECT_EQ(f.tcpPortText, "20108");
   EXPECT_EQ(f.comPortName, "COM1");
   EXPECT_EQ(f.host, "192.168.0.200");
-  EXPECT_TRUE(f.leaveConnect);
-  EXPECT_TRUE(f.isComPort);
+  EXPECT_TRUE(f.keepConnection);
+  EXPECT_EQ(f.linkKind, settings_ini::LinkKind::Serial);
   EXPECT_TRUE(f.wrapByLines);
   EXPECT_EQ(f.modelIndex, 0);
   EXPECT_TRUE(m.SerialFieldsEnabled());
@@ -113,7 +113,7 @@ TEST_F(EditorModelTest, OneHundredAndOneSectionsLoadAndAddDoesNothing) {
 TEST_F(EditorModelTest, SerialFlagTwoShowsTheSerialPortAndBecomesOneWhenApplied) {
   WriteSettings(Section(0, 1, "fIsComPort=2\r\n"));
   auto& m = Shown();
-  EXPECT_TRUE(m.Editor().isComPort);
+  EXPECT_EQ(m.Editor().linkKind, settings_ini::LinkKind::Serial);
   EXPECT_TRUE(m.SerialFieldsEnabled());
   m.SaveSettings();  // applied by the save itself
   EXPECT_NE(ReadSettings().find("fIsComPort=1\r\n"), std::string::npos) << ReadSettings();
@@ -130,7 +130,7 @@ TEST_F(EditorModelTest, EveryFieldIsAppliedAtOnce) {
   } cases[] = {
       {"number", [](M& m) { m.EditNumber("42"); }, [](const admin::TVesInfo& r) { return r.fNum == 42; }},
       {"model", [](M& m) { m.ChooseModel(0); }, [](const admin::TVesInfo& r) { return r.fType == 0; }},
-      {"Ethernet", [](M& m) { m.ChooseSerialConnection(false); },
+      {"Ethernet", [](M& m) { m.ChooseLinkKind(settings_ini::LinkKind::Tcp); },
        [](const admin::TVesInfo& r) { return r.fIsComPort == 0; }},
       {"serial port", [](M& m) { m.EditSerialPort("\\\\.\\COM3"); },
        [](const admin::TVesInfo& r) { return r.fComPortName == "\\\\.\\COM3"; }},
@@ -152,10 +152,10 @@ TEST_F(EditorModelTest, EveryFieldIsAppliedAtOnce) {
   // The Ethernet choice switches the fields.
   auto& m = Shown();
   const int before = view_->connectionKindShown;
-  m.ChooseSerialConnection(false);
+  m.ChooseLinkKind(settings_ini::LinkKind::Tcp);
   EXPECT_FALSE(m.SerialFieldsEnabled());
   EXPECT_EQ(view_->connectionKindShown, before + 1);
-  EXPECT_TRUE(m.ConnectionFields().ethernet);
+  EXPECT_EQ(m.ConnectionFields().linkKind, settings_ini::LinkKind::Tcp);
 }
 
 TEST_F(EditorModelTest, RemovalKeepsTheOtherNumbersAndTheSaveErasesTheLastSection) {
@@ -359,15 +359,15 @@ TEST_F(EditorModelTest, ConnectionFieldsForTheUpload) {
   WriteSettings(Section(0, 1, "fComBaudRate=19200\r\nfHost=10.0.0.7\r\nfTCPPort=20110\r\n"));
   auto& m = Shown();
   admin::ConnectionFieldTexts f = m.ConnectionFields();
-  EXPECT_FALSE(f.ethernet);
+  EXPECT_EQ(f.linkKind, settings_ini::LinkKind::Serial);
   EXPECT_EQ(f.comPortName, "/dev/vorlan-missing");
   EXPECT_EQ(f.baudRate, "19200");
   EXPECT_EQ(f.host, "10.0.0.7");
   EXPECT_EQ(f.tcpPort, "20110");
-  m.ChooseSerialConnection(false);
+  m.ChooseLinkKind(settings_ini::LinkKind::Tcp);
   m.EditTcpPort("2O108");  // typed, not converted until the upload starts
   f = m.ConnectionFields();
-  EXPECT_TRUE(f.ethernet);
+  EXPECT_EQ(f.linkKind, settings_ini::LinkKind::Tcp);
   EXPECT_EQ(f.tcpPort, "2O108");
 }
 

@@ -92,12 +92,12 @@ class RecordingMainWindow : public admin::MainWindowView {
     const admin::EditorFields f = model->Editor();
     model->EditNumber(f.numText);
     model->ChooseModel(f.modelIndex);
-    model->ChooseSerialConnection(f.isComPort);
+    model->ChooseLinkKind(f.linkKind);
     model->EditSerialPort(f.comPortName);
     model->EditHost(f.host);
     model->EditBaudRate(f.baudRateText);
     model->EditTcpPort(f.tcpPortText);
-    model->SetKeepConnection(f.leaveConnect);
+    model->SetKeepConnection(f.keepConnection);
     model->ChooseWrapByLines(f.wrapByLines);
   }
   void ShowConnectionKind() override { ++connectionKindShown; }

@@ -131,9 +131,9 @@ struct Session {
     hooks.nowMs = [this] { return static_cast<int64_t>(link.now); };
     return fw::UploadDialogue(link, std::move(hooks));
   }
-  fw::UploadResult Upload(const std::string& image, bool overTcp = false) {
+  fw::UploadResult Upload(const std::string& image, settings_ini::LinkKind linkKind = settings_ini::LinkKind::Serial) {
     fw::UploadConnection c;
-    c.overTcp = overTcp;
+    c.linkKind = linkKind;
     c.comPortName = "\\\\.\\COM3";
     c.host = "10.0.0.5";
     c.tcpPort = 4001;
@@ -162,7 +162,7 @@ std::vector<std::pair<int, std::string>> Trickle() {
   return bytes;
 }
 
-TEST(UploadReadComPort, PollsEvery100msUntilTheBytesArriveOrItsTimeIsUp) {
+TEST(UploadReadComPort, PollsEvery100msUntilTheBytesArriveStopComingOrTimeRunsOut) {
   struct Case {
     const char* name;
     int pTime;
@@ -220,7 +220,7 @@ TEST(UploadDialogue, SerialUploadSendsTheDialogueInOrder) {
 TEST(UploadDialogue, OverTcpNoParityIsSetInEitherOpening) {
   Session run;
   run.fast = [](int) { return true; };
-  ASSERT_TRUE(run.Upload(SparseImage(), true).succeeded);
+  ASSERT_TRUE(run.Upload(SparseImage(), settings_ini::LinkKind::Tcp).succeeded);
   std::vector<std::string> setup;
   for (const auto& c : run.link.calls)
     if (c.rfind("open", 0) == 0 || c.rfind("bitrate", 0) == 0 || c.rfind("parity", 0) == 0) setup.push_back(c);

@@ -65,7 +65,7 @@ fw::UploadConnection Serial(const std::string& name) {
 
 fw::UploadConnection Tcp(int port) {
   fw::UploadConnection c;
-  c.overTcp = true;
+  c.linkKind = settings_ini::LinkKind::Tcp;
   c.host = "127.0.0.1";
   c.tcpPort = port;
   c.baudRate = kDisplaySpeed;

@@ -7,14 +7,14 @@
 #include "driver/core/result_codes.h"
 
 using driver::core::CDisplayTable;
-using driver::link::LinkKind;
+using settings_ini::LinkKind;
 
 namespace {
 constexpr const char* kDevA = "/nonexistent/displayA";
 constexpr const char* kDevB = "/nonexistent/displayB";
 
 int32_t AddSerial(CDisplayTable& t, const char* dev, const char* number, int32_t model = 0) {
-  return t.Add(dev, 4800, model, LinkKind::Serial, number, false);
+  return t.Add(dev, 4800, model, settings_ini::LinkKind::Serial, number, false);
 }
 }  // namespace
 
@@ -99,7 +99,7 @@ TEST(DisplayTable, RefusesNamesLongerThanTheFieldBeforeRemovingAnything) {
     EXPECT_NE(t.Find("5"), nullptr);
   }
   CDisplayTable t;
-  EXPECT_EQ(t.Add(nullptr, 4800, 0, LinkKind::Serial, "5", false), driver::core::kPortFailed);
+  EXPECT_EQ(t.Add(nullptr, 4800, 0, settings_ini::LinkKind::Serial, "5", false), driver::core::kPortFailed);
   EXPECT_EQ(t.Count(), 0u);
 }
 

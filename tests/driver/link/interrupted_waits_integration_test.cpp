@@ -14,7 +14,7 @@
 using driver::core::CDisplayTable;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
-using driver::link::LinkKind;
+using settings_ini::LinkKind;
 
 namespace {
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
@@ -26,7 +26,7 @@ TEST(InterruptedDriverWaits, AConnectToASilentConverterEndsAfterThreeSeconds) {
   CDisplayTable table;
   testing_support::SignalStorm storm(250, 40);
   const auto t0 = Clock::now();
-  EXPECT_EQ(table.Add("127.0.0.1", converter.Port(), 0, LinkKind::Tcp, "5", false), driver::core::kPortFailed);
+  EXPECT_EQ(table.Add("127.0.0.1", converter.Port(), 0, settings_ini::LinkKind::Tcp, "5", false), driver::core::kPortFailed);
   const auto took = Clock::now() - t0;
   EXPECT_GT(storm.Ticks(), 5);
   EXPECT_GE(took, 2900ms);
@@ -36,7 +36,7 @@ TEST(InterruptedDriverWaits, AConnectToASilentConverterEndsAfterThreeSeconds) {
 TEST(InterruptedDriverWaits, ATextToAConverterThatStoppedReadingEndsAfterOneSecond) {
   testing_support::NonReadingConverter converter;
   CDisplayTable table;
-  ASSERT_EQ(table.Add("127.0.0.1", converter.Port(), 0, LinkKind::Tcp, "5", true), driver::core::kDone);
+  ASSERT_EQ(table.Add("127.0.0.1", converter.Port(), 0, settings_ini::LinkKind::Tcp, "5", true), driver::core::kDone);
   ASSERT_TRUE(converter.Accept());
   // Every kept text waits a moment for a reset: small buffers fill in a few hundred texts.
   ASSERT_TRUE(testing_support::ShrinkSendBufferOfSocketConnectedTo(converter.Port()));

@@ -21,7 +21,7 @@ using testing_support::ConnectionEnd;
 using testing_support::DriverModule;
 using testing_support::EndingConverter;
 using testing_support::OneLineFrame;
-using driver::link::LinkKind;
+using settings_ini::LinkKind;
 
 namespace {
 
@@ -99,7 +99,7 @@ TEST(KeptTcpLinkGone, AConverterThatRestartedAndIsNotBackAnswersOne) {
   if (!testing_support::CanForgetConnections()) GTEST_SKIP() << "forgetting a connection needs CAP_NET_ADMIN";
   EndingConverter converter;
   driver::core::CDisplayTable table;
-  ASSERT_EQ(table.Add("127.0.0.1", converter.Port(), 0, LinkKind::Tcp, "5", true), driver::core::kDone);
+  ASSERT_EQ(table.Add("127.0.0.1", converter.Port(), 0, settings_ini::LinkKind::Tcp, "5", true), driver::core::kDone);
   ASSERT_TRUE(converter.Accept());
   ASSERT_TRUE(converter.End(ConnectionEnd::Forget));
   converter.StopListening();

@@ -18,7 +18,7 @@
 using driver::core::CDisplayTable;
 using driver::core::kDone;
 using testing_support::PseudoTerminal;
-using driver::link::LinkKind;
+using settings_ini::LinkKind;
 
 namespace {
 
@@ -47,7 +47,7 @@ TEST_P(LineSettings, AreWrittenOncePerOpen) {
                                    "\nfComBaudRate=19200\nfLeaveConnect=" + (c.keepConnection ? "1" : "0") + "\n");
     ASSERT_TRUE(table.LoadFrom(dir.File("settings.ini")));
   } else {
-    ASSERT_EQ(table.Add(pty.SlavePath().c_str(), 19200, 0, LinkKind::Serial, "5", c.keepConnection), kDone);
+    ASSERT_EQ(table.Add(pty.SlavePath().c_str(), 19200, 0, settings_ini::LinkKind::Serial, "5", c.keepConnection), kDone);
   }
   for (int i = 0; i < c.texts; ++i) {
     ASSERT_EQ(table.Send("5", "x"), kDone);
@@ -82,7 +82,7 @@ TEST(SerialDisplay, ADeviceThatRefusesTheLineIsLeftFreeAfterOneWrite) {
   PseudoTerminal pty;
   CDisplayTable table;
   const uint64_t before = platform::SerialSettingsWrites();
-  EXPECT_EQ(table.Add(pty.SlavePath().c_str(), -5, 0, LinkKind::Serial, "5", true), driver::core::kPortFailed);
+  EXPECT_EQ(table.Add(pty.SlavePath().c_str(), -5, 0, settings_ini::LinkKind::Serial, "5", true), driver::core::kPortFailed);
   EXPECT_LE(platform::SerialSettingsWrites() - before, kWritesPerOpen);
   EXPECT_NE(table.LastFailure("5"), "");
   EXPECT_NE(platform::SerialDevice::Open(pty.SlavePath()), nullptr) << "free again";

@@ -18,7 +18,7 @@
 
 using driver::core::CDisplayTable;
 using testing_support::PseudoTerminal;
-using driver::link::LinkKind;
+using settings_ini::LinkKind;
 
 namespace {
 std::string Ansi(const std::string& utf8) { return platform::ansi::FromUtf8(utf8); }
@@ -38,7 +38,7 @@ TEST_P(Layout, ShowsTheTwoRows) {
   const LayoutCase& c = GetParam();
   PseudoTerminal pty;
   CDisplayTable table;
-  ASSERT_EQ(table.Add(pty.SlavePath().c_str(), 4800, 0, LinkKind::Serial, "5", false), driver::core::kDone);
+  ASSERT_EQ(table.Add(pty.SlavePath().c_str(), 4800, 0, settings_ini::LinkKind::Serial, "5", false), driver::core::kDone);
   ASSERT_EQ(table.Send("5", Ansi(c.text).c_str()), driver::core::kDone);
   std::string expected = Ansi(c.row1) + Ansi(c.row2);
   ASSERT_EQ(expected.size(), 40u) << "a broken case";
@@ -76,7 +76,7 @@ TEST(SerialDisplay, LineIsSetToTheConfiguredSpeedWithOneStopBit) {
   for (int32_t baud : {4800, 9600, 19200}) {
     PseudoTerminal pty;
     CDisplayTable table;
-    ASSERT_EQ(table.Add(pty.SlavePath().c_str(), baud, 0, LinkKind::Serial, "1", true), driver::core::kDone);
+    ASSERT_EQ(table.Add(pty.SlavePath().c_str(), baud, 0, settings_ini::LinkKind::Serial, "1", true), driver::core::kDone);
     ASSERT_EQ(table.Send("1", "x"), driver::core::kDone);
     termios seen = pty.LineSettings();
     speed_t expected = baud == 4800 ? B4800 : baud == 9600 ? B9600 : B19200;
@@ -90,7 +90,7 @@ TEST(SerialDisplay, LineIsSetToTheConfiguredSpeedWithOneStopBit) {
 TEST(SerialDisplay, WithoutKeepConnectionThePortIsFreeBetweenTexts) {
   PseudoTerminal pty;
   CDisplayTable table;
-  ASSERT_EQ(table.Add(pty.SlavePath().c_str(), 4800, 0, LinkKind::Serial, "1", false), driver::core::kDone);
+  ASSERT_EQ(table.Add(pty.SlavePath().c_str(), 4800, 0, settings_ini::LinkKind::Serial, "1", false), driver::core::kDone);
   EXPECT_NE(platform::SerialDevice::Open(pty.SlavePath()), nullptr) << "closed again after the test open";
   ASSERT_EQ(table.Send("1", "x"), driver::core::kDone);
   EXPECT_NE(platform::SerialDevice::Open(pty.SlavePath()), nullptr) << "closed again after the text";
@@ -99,8 +99,8 @@ TEST(SerialDisplay, WithoutKeepConnectionThePortIsFreeBetweenTexts) {
 TEST(SerialDisplay, AKeptDeviceIsRefusedToASecondTable) {
   PseudoTerminal pty;
   CDisplayTable first, second;
-  ASSERT_EQ(first.Add(pty.SlavePath().c_str(), 4800, 0, LinkKind::Serial, "1", true), driver::core::kDone);
-  EXPECT_EQ(second.Add(pty.SlavePath().c_str(), 4800, 0, LinkKind::Serial, "1", true), driver::core::kPortFailed);
+  ASSERT_EQ(first.Add(pty.SlavePath().c_str(), 4800, 0, settings_ini::LinkKind::Serial, "1", true), driver::core::kDone);
+  EXPECT_EQ(second.Add(pty.SlavePath().c_str(), 4800, 0, settings_ini::LinkKind::Serial, "1", true), driver::core::kPortFailed);
   EXPECT_EQ(second.Send("1", "x"), driver::core::kPortFailed);
   EXPECT_EQ(second.LastFailure("1"), "Device or resource busy");
   EXPECT_EQ(first.LastFailure("1"), "");
@@ -113,7 +113,7 @@ TEST(SerialDisplay, AFileIsNoDeviceAndStaysFree) {
   testing_support::TempDir dir;
   testing_support::WriteFile(dir.File("plain"), "");
   CDisplayTable table;
-  EXPECT_EQ(table.Add(dir.File("plain").c_str(), 4800, 0, LinkKind::Serial, "1", true), driver::core::kPortFailed);
+  EXPECT_EQ(table.Add(dir.File("plain").c_str(), 4800, 0, settings_ini::LinkKind::Serial, "1", true), driver::core::kPortFailed);
   EXPECT_EQ(table.Send("1", "x"), driver::core::kPortFailed);
   EXPECT_EQ(table.LastFailure("1"), "Inappropriate ioctl for device");
   int fd = open(dir.File("plain").c_str(), O_RDONLY);
@@ -125,7 +125,7 @@ TEST(SerialDisplay, AFileIsNoDeviceAndStaysFree) {
 TEST(SerialDisplay, AMissingDeviceAnswersOneEveryTime) {
   testing_support::TempDir dir;
   CDisplayTable table;
-  EXPECT_EQ(table.Add(dir.File("ttyGone").c_str(), 4800, 0, LinkKind::Serial, "3", false), driver::core::kPortFailed);
+  EXPECT_EQ(table.Add(dir.File("ttyGone").c_str(), 4800, 0, settings_ini::LinkKind::Serial, "3", false), driver::core::kPortFailed);
   EXPECT_EQ(table.LastFailure("3"), "No such file or directory");
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(table.Send("3", "x"), driver::core::kPortFailed);
@@ -141,7 +141,7 @@ TEST(SerialDisplay, UnpluggedKeptDeviceLosesOneTextThenFailsUntilItIsBack) {
   auto first = std::make_unique<PseudoTerminal>();
   std::filesystem::create_symlink(first->SlavePath(), link);
   CDisplayTable table;
-  ASSERT_EQ(table.Add(link.c_str(), 9600, 0, LinkKind::Serial, "5", true), driver::core::kDone);
+  ASSERT_EQ(table.Add(link.c_str(), 9600, 0, settings_ini::LinkKind::Serial, "5", true), driver::core::kDone);
   ASSERT_EQ(table.Send("5", "before"), driver::core::kDone);
   EXPECT_EQ(first->Read(40).size(), 40u);
 
@@ -171,7 +171,7 @@ TEST(SerialDisplay, AStalledDisplayNeverHangsTheCaller) {
   for (const Case& c : cases) {
     PseudoTerminal pty;
     CDisplayTable table;
-    ASSERT_EQ(table.Add(pty.SlavePath().c_str(), c.baud, 0, LinkKind::Serial, "1", true), driver::core::kDone) << c.baud;
+    ASSERT_EQ(table.Add(pty.SlavePath().c_str(), c.baud, 0, settings_ini::LinkKind::Serial, "1", true), driver::core::kDone) << c.baud;
     Clock::duration slow{};
     int32_t r = driver::core::kDone;
     for (const auto start = Clock::now(); Clock::now() - start < std::chrono::seconds(10) && r == driver::core::kDone;) {
@@ -193,7 +193,7 @@ TEST(SerialDisplay, ARefusedLineSettingIsAPortThatDidNotOpen) {
   for (int32_t baud : {0, -9600}) {
     PseudoTerminal pty;
     CDisplayTable table;
-    EXPECT_EQ(table.Add(pty.SlavePath().c_str(), baud, 0, LinkKind::Serial, "1", true), driver::core::kPortFailed) << baud;
+    EXPECT_EQ(table.Add(pty.SlavePath().c_str(), baud, 0, settings_ini::LinkKind::Serial, "1", true), driver::core::kPortFailed) << baud;
     EXPECT_EQ(table.LastFailure("1"), "Invalid argument") << baud;
     EXPECT_EQ(table.Count(), 1u) << baud;
     EXPECT_EQ(table.Send("1", "x"), driver::core::kPortFailed) << baud;

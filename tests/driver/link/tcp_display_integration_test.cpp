@@ -28,7 +28,7 @@ using driver::core::CDisplayTable;
 using testing_support::LoopbackListener;
 using testing_support::ReadSocket;
 using Clock = std::chrono::steady_clock;
-using driver::link::LinkKind;
+using settings_ini::LinkKind;
 
 namespace {
 const std::string kText = "Hello\nworld";
@@ -51,7 +51,7 @@ void RunInside(const testing_support::NetNamespace& ns, const std::string& test)
 TEST(TcpDisplay, EveryTextIsExactlyFortyBytesOnItsOwnConnection) {
   LoopbackListener listener;
   CDisplayTable table;
-  ASSERT_EQ(table.Add("127.0.0.1", listener.Port(), 0, LinkKind::Tcp, "6", false), driver::core::kDone);
+  ASSERT_EQ(table.Add("127.0.0.1", listener.Port(), 0, settings_ini::LinkKind::Tcp, "6", false), driver::core::kDone);
   int probe = listener.Accept();
   ASSERT_GE(probe, 0) << "the add opens the connection once as a test";
   EXPECT_EQ(ReadSocket(probe, 1, 1000), "") << "and closes it without sending";
@@ -68,7 +68,7 @@ TEST(TcpDisplay, EveryTextIsExactlyFortyBytesOnItsOwnConnection) {
 TEST(TcpDisplay, HostNamesResolveFromTheHostsFile) {
   LoopbackListener listener;
   CDisplayTable table;
-  ASSERT_EQ(table.Add("localhost", listener.Port(), 0, LinkKind::Tcp, "6", true), driver::core::kDone);
+  ASSERT_EQ(table.Add("localhost", listener.Port(), 0, settings_ini::LinkKind::Tcp, "6", true), driver::core::kDone);
   int peer = listener.Accept();
   ASSERT_GE(peer, 0);
   ASSERT_EQ(table.Send("localhost", kText.c_str()), driver::core::kDone) << "found by its host too";
@@ -79,7 +79,7 @@ TEST(TcpDisplay, HostNamesResolveFromTheHostsFile) {
 TEST(TcpDisplay, ARefusedConnectionAnswersOneAtOnce) {
   CDisplayTable table;
   auto t0 = Clock::now();
-  EXPECT_EQ(table.Add("127.0.0.1", testing_support::RefusedPort(), 0, LinkKind::Tcp, "6", false), driver::core::kPortFailed);
+  EXPECT_EQ(table.Add("127.0.0.1", testing_support::RefusedPort(), 0, settings_ini::LinkKind::Tcp, "6", false), driver::core::kPortFailed);
   EXPECT_EQ(table.LastFailure("6"), "Connection refused");
   EXPECT_EQ(table.Send("6", "x"), driver::core::kPortFailed);
   EXPECT_EQ(table.LastFailure("6"), "Connection refused");
@@ -90,11 +90,11 @@ TEST(TcpDisplay, BadPortNumbersNeverConnectElsewhere) {
   LoopbackListener listener;
   CDisplayTable table;
   // A port above 65535 would land on another port if it were cut to 16 bits.
-  EXPECT_EQ(table.Add("127.0.0.1", listener.Port() + 65536, 0, LinkKind::Tcp, "6", false), driver::core::kPortFailed);
+  EXPECT_EQ(table.Add("127.0.0.1", listener.Port() + 65536, 0, settings_ini::LinkKind::Tcp, "6", false), driver::core::kPortFailed);
   EXPECT_EQ(table.LastFailure("6"), "Invalid argument");
   EXPECT_EQ(listener.Accept(200), -1);
   // Port 0 or less makes the host a serial device name, which does not open.
-  EXPECT_EQ(table.Add("127.0.0.1", 0, 0, LinkKind::Tcp, "7", false), driver::core::kPortFailed);
+  EXPECT_EQ(table.Add("127.0.0.1", 0, 0, settings_ini::LinkKind::Tcp, "7", false), driver::core::kPortFailed);
   EXPECT_EQ(table.LastFailure("7"), "No such file or directory");
 }
 
@@ -115,7 +115,7 @@ TEST(TcpDisplay, AConverterThatNeverAnswersGivesUpAfterThreeSeconds) {
   }
   CDisplayTable table;
   auto t0 = Clock::now();
-  EXPECT_EQ(table.Add("127.0.0.1", listener.Port(), 0, LinkKind::Tcp, "6", false), driver::core::kPortFailed);
+  EXPECT_EQ(table.Add("127.0.0.1", listener.Port(), 0, settings_ini::LinkKind::Tcp, "6", false), driver::core::kPortFailed);
   double took = SecondsSince(t0);
   EXPECT_EQ(table.LastFailure("6"), "Connection timed out");
   EXPECT_GT(took, 2.5);
@@ -128,7 +128,7 @@ TEST(TcpDisplay, AConverterThatNeverAnswersGivesUpAfterThreeSeconds) {
 TEST(TcpDisplay, ATextCutShortAnswersOneAndTheNextStartsAWholeFrame) {
   testing_support::NonReadingConverter converter;
   CDisplayTable table;
-  ASSERT_EQ(table.Add("127.0.0.1", converter.Port(), 0, LinkKind::Tcp, "6", true), driver::core::kDone);
+  ASSERT_EQ(table.Add("127.0.0.1", converter.Port(), 0, settings_ini::LinkKind::Tcp, "6", true), driver::core::kDone);
   ASSERT_TRUE(converter.Accept());
   // Every kept text waits a moment for a reset: small buffers fill in a few hundred texts.
   ASSERT_TRUE(testing_support::ShrinkSendBufferOfSocketConnectedTo(converter.Port()));
@@ -148,7 +148,7 @@ TEST(TcpDisplay, AnUnresolvableHostAnswersOne) {
   if (const char* marker = std::getenv("VORLANCD_INSIDE_NETNS")) {
     // Inside a namespace with only loopback and an empty resolver configuration.
     CDisplayTable table;
-    EXPECT_EQ(table.Add("no-such-display.invalid", 20108, 0, LinkKind::Tcp, "6", false), driver::core::kPortFailed);
+    EXPECT_EQ(table.Add("no-such-display.invalid", 20108, 0, settings_ini::LinkKind::Tcp, "6", false), driver::core::kPortFailed);
     // No name server is configured, so the resolver asks 127.0.0.1, where none listens.
     EXPECT_EQ(table.LastFailure("6"), "Could not contact DNS servers") << "the resolver's reason";
     EXPECT_EQ(table.Send("6", "x"), driver::core::kPortFailed);
@@ -209,7 +209,7 @@ TEST(TcpDisplay, ANameServerThatNeverAnswersCostsTheConnectBoundOnly) {
     ASSERT_TRUE(server.Bound());
     CDisplayTable table;
     auto t0 = Clock::now();
-    EXPECT_EQ(table.Add("display.shop.example", 20108, 0, LinkKind::Tcp, "6", false), driver::core::kPortFailed);
+    EXPECT_EQ(table.Add("display.shop.example", 20108, 0, settings_ini::LinkKind::Tcp, "6", false), driver::core::kPortFailed);
     const double add = SecondsSince(t0);
     EXPECT_EQ(table.LastFailure("6"), "Timeout while contacting DNS servers");
     t0 = Clock::now();

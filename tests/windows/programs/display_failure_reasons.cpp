@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   driver::core::CDisplayTable table;
-  const auto linkKind = std::atoi(argv[3]) == 1 ? driver::link::LinkKind::Tcp : driver::link::LinkKind::Serial;
+  const auto linkKind = std::atoi(argv[3]) == 1 ? settings_ini::LinkKind::Tcp : settings_ini::LinkKind::Serial;
   const int32_t added = table.Add(argv[1], std::atoi(argv[2]), 0, linkKind, "1", false);
   std::printf("add %d %s\n", added, table.LastFailure("1").c_str());
   const int32_t sent = table.Send("1", "x");

@@ -22,7 +22,7 @@ class ConfigurationTest : public ::testing::Test {
     config_ = ToolConfig::Load(dir_.File("DisplayAdmin.conf"));
     fields_.address = "192.168.0.69";
     fields_.mask = "255.255.255.0";
-    fields_.speed = "9600";
+    fields_.baudRate = "9600";
   }
 
   ConfigurationOutcome Prepare() { return PrepareConfiguration(&mac_, fields_, config_); }
@@ -36,7 +36,7 @@ class ConfigurationTest : public ::testing::Test {
 TEST_F(ConfigurationTest, BuildsTheDatagramForTheChosenRow) {
   fields_.address = "192.168.000.069";
   fields_.mask = "255.255.255.000";
-  fields_.speed = "115200";
+  fields_.baudRate = "115200";
   fields_.framing = Framing{2, 1, 2};  // 7E2
   const ConfigurationOutcome outcome = Prepare();
   ASSERT_EQ(outcome.result, ConfigurationResult::Ready) << outcome.error;
@@ -55,7 +55,7 @@ TEST_F(ConfigurationTest, WithNoRowChosenTheFieldsAreClearedAndNothingIsBuilt) {
   EXPECT_TRUE(outcome.error.empty());
   EXPECT_EQ(fields_.address, "");
   EXPECT_EQ(fields_.mask, "");
-  EXPECT_EQ(fields_.speed, "9600");
+  EXPECT_EQ(fields_.baudRate, "9600");
 }
 
 TEST_F(ConfigurationTest, AddressesAcceptedAndRefused) {
@@ -124,7 +124,7 @@ TEST_F(ConfigurationTest, FailuresStopWhereTheyHappen) {
   for (const Case& c : cases) {
     fields_.address = c.address;
     fields_.mask = c.mask;
-    fields_.speed = c.speed;
+    fields_.baudRate = c.speed;
     const ConfigurationOutcome outcome = Prepare();
     EXPECT_EQ(outcome.result, ConfigurationResult::Failed) << c.what;
     EXPECT_TRUE(outcome.datagram.empty()) << c.what;

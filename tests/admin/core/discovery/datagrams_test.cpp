@@ -73,7 +73,7 @@ TEST(DatagramsTest, ReadsTheValuesOfAReport) {
   EXPECT_EQ(report.mac, (MacAddress{0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E}));
   EXPECT_EQ(DottedText(report.address), "192.168.0.69");
   EXPECT_EQ(DottedText(report.mask), "255.255.255.0");
-  EXPECT_EQ(report.speed, 9600u);
+  EXPECT_EQ(report.baudRate, 9600u);
   EXPECT_EQ(report.lineControl, 0x33);
 }
 
@@ -82,11 +82,11 @@ TEST(DatagramsTest, ReadsTheFullTwentyFourBitSpeed) {
   bytes.replace(24, 4, Hex("00 C2 01 0B"));
   DeviceReport report;
   ASSERT_TRUE(ReadDeviceReport(bytes, report));
-  EXPECT_EQ(report.speed, 115200u);
+  EXPECT_EQ(report.baudRate, 115200u);
   EXPECT_EQ(report.lineControl, 0x0B);
   bytes.replace(24, 3, Hex("FF FF FF"));
   ASSERT_TRUE(ReadDeviceReport(bytes, report));
-  EXPECT_EQ(report.speed, 0xFFFFFFu);
+  EXPECT_EQ(report.baudRate, 0xFFFFFFu);
 }
 
 TEST(DatagramsTest, OnlyReportsAreRead) {
@@ -114,7 +114,7 @@ TEST(DatagramsTest, BuildsTheConfigurationDatagramByteForByte) {
   values.mac = {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E};
   values.accessCode = "482913";
   values.address = {192, 168, 0, 69};
-  values.speed = 9600;
+  values.baudRate = 9600;
   values.lineControl = 0x33;
   values.mask = {255, 255, 255, 0};
   const std::string expected = Hex(
@@ -143,7 +143,7 @@ TEST(DatagramsTest, ConfigurationSpeedIsItsLowTwentyFourBits) {
   for (const Case& c : cases) {
     ConfigurationValues values;
     values.accessCode = "000000";
-    values.speed = c.speed;
+    values.baudRate = c.speed;
     const std::string datagram = BuildConfigurationDatagram(values);
     ASSERT_EQ(datagram.size(), kConfigurationSize);
     EXPECT_EQ(BytesToHexText(datagram.substr(29, 3), 0), BytesToHexText(c.bytes, 0)) << c.speed;
@@ -157,7 +157,7 @@ TEST(DatagramsTest, ConfigurationFieldsLineUpWithTheReport) {
   values.mac = {0x02, 0x00, 0x00, 0x00, 0x00, 0x07};
   values.accessCode = "000000";
   values.address = {10, 0, 3, 7};
-  values.speed = 19200;
+  values.baudRate = 19200;
   values.lineControl = 0x1E;
   values.mask = {255, 255, 0, 0};
   const std::string datagram = BuildConfigurationDatagram(values);
@@ -166,7 +166,7 @@ TEST(DatagramsTest, ConfigurationFieldsLineUpWithTheReport) {
   ASSERT_TRUE(ReadDeviceReport(report, read));
   EXPECT_EQ(read.mac, values.mac);
   EXPECT_EQ(read.address, values.address);
-  EXPECT_EQ(read.speed, values.speed);
+  EXPECT_EQ(read.baudRate, values.baudRate);
   EXPECT_EQ(read.lineControl, values.lineControl);
   EXPECT_EQ(read.mask, values.mask);
 }

@@ -32,7 +32,7 @@ TEST(FoundDevicesTest, ARowHoldsTheReportedValues) {
   EXPECT_EQ(row.address, "192.168.0.69");
   EXPECT_EQ(row.mask, "255.255.255.0");
   EXPECT_EQ(row.serialSettings, 9600u << 8 | 0x33);
-  EXPECT_EQ(row.Speed(), 9600u);
+  EXPECT_EQ(row.BaudRate(), 9600u);
   EXPECT_EQ(row.LineControl(), 0x33);
 }
 
@@ -47,13 +47,13 @@ TEST(FoundDevicesTest, LaterReportsRefreshTheirRowInPlace) {
   EXPECT_EQ(first.macText, "00 1A 2B 3C 4D 5E ");
   EXPECT_EQ(first.address, "10.10.0.70");
   EXPECT_EQ(first.mask, "255.0.0.0");
-  EXPECT_EQ(first.Speed(), 115200u);
+  EXPECT_EQ(first.BaudRate(), 115200u);
   EXPECT_EQ(first.LineControl(), 0x1E);
   const FoundDevice& second = list.Rows()[1];
   EXPECT_EQ(second.macText, "00 1A 2B 3C 4D 5F ");
   EXPECT_EQ(second.address, "192.168.5.7");
   EXPECT_EQ(second.mask, "255.255.0.0");
-  EXPECT_EQ(second.Speed(), 19200u);
+  EXPECT_EQ(second.BaudRate(), 19200u);
   EXPECT_EQ(second.LineControl(), 0x0B);
 
   EXPECT_EQ(list.Find("00 1A 2B 3C 4D 5F "), &list.Rows()[1]);
