@@ -6,12 +6,8 @@
 #include <utility>
 
 #include "driver/component/addin_identity.h"
-#include "driver/component/addin_strings.h"
+#include "driver/component/addin_members.h"
 #include "driver/component/no_throw.h"
-#include "driver/component/sent_text_parameters.h"
-#include "driver/component/version.h"
-#include "driver/core/result_codes.h"
-#include "platform/ansi.h"
 
 namespace driver::com_component {
 namespace {
@@ -28,18 +24,15 @@ void DecrementToZero(std::atomic<long>& count) {
   }
 }
 
-constexpr LONG kProperty = 0;  // GetVersion, the only property
-constexpr LONG kMethod = 0;    // SentText, the only method
-constexpr LONG kSentTextParameters = 2;
+using component::MemberKind;
 
 // Names compare as whole texts with regard to case. The comparison is made on the UTF-16
 // texts themselves: equal to comparing their ANSI forms wherever the code page holds the
 // name, and no unrelated name can turn equal by losing characters to "?".
-bool NameIs(BSTR name, uint32_t stringId) {
-  const std::u16string_view entry = component::LoadNameString(stringId);
-  const std::u16string_view given = BstrView(name);
-  return given == component::NameAlias(entry, 0) || given == component::NameAlias(entry, 1);
-}
+const component::AddInMembers kMembers(component::Face::Com);
+
+const component::AddInMember* Property(LONG number) { return kMembers.Member(MemberKind::Property, number); }
+const component::AddInMember* Method(LONG number) { return kMembers.Member(MemberKind::Method, number); }
 
 HRESULT StoreText(std::u16string_view text, BSTR* out) {
   BSTR copy = AllocBstr(text);
@@ -107,7 +100,7 @@ CAddIn::CAddIn(IUnknown* outer) : controlling_(outer != nullptr ? outer : &inner
 CAddIn::~CAddIn() {
   // Also covers an object released without Done: no port and no host reference stays.
   // The last reference is gone, so no other call can be under way.
-  table_.CloseAll();
+  object_.Table().CloseAll();
   host_.Release();
   CAddInModule::ObjectDestroyed();
 }
@@ -183,13 +176,13 @@ HRESULT CAddIn::Init(IDispatch* connection) {
   // once the lock is left.
   HostInterfaces replaced;
   component::AnswerOr(0, [&] {
-    std::lock_guard lock(mutex_);
+    const auto lock = object_.Lock();
     replaced = std::exchange(host_, std::move(given));
     try {
-      table_.Load();
+      object_.Table().Load();
     } catch (...) {
       // A table read halfway is no configuration: leave it empty, as for a missing file.
-      table_.CloseAll();
+      object_.Table().CloseAll();
     }
     return 0;
   });
@@ -200,8 +193,8 @@ HRESULT CAddIn::Init(IDispatch* connection) {
 HRESULT CAddIn::Done() {
   HostInterfaces released;
   component::AnswerOr(0, [&] {
-    std::lock_guard lock(mutex_);
-    table_.CloseAll();
+    const auto lock = object_.Lock();
+    object_.Table().CloseAll();
     released = std::exchange(host_, HostInterfaces());
     return 0;
   });
@@ -231,7 +224,7 @@ HRESULT CAddIn::RegisterExtensionAs(BSTR* name) {
 
 HRESULT CAddIn::GetNProps(LONG* count) {
   if (count == nullptr) return E_POINTER;
-  *count = 1;
+  *count = kMembers.Count(MemberKind::Property);
   return S_OK;
 }
 
@@ -239,17 +232,18 @@ HRESULT CAddIn::FindProp(BSTR name, LONG* number) {
   if (number == nullptr) return E_POINTER;
   *number = -1;
   return component::HresultOf([&] {
-    if (!NameIs(name, component::kPropertyNamesString)) return S_FALSE;
-    *number = kProperty;
+    const int32_t found = kMembers.Find(MemberKind::Property, BstrView(name));
+    if (found < 0) return S_FALSE;
+    *number = found;
     return S_OK;
   });
 }
 
 HRESULT CAddIn::GetPropName(LONG number, LONG alias, BSTR* name) {
   if (name == nullptr) return E_POINTER;
-  if (number != kProperty) return S_FALSE;
+  if (Property(number) == nullptr) return S_FALSE;
   return component::HresultOf([&] {
-    const std::u16string_view text = component::NameAlias(component::LoadNameString(component::kPropertyNamesString + number), alias);
+    const std::u16string_view text = kMembers.Name(MemberKind::Property, number, alias);
     if (text.empty()) return S_FALSE;
     return StoreText(text, name);
   });
@@ -258,9 +252,9 @@ HRESULT CAddIn::GetPropName(LONG number, LONG alias, BSTR* name) {
 HRESULT CAddIn::GetPropVal(LONG number, VARIANT* value) {
   if (value == nullptr) return E_POINTER;
   VariantInit(value);
-  if (number != kProperty) return S_FALSE;
+  if (number != component::kVersionProperty) return S_FALSE;
   return component::HresultOf([&] {
-    BSTR text = AllocBstr(platform::ansi::ToUtf16(component::kVersionText));
+    BSTR text = AllocBstr(component::ComponentObject::VersionText());
     if (text == nullptr) return E_OUTOFMEMORY;
     value->vt = VT_BSTR;
     value->bstrVal = text;
@@ -272,7 +266,8 @@ HRESULT CAddIn::SetPropVal(LONG, VARIANT*) { return S_FALSE; }
 
 HRESULT CAddIn::IsPropReadable(LONG number, BOOL* flag) {
   if (flag == nullptr) return E_POINTER;
-  if (number != kProperty) return S_FALSE;
+  const component::AddInMember* property = Property(number);
+  if (property == nullptr || !property->readable) return S_FALSE;
   *flag = 1;
   return S_OK;
 }
@@ -286,7 +281,7 @@ HRESULT CAddIn::IsPropWritable(LONG, BOOL* flag) {
 
 HRESULT CAddIn::GetNMethods(LONG* count) {
   if (count == nullptr) return E_POINTER;
-  *count = 1;
+  *count = kMembers.Count(MemberKind::Method);
   return S_OK;
 }
 
@@ -294,7 +289,7 @@ HRESULT CAddIn::FindMethod(BSTR name, LONG* number) {
   if (number == nullptr) return E_POINTER;
   *number = -1;
   return component::HresultOf([&] {
-    *number = NameIs(name, component::kMethodNamesString) ? kMethod : -1;
+    *number = kMembers.Find(MemberKind::Method, BstrView(name));
     // A miss is still success: the caller learns of it from the number.
     return S_OK;
   });
@@ -303,8 +298,7 @@ HRESULT CAddIn::FindMethod(BSTR name, LONG* number) {
 HRESULT CAddIn::GetMethodName(LONG number, LONG alias, BSTR* name) {
   if (name == nullptr) return E_POINTER;
   return component::HresultOf([&] {
-    std::u16string_view text;
-    if (number == kMethod) text = component::NameAlias(component::LoadNameString(component::kMethodNamesString + number), alias);
+    const std::u16string_view text = kMembers.Name(MemberKind::Method, number, alias);
     // The name is stored even when empty.
     HRESULT hr = StoreText(text, name);
     if (Failed(hr)) return hr;
@@ -315,8 +309,9 @@ HRESULT CAddIn::GetMethodName(LONG number, LONG alias, BSTR* name) {
 HRESULT CAddIn::GetNParams(LONG number, LONG* count) {
   if (count == nullptr) return E_POINTER;
   *count = 0;
-  if (number != kMethod) return S_FALSE;
-  *count = kSentTextParameters;
+  const component::AddInMember* method = Method(number);
+  if (method == nullptr) return S_FALSE;
+  *count = method->parameters;
   return S_OK;
 }
 
@@ -324,12 +319,12 @@ HRESULT CAddIn::GetParamDefValue(LONG number, LONG, VARIANT* value) {
   if (value == nullptr) return E_POINTER;
   VariantInit(value);
   // No parameter has a default.
-  return number != kMethod ? S_FALSE : S_OK;
+  return Method(number) == nullptr ? S_FALSE : S_OK;
 }
 
 HRESULT CAddIn::HasRetVal(LONG number, BOOL* flag) {
   if (flag == nullptr) return E_POINTER;
-  if (number != kMethod) return S_FALSE;
+  if (Method(number) == nullptr) return S_FALSE;
   *flag = 1;
   return S_OK;
 }
@@ -340,7 +335,7 @@ HRESULT CAddIn::CallAsProc(LONG, SAFEARRAY**) { return S_FALSE; }
 HRESULT CAddIn::CallAsFunc(LONG number, VARIANT* result, SAFEARRAY** parameters) {
   if (result == nullptr) return E_POINTER;
   VariantInit(result);
-  if (number != kMethod) return S_FALSE;
+  if (number != component::kSentTextMethod) return S_FALSE;
   // Whatever cannot give a key and a text is a failure, and nothing is sent.
   if (parameters == nullptr || *parameters == nullptr) return E_INVALIDARG;
   return component::HresultOf([&] {
@@ -348,7 +343,7 @@ HRESULT CAddIn::CallAsFunc(LONG number, VARIANT* result, SAFEARRAY** parameters)
     VARTYPE type = VT_EMPTY;
     if (SafeArrayGetDim(array) != 1 || Failed(SafeArrayGetVartype(array, &type)) || type != VT_VARIANT)
       return E_INVALIDARG;
-    if (array->rgsabound[0].cElements < kSentTextParameters) return DISP_E_BADPARAMCOUNT;
+    if (array->rgsabound[0].cElements < static_cast<ULONG>(Method(number)->parameters)) return DISP_E_BADPARAMCOUNT;
     // The host's texts are read where they lie, for as long as the call lasts.
     const ArrayData data(array);
     if (Failed(data.Result())) return data.Result();
@@ -357,14 +352,8 @@ HRESULT CAddIn::CallAsFunc(LONG number, VARIANT* result, SAFEARRAY** parameters)
     HRESULT hr = ParameterText(array, data.Variants(), 0, keyValue, key);
     if (Succeeded(hr)) hr = ParameterText(array, data.Variants(), 1, textValue, text);
     if (Failed(hr)) return hr;
-    // A send cut short by a failure inside is a text that did not go out.
-    const int32_t sent = component::AnswerOr(core::kPortFailed, [&] {
-      const component::SentTextParameters sentText(key, text);
-      std::lock_guard lock(mutex_);
-      return sentText.SendTo(table_);
-    });
     result->vt = VT_I4;
-    result->lVal = sent;
+    result->lVal = object_.SentText(key, text);
     return S_OK;
   });
 }

@@ -6,10 +6,9 @@
 // that touches the object's table or the host's interfaces holds the object's lock, and
 // none holds it while it calls the host.
 #include <atomic>
-#include <mutex>
 
 #include "driver/com_component/onec.h"
-#include "driver/core/display_table.h"
+#include "driver/component/component_object.h"
 
 namespace driver::com_component {
 
@@ -83,9 +82,8 @@ class CAddIn final : public onec::IInitDone, public onec::ILanguageExtender {
   Inner inner_{*this};
   com::IUnknown* controlling_;  // the aggregating object, or inner_
   std::atomic<com::ULONG> references_{0};
-  std::mutex mutex_;  // guards host_ and table_
+  component::ComponentObject object_;  // the table; its lock also guards host_
   HostInterfaces host_;
-  core::CDisplayTable table_;
 };
 
 // The class factory of CAddIn, one per module. References held by callers count as

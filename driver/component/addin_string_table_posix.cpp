@@ -1,22 +1,13 @@
+#include "driver/component/addin_members.h"
 #include "driver/component/addin_strings.h"
 
 namespace driver::component {
-namespace {
-struct StringEntry {
-  uint32_t id;
-  std::u16string_view text;
-};
 
-// The module's string table; on Windows it is a resource of the module.
-constexpr StringEntry kStringTable[] = {
-    {kPropertyNamesString, u"GetVersion,ПолучитьВерсию"},
-    {kMethodNamesString, u"SentText,ОтправитьТекст"},
-};
-}  // namespace
-
+// Without resources the module's string table is the member table itself.
 std::u16string_view LoadNameString(uint32_t id) {
-  for (const StringEntry& entry : kStringTable)
-    if (entry.id == id) return entry.text;
+  if (id == 0) return {};
+  for (const AddInMember& member : kAddInMembers)
+    if (member.nameString == id) return member.names;
   return {};
 }
 

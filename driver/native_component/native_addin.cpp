@@ -4,81 +4,52 @@
 #include <utility>
 
 #include "driver/component/addin_identity.h"
-#include "driver/component/addin_strings.h"
-#include "driver/component/letter_case.h"
+#include "driver/component/addin_members.h"
 #include "driver/component/no_throw.h"
-#include "driver/component/sent_text_parameters.h"
-#include "driver/component/version.h"
 #include "driver/core/result_codes.h"
 #include "driver/native_api/native_values.h"
-#include "platform/ansi.h"
 #include "platform/unicode_text.h"
 
 namespace driver::native_component {
 namespace {
 
 using namespace native;
+using component::MemberKind;
 
-// Member names as "English,Russian", numbered from 0; aliases as in the COM component.
-constexpr std::u16string_view kPropertyNames[] = {u"GetVersion,ПолучитьВерсию", u"SettingsFile,ФайлНастроек"};
-constexpr long kVersionProperty = 0;
-constexpr long kSettingsFileProperty = 1;
-constexpr std::u16string_view kMethodNames[] = {u"SentText,ОтправитьТекст"};
-constexpr long kSentTextMethod = 0;
-constexpr long kSentTextParameters = 2;
+// Names in either language, in any letter case, as 1C's language takes names.
+const component::AddInMembers kMembers(component::Face::Native);
 
-template <size_t N>
-constexpr long Count(const std::u16string_view (&)[N]) {
-  return static_cast<long>(N);
-}
-
-// Whole names in either language, in any letter case, as 1C's language takes names.
-template <size_t N>
-long Find(const std::u16string_view (&names)[N], const WCHAR_T* name) {
-  if (name == nullptr) return -1;
-  const std::u16string_view given(name);
-  for (size_t i = 0; i < N; ++i)
-    if (component::SameNameIgnoringCase(given, component::NameAlias(names[i], 0)) ||
-        component::SameNameIgnoringCase(given, component::NameAlias(names[i], 1)))
-      return static_cast<long>(i);
-  return -1;
-}
-
-template <size_t N>
-std::u16string_view Alias(const std::u16string_view (&names)[N], long number, long alias) {
-  if (number < 0 || number >= static_cast<long>(N) || alias < 0 || alias > 1) return {};
-  return component::NameAlias(names[number], static_cast<int32_t>(alias));
-}
+std::u16string_view Given(const WCHAR_T* name) { return name != nullptr ? std::u16string_view(name) : std::u16string_view(); }
 
 }  // namespace
 
 // The socket layer starts the socket library itself on the first socket.
 CNativeAddIn::CNativeAddIn(std::string settingsPath) : settingsPath_(std::move(settingsPath)) {}
 
-CNativeAddIn::~CNativeAddIn() { table_.CloseAll(); }
+CNativeAddIn::~CNativeAddIn() = default;
 
 // --- IInitDoneBase ---
 
 bool CNativeAddIn::Init(void* connection) {
   return component::AnswerOr(false, [&] {
-    std::lock_guard lock(mutex_);
+    const auto lock = object_.Lock();
     connection_ = connection;
     // A file that is missing or unreadable leaves the table empty: every SentText answers 8.
-    table_.CloseAll();
-    table_.LoadFrom(settingsPath_);
+    object_.Table().CloseAll();
+    object_.Table().LoadFrom(settingsPath_);
     return true;
   });
 }
 
 bool CNativeAddIn::setMemManager(void* memoryManager) {
   return component::AnswerOr(false, [&] {
-    std::lock_guard lock(mutex_);
+    const auto lock = object_.Lock();
     return memory_.Use(memoryManager);
   });
 }
 
 native_api::NativeMemory CNativeAddIn::Memory() const {
-  std::lock_guard lock(mutex_);
+  const auto lock = object_.Lock();
   return memory_;
 }
 
@@ -86,8 +57,8 @@ long CNativeAddIn::GetInfo() { return kNativeComponentVersion; }
 
 void CNativeAddIn::Done() {
   component::AnswerOr(0, [&] {
-    std::lock_guard lock(mutex_);
-    table_.CloseAll();
+    const auto lock = object_.Lock();
+    object_.Table().CloseAll();
     connection_ = nullptr;
     return 0;
   });
@@ -103,28 +74,28 @@ bool CNativeAddIn::RegisterExtensionAs(WCHAR_T** name) {
   });
 }
 
-long CNativeAddIn::GetNProps() { return Count(kPropertyNames); }
+long CNativeAddIn::GetNProps() { return kMembers.Count(MemberKind::Property); }
 
 long CNativeAddIn::FindProp(const WCHAR_T* name) {
-  return component::AnswerOr(-1L, [&] { return Find(kPropertyNames, name); });
+  return component::AnswerOr(-1L, [&] { return long{kMembers.Find(MemberKind::Property, Given(name))}; });
 }
 
 const WCHAR_T* CNativeAddIn::GetPropName(long property, long alias) {
   return component::AnswerOr<const WCHAR_T*>(nullptr, [&]() -> const WCHAR_T* {
-    const std::u16string_view text = Alias(kPropertyNames, property, alias);
+    const std::u16string_view text = kMembers.Name(MemberKind::Property, property, alias);
     return text.empty() ? nullptr : Memory().Copy(text);
   });
 }
 
-long CNativeAddIn::GetNMethods() { return Count(kMethodNames); }
+long CNativeAddIn::GetNMethods() { return kMembers.Count(MemberKind::Method); }
 
 long CNativeAddIn::FindMethod(const WCHAR_T* name) {
-  return component::AnswerOr(-1L, [&] { return Find(kMethodNames, name); });
+  return component::AnswerOr(-1L, [&] { return long{kMembers.Find(MemberKind::Method, Given(name))}; });
 }
 
 const WCHAR_T* CNativeAddIn::GetMethodName(const long method, const long alias) {
   return component::AnswerOr<const WCHAR_T*>(nullptr, [&]() -> const WCHAR_T* {
-    const std::u16string_view text = Alias(kMethodNames, method, alias);
+    const std::u16string_view text = kMembers.Name(MemberKind::Method, method, alias);
     return text.empty() ? nullptr : Memory().Copy(text);
   });
 }
@@ -135,11 +106,11 @@ bool CNativeAddIn::GetPropVal(const long property, tVariant* value) {
   return component::AnswerOr(false, [&] {
     if (value == nullptr) return false;
     native_api::SetEmpty(value);
-    if (property == kVersionProperty) return Memory().PutText(platform::ansi::ToUtf16(component::kVersionText), value);
-    if (property == kSettingsFileProperty) {
+    if (property == component::kVersionProperty) return Memory().PutText(component::ComponentObject::VersionText(), value);
+    if (property == component::kSettingsFileProperty) {
       std::string path;
       {
-        std::lock_guard lock(mutex_);
+        const auto lock = object_.Lock();
         path = settingsPath_;
       }
       return Memory().PutText(platform::unicode::Utf8ToUtf16(path), value);
@@ -155,28 +126,35 @@ bool CNativeAddIn::SetSettingsFile(const tVariant& value) {
   // An empty name or one with a zero inside names no file the script meant.
   if (path.empty() || path.find('\0') != std::string::npos) return false;
   // A file that cannot be read keeps the table and the path as they were.
-  std::lock_guard lock(mutex_);
-  if (!table_.LoadFrom(path)) return false;
+  const auto lock = object_.Lock();
+  if (!object_.Table().LoadFrom(path)) return false;
   settingsPath_ = path;
   return true;
 }
 
 bool CNativeAddIn::SetPropVal(const long property, tVariant* value) {
   return component::AnswerOr(false, [&] {
-    if (property != kSettingsFileProperty || value == nullptr) return false;
+    if (!IsPropWritable(property) || value == nullptr) return false;
     return SetSettingsFile(*value);
   });
 }
 
 bool CNativeAddIn::IsPropReadable(const long property) {
-  return property == kVersionProperty || property == kSettingsFileProperty;
+  const component::AddInMember* member = kMembers.Member(MemberKind::Property, property);
+  return member != nullptr && member->readable;
 }
 
-bool CNativeAddIn::IsPropWritable(const long property) { return property == kSettingsFileProperty; }
+bool CNativeAddIn::IsPropWritable(const long property) {
+  const component::AddInMember* member = kMembers.Member(MemberKind::Property, property);
+  return member != nullptr && member->writable;
+}
 
 // --- ILanguageExtenderBase: the method ---
 
-long CNativeAddIn::GetNParams(const long method) { return method == kSentTextMethod ? kSentTextParameters : 0; }
+long CNativeAddIn::GetNParams(const long method) {
+  const component::AddInMember* member = kMembers.Member(MemberKind::Method, method);
+  return member != nullptr ? member->parameters : 0;
+}
 
 bool CNativeAddIn::GetParamDefValue(const long, const long, tVariant* value) {
   // No parameter has a default: the platform reports a missing one to the script itself.
@@ -184,7 +162,7 @@ bool CNativeAddIn::GetParamDefValue(const long, const long, tVariant* value) {
   return false;
 }
 
-bool CNativeAddIn::HasRetVal(const long method) { return method == kSentTextMethod; }
+bool CNativeAddIn::HasRetVal(const long method) { return kMembers.Member(MemberKind::Method, method) != nullptr; }
 
 // SentText answers a result code, so it is only a function.
 bool CNativeAddIn::CallAsProc(const long, tVariant*, const long) { return false; }
@@ -194,18 +172,20 @@ bool CNativeAddIn::CallAsFunc(const long method, tVariant* result, tVariant* par
     if (result == nullptr) return false;
     native_api::SetEmpty(result);
     // Whatever cannot give a key and a text is a failure, and nothing is sent.
-    if (method != kSentTextMethod || parameters == nullptr || count < kSentTextParameters) return false;
-    std::u16string keyValue, textValue;
-    std::u16string_view key, text;
-    if (!native_api::NativeParameterUtf16(parameters[0], keyValue, key) ||
-        !native_api::NativeParameterUtf16(parameters[1], textValue, text))
-      return false;
-    // A send cut short by a failure inside is a text that did not go out.
-    result->lVal = component::AnswerOr(core::kPortFailed, [&] {
-      const component::SentTextParameters sentText(key, text);
-      std::lock_guard lock(mutex_);
-      return sentText.SendTo(table_);
+    if (method != component::kSentTextMethod || parameters == nullptr || count < GetNParams(method)) return false;
+    // A failure thrown while the texts are made (memory) answers as one thrown while they
+    // are sent, and as the COM component answers it: the text did not go out.
+    const int32_t refused = -1;
+    const int32_t sent = component::AnswerOr(core::kPortFailed, [&] {
+      std::u16string keyValue, textValue;
+      std::u16string_view key, text;
+      if (!native_api::NativeParameterUtf16(parameters[0], keyValue, key) ||
+          !native_api::NativeParameterUtf16(parameters[1], textValue, text))
+        return refused;
+      return object_.SentText(key, text);
     });
+    if (sent == refused) return false;
+    result->lVal = sent;
     result->vt = VTYPE_I4;
     return true;
   });

@@ -6,10 +6,9 @@
 // platform's memory manager; no exception leaves it; failures are answers, never AddError.
 // The platform may call one object from several threads at once: a call that touches the
 // object's state holds its lock, and none holds it while it calls the platform.
-#include <mutex>
 #include <string>
 
-#include "driver/core/display_table.h"
+#include "driver/component/component_object.h"
 #include "driver/native_api/native_api.h"
 #include "driver/native_api/native_memory.h"
 
@@ -64,11 +63,10 @@ class CNativeAddIn final : public native::IComponentBase {
   // The memory manager, as setMemManager gave it: read under the lock, used without it.
   native_api::NativeMemory Memory() const;
 
-  mutable std::mutex mutex_;  // guards everything below
+  component::ComponentObject object_;  // the table; its lock also guards everything below
   native_api::NativeMemory memory_;
   void* connection_ = nullptr;  // kept, never called: the component reports nothing
   std::string settingsPath_;
-  core::CDisplayTable table_;
 };
 
 }  // namespace driver::native_component
