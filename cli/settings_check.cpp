@@ -1,7 +1,6 @@
 #include "cli/settings_check.h"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <map>
 #include <memory>
@@ -11,6 +10,7 @@
 #include "driver/core/display_connects.h"
 #include "driver/core/display.h"
 #include "driver/core/display_table.h"
+#include "driver/core/result_codes.h"
 #include "driver/core/two_row_display.h"
 #include "platform/serial.h"
 #include "platform/socket.h"
@@ -44,49 +44,26 @@ int64_t DisplayIndex(const std::string& section) {
   return std::stoll(digits);
 }
 
-// One display of the simulated table: which section it came from, and the two texts it
-// answers to.
-struct Held {
-  size_t verdict;
-  std::string number;
-  std::string name;
-  bool Matches(const std::string& k) const { return number == k || name == k; }
-};
-using Table = std::array<std::optional<Held>, driver::CDisplayTable::kSlots>;
-
-// The display table as a reload builds it (CDisplayTable::Add, without opening anything):
-// a later section with a number that an entry answers to removes that entry; a model other
-// than 0 or a name too long adds nothing.
-Table Place(std::vector<DisplayVerdict>& verdicts) {
-  Table table;
+// The findings of the table's placement, as a reload places the sections (the core's own
+// placement): a section that a later one's number or name removed, one with a name too long
+// or a model other than 0 that gets no slot.
+std::vector<driver::CDisplayTable::SectionPlace> Place(std::vector<DisplayVerdict>& verdicts) {
+  std::vector<driver::DisplaySection> sections;
+  for (const DisplayVerdict& d : verdicts) sections.push_back(d.settings);
+  std::vector<driver::CDisplayTable::SectionPlace> places = driver::CDisplayTable::PlaceSections(sections);
   for (size_t v = 0; v < verdicts.size(); ++v) {
     DisplayVerdict& d = verdicts[v];
     const driver::DisplaySection& s = d.settings;
-    if (s.connectionName.size() > driver::kMaxFieldLength) {
-      d.findings.push_back(Found(Issue::NameTooLong, static_cast<int64_t>(s.connectionName.size())));
-      continue;
-    }
-    for (auto& slot : table) {
-      if (!slot || !slot->Matches(s.number)) continue;
+    for (size_t earlier : places[v].replaced) {
       Finding f = Found(Issue::Replaced, 0, s.index);
-      f.byName = slot->number != s.number;
-      verdicts[slot->verdict].findings.push_back(f);
-      slot.reset();
+      f.byName = verdicts[earlier].number != s.number;
+      verdicts[earlier].findings.push_back(f);
     }
-    if (s.model != 0) {
-      d.findings.push_back(Found(Issue::UnknownModel, s.model));
-      continue;
-    }
-    const auto free = std::find(table.begin(), table.end(), std::nullopt);
-    if (free != table.end()) *free = Held{v, s.number, s.connectionName};
+    if (places[v].result == driver::kUnknownModel) d.findings.push_back(Found(Issue::UnknownModel, s.model));
+    else if (places[v].result != driver::kDone)
+      d.findings.push_back(Found(Issue::NameTooLong, static_cast<int64_t>(s.connectionName.size())));
   }
-  return table;
-}
-
-int32_t Receiver(const Table& table, const std::vector<DisplayVerdict>& verdicts, const std::string& number) {
-  for (const auto& slot : table)
-    if (slot && slot->Matches(number)) return verdicts[slot->verdict].settings.index;
-  return -1;
+  return places;
 }
 
 void CheckSerial(DisplayVerdict& d, std::map<std::string, platform::SerialProbe>& probes) {
@@ -226,13 +203,17 @@ std::vector<DisplayVerdict> CheckSettings(const platform::Profile& settings, boo
     verdicts.push_back(std::move(d));
   }
   const size_t readCount = verdicts.size();
-  const Table table = Place(verdicts);
+  const std::vector<driver::CDisplayTable::SectionPlace> places = Place(verdicts);
+  // The displays in the order of the table's slots.
+  std::vector<size_t> held;
+  for (size_t v = 0; v < readCount; ++v)
+    if (places[v].inTable) held.push_back(v);
+  std::sort(held.begin(), held.end(), [&](size_t a, size_t b) { return places[a].slot < places[b].slot; });
 
   std::map<std::string, platform::SerialProbe> probes;
   std::vector<DisplayVerdict*> serial, tcp;
-  for (const auto& slot : table) {
-    if (!slot) continue;
-    DisplayVerdict& d = verdicts[slot->verdict];
+  for (size_t v : held) {
+    DisplayVerdict& d = verdicts[v];
     if (d.settings.linkKind != settings_ini::LinkKind::Tcp) {
       CheckSerial(d, probes);
       serial.push_back(&d);
@@ -250,7 +231,8 @@ std::vector<DisplayVerdict> CheckSettings(const platform::Profile& settings, boo
 
   for (size_t v = 0; v < readCount; ++v)
     for (const Finding& f : verdicts[v].findings)
-      if (f.issue == Issue::Replaced) verdicts[v].receiver = Receiver(table, verdicts, verdicts[v].number);
+      if (f.issue == Issue::Replaced && places[v].receiver >= 0)
+        verdicts[v].receiver = verdicts[static_cast<size_t>(places[v].receiver)].settings.index;
   AddUnread(settings, readCount, verdicts);
   CheckReaders(settings, verdicts);
   return verdicts;

@@ -1,8 +1,8 @@
 #pragma once
 // displayctl check: what the driver will do with each display section of a settings file,
-// and why. The file is read with the driver's own reader, the displays are placed as the
-// driver's table places them, the serial devices are asked whether they open, and, when
-// asked for, the converters are connected to as a reload connects to them. Integer values
+// and why. The file is read with the driver's own reader, the displays are placed by the
+// driver's table itself (CDisplayTable::PlaceSections), the serial devices are asked whether
+// they open, and, when asked for, the converters are connected to as a reload connects to them. Integer values
 // that the driver and DisplayAdmin read differently are named, since DisplayAdmin's next
 // save writes its own reading back.
 #include <cstdint>

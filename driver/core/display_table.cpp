@@ -127,28 +127,56 @@ bool CDisplayTable::LoadFrom(const std::string& path, std::string* error) {
   return true;
 }
 
-void CDisplayTable::Fill(const platform::Profile& settings) {
+std::vector<CDisplayTable::SectionPlace> CDisplayTable::Place(const std::vector<DisplaySection>& sections) {
   // The table is built as Add builds it, in file order, but nothing is opened yet: a later
   // section that replaces an earlier one leaves that one unopened. A display that fails
   // to be created does not stop the reading.
-  std::vector<size_t> opening;  // slots in file order
-  for (const DisplaySection& s : ReadDisplaySections(settings)) {
-    size_t slot = 0;
-    if (Place(s.connectionName.c_str(), s.model, s.number.c_str(), s.keepConnection, slot) != kDone) continue;
-    // A slot emptied by a replacement and taken again opens at its new place in the file.
-    opening.erase(std::remove(opening.begin(), opening.end(), slot), opening.end());
-    opening.push_back(slot);
-    if (s.linkKind == settings_ini::LinkKind::Tcp) slots_[slot]->SetTcpTarget(s.connectionName.c_str(), s.connectionValue);
-    else slots_[slot]->SetSerialTarget(s.connectionName.c_str(), s.connectionValue);
+  std::vector<SectionPlace> places(sections.size());
+  std::array<int64_t, kSlots> occupant;  // the section whose display each slot holds; -1 none
+  occupant.fill(-1);
+  for (size_t i = 0; i < sections.size(); ++i) {
+    const DisplaySection& s = sections[i];
+    SectionPlace& place = places[i];
+    place.result = Place(s.connectionName.c_str(), s.model, s.number.c_str(), s.keepConnection, place.slot);
+    // A display gone from its slot, or whose slot the new one took, was removed by this section.
+    for (size_t slot = 0; slot < kSlots; ++slot) {
+      if (occupant[slot] < 0 || (slots_[slot] && !(place.result == kDone && place.slot == slot))) continue;
+      places[static_cast<size_t>(occupant[slot])].inTable = false;
+      place.replaced.push_back(static_cast<size_t>(occupant[slot]));
+      occupant[slot] = -1;
+    }
+    if (place.result != kDone) continue;
+    place.inTable = true;
+    occupant[place.slot] = static_cast<int64_t>(i);
+    if (s.linkKind == settings_ini::LinkKind::Tcp) slots_[place.slot]->SetTcpTarget(s.connectionName.c_str(), s.connectionValue);
+    else slots_[place.slot]->SetSerialTarget(s.connectionName.c_str(), s.connectionValue);
   }
+  return places;
+}
+
+std::vector<CDisplayTable::SectionPlace> CDisplayTable::PlaceSections(const std::vector<DisplaySection>& sections) {
+  CDisplayTable table;
+  std::vector<SectionPlace> places = table.Place(sections);
+  for (SectionPlace& place : places) {
+    const Display* found = table.Find(sections[&place - places.data()].number.c_str());
+    for (size_t other = 0; other < places.size() && found != nullptr; ++other)
+      if (places[other].inTable && table.slots_[places[other].slot].get() == found)
+        place.receiver = static_cast<int32_t>(other);
+  }
+  return places;
+}
+
+void CDisplayTable::Fill(const platform::Profile& settings) {
+  const std::vector<DisplaySection> sections = ReadDisplaySections(settings);
+  const std::vector<SectionPlace> places = Place(sections);
   // A table that holds no ports opens none here: each is opened by the send that needs it.
   if (!holdsPorts_) return;
   // Then each display is opened once, as Add would open it: serial devices one after the
   // other in file order, the TCP connects all together.
   std::vector<Display*> tcp;
-  for (size_t slot : opening) {
-    Display* display = slots_[slot].get();
-    if (display == nullptr) continue;
+  for (const SectionPlace& place : places) {
+    if (!place.inTable) continue;
+    Display* display = slots_[place.slot].get();
     if (display->KindOfLink() == settings_ini::LinkKind::Tcp) {
       tcp.push_back(display);
     } else {

@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "driver/core/display.h"
+#include "driver/core/display_sections.h"
 #include "formats/link_kind.h"
 
 namespace platform {
@@ -47,10 +49,26 @@ class CDisplayTable {
   // port again before its Add or Send returns; the flags stay as they were configured.
   void SetHoldsPorts(bool hold);
 
+  // Where one display section goes when a reload builds the table from a file's sections.
+  struct SectionPlace {
+    int32_t result = 0;            // kDone, or Add's code for why it got no slot
+    size_t slot = 0;               // with kDone: the slot it was placed in
+    bool inTable = false;          // placed, and not replaced by a later section
+    std::vector<size_t> replaced;  // the earlier sections (their places in the list) whose displays it removed
+    int32_t receiver = -1;         // the section (place in the list) whose display the finished table finds
+                                   // for this section's number; -1 when none
+  };
+  // The places of the sections, in their order, as Load and LoadFrom give them in an empty
+  // table; nothing is opened.
+  static std::vector<SectionPlace> PlaceSections(const std::vector<DisplaySection>& sections);
+
  private:
   // Add without opening: the checks, the removal of older entries, a slot and the display
   // object in it; kDone with the slot's index, or Add's result code.
   int32_t Place(const char* connectionName, int32_t model, const char* number, bool keepConnection, size_t& slot);
+
+  // Places the sections in file order, each with its target, opening nothing.
+  std::vector<SectionPlace> Place(const std::vector<DisplaySection>& sections);
 
   // Builds the table from a settings file's display sections in file order, then opens
   // each display once (the TCP connects together).

@@ -2,6 +2,9 @@
 // but the entries stay, which is all these rules need.
 #include "driver/core/display_table.h"
 
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "driver/core/result_codes.h"
@@ -111,4 +114,52 @@ TEST(DisplayTable, SendAnswers) {
   EXPECT_EQ(t.Send(nullptr, "text"), driver::core::kNoSuchDisplay);
   EXPECT_EQ(t.Send("5", nullptr), driver::core::kPortFailed) << "no text: nothing is sent";
   for (int i = 0; i < 3; ++i) EXPECT_EQ(t.Send("5", "text"), driver::core::kPortFailed) << "every text tries again";
+}
+
+// Where a reload puts each section of a file, as displayctl check reports it: which later
+// section took an earlier one's place (by its number or by the earlier one's device name),
+// which get no slot and why, and whose display finally answers each number.
+TEST(DisplayTable, PlacesSectionsAsAReloadBuildsTheTable) {
+  using driver::core::DisplaySection;
+  const auto serial = [](const std::string& number, const std::string& device, int32_t model = 0) {
+    DisplaySection s;
+    s.number = number;
+    s.connectionName = device;
+    s.model = model;
+    s.connectionValue = 9600;
+    return s;
+  };
+  struct Expected {
+    int32_t result;
+    bool inTable;
+    std::vector<size_t> replaced;
+    int32_t receiver;
+  };
+  struct Case {
+    const char* what;
+    std::vector<DisplaySection> sections;
+    std::vector<Expected> places;
+  };
+  const std::string tooLong(driver::core::kMaxFieldLength + 1, 'x');
+  const Case cases[] = {
+      {"two displays", {serial("1", kDevA), serial("2", kDevB)}, {{0, true, {}, 0}, {0, true, {}, 1}}},
+      {"the same number: the later one takes its place",
+       {serial("1", kDevA), serial("2", kDevB), serial("1", kDevB)},
+       {{0, false, {}, 2}, {0, true, {}, 1}, {0, true, {0}, 2}}},
+      {"a number equal to an earlier device name", {serial("1", "7"), serial("7", kDevB)}, {{0, false, {}, -1}, {0, true, {0}, 1}}},
+      {"an unknown model removes, then gets no slot",
+       {serial("1", kDevA), serial("1", kDevB, 3)},
+       {{0, false, {}, -1}, {driver::core::kUnknownModel, false, {0}, -1}}},
+      {"a name too long removes nothing", {serial("1", kDevA), serial("1", tooLong)}, {{0, true, {}, 0}, {1, false, {}, 0}}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<CDisplayTable::SectionPlace> places = CDisplayTable::PlaceSections(c.sections);
+    ASSERT_EQ(places.size(), c.places.size()) << c.what;
+    for (size_t i = 0; i < places.size(); ++i) {
+      EXPECT_EQ(places[i].result, c.places[i].result) << c.what << ", section " << i;
+      EXPECT_EQ(places[i].inTable, c.places[i].inTable) << c.what << ", section " << i;
+      EXPECT_EQ(places[i].replaced, c.places[i].replaced) << c.what << ", section " << i;
+      EXPECT_EQ(places[i].receiver, c.places[i].receiver) << c.what << ", section " << i;
+    }
+  }
 }
