@@ -37,8 +37,6 @@ int UsageError(const std::string& message);
 
 // The directory displayctl runs from; the driver lies there.
 std::string ProgramDir();
-// settings.ini beside displayctl, or in the settings folder the Windows package recorded.
-std::string DefaultSettingsPath();
 // Whether the package's settings folder holds the technician's files.
 bool SettingsInPackageFolder();
 

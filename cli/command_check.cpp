@@ -1,7 +1,7 @@
 // displayctl check: says for each display of a settings file whether it will receive texts,
 // and why not.
 #include <iostream>
-#include <utility>
+#include <optional>
 
 #include "cli/check_report.h"
 #include "cli/command.h"
@@ -9,7 +9,7 @@
 #include "cli/option_parser.h"
 #include "cli/settings_check.h"
 #include "cli/translate.h"
-#include "platform/file_read.h"
+#include "driver/core/display_sections.h"
 
 namespace cli {
 namespace {
@@ -29,10 +29,9 @@ int RunCheck(const std::vector<std::string>& args) {
 
   // The driver would take a missing or unreadable file as one without displays; here it
   // is named with the system's reason.
-  std::string bytes;
-  if (platform::ReadRegularFile(path, platform::kMaxProfileFileSize, bytes, error) != platform::FileReadStatus::Read)
-    return Fail(path + ": " + error);
-  const auto verdicts = CheckSettings(platform::Profile::Parse(std::move(bytes)), connect);
+  const std::optional<platform::Profile> settings = driver::core::ReadSettingsFile(path, error);
+  if (!settings) return Fail(path + ": " + error);
+  const auto verdicts = CheckSettings(*settings, connect);
   if (json) PrintCheckJson(std::cout, path, verdicts, connect);
   else PrintCheckTable(std::cout, verdicts, connect);
   // Which file was read: beside displayctl (the zip) or the package's settings folder.

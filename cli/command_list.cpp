@@ -1,6 +1,6 @@
 // displayctl list: the displays the driver reads from a settings file.
 #include <iostream>
-#include <utility>
+#include <optional>
 
 #include "cli/command.h"
 #include "cli/failure.h"
@@ -11,7 +11,6 @@
 #include "driver/core/display_sections.h"
 #include "driver/core/display.h"
 #include "platform/ansi.h"
-#include "platform/file_read.h"
 #include "platform/profile.h"
 
 namespace cli {
@@ -35,10 +34,9 @@ int RunList(const std::vector<std::string>& args) {
 
   // A missing file reads as an empty list for the driver, but here it is most likely a wrong
   // path: it is named with the system's reason, as any file that cannot be read.
-  std::string bytes;
-  if (platform::ReadRegularFile(path, platform::kMaxProfileFileSize, bytes, error) != platform::FileReadStatus::Read)
-    return Fail(path + ": " + error);
-  const platform::Profile settings = platform::Profile::Parse(std::move(bytes));
+  const std::optional<platform::Profile> read = driver::core::ReadSettingsFile(path, error);
+  if (!read) return Fail(path + ": " + error);
+  const platform::Profile& settings = *read;
   const auto sections = driver::ReadDisplaySections(settings);
 
   std::vector<std::vector<std::string>> rows{{Tr("INDEX"), Tr("NUMBER"), Tr("MODEL"), Tr("KEEP"), Tr("CONNECTION")}};

@@ -7,6 +7,7 @@
 #include "cli/translate.h"
 #include "formats/settings_ini.h"
 #include "platform/module_path.h"
+#include "platform/settings_location.h"
 
 namespace cli {
 
@@ -40,7 +41,7 @@ void OptionParser::Number(const std::string& name, std::int64_t min, std::int64_
 }
 
 void OptionParser::Settings(std::string& path, const std::string& refusal) {
-  path = DefaultSettingsPath();
+  path = platform::TechnicianFileBeside(settings_ini::kFileName);
   settings_ = {};
   Text("--settings", settings_, refusal);
   settingsPath_ = &path;

@@ -18,4 +18,8 @@ std::string TechnicianFilePath(const std::string& besideDirectory, const std::st
   return besideDirectory.empty() ? std::string() : JoinPath(besideDirectory, name);
 }
 
+std::string TechnicianFileBeside(const std::string& name, const void* ownFunction) {
+  return TechnicianFilePath(ownFunction != nullptr ? ModuleDirectory(ownFunction) : ExecutableDirectory(), name);
+}
+
 }  // namespace platform

@@ -5,9 +5,7 @@
 #include <utility>
 
 #include "platform/ansi.h"
-#include "platform/module_path.h"
 #include "platform/serial_ports.h"
-#include "platform/settings_location.h"
 
 namespace admin {
 
@@ -41,8 +39,6 @@ std::string ToolText(const platform::Profile& p, const std::string& section, con
 }
 
 }  // namespace
-
-std::string SettingsFilePath() { return platform::TechnicianFilePath(platform::ExecutableDirectory(), key::kFileName); }
 
 std::string NotAnIntegerText(std::string_view text) {
   std::string message = "\"";

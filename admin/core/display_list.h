@@ -39,10 +39,6 @@ inline settings_ini::LinkKind LinkKindOf(const TVesInfo& record) {
 }
 
 
-// settings.ini in the directory of the running program, or in the settings folder the Windows
-// package recorded (platform::TechnicianFilePath).
-std::string SettingsFilePath();
-
 // The global values of the tool that a save writes back.
 struct GlobalFlags {
   bool activSeen = false;

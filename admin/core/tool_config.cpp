@@ -2,7 +2,6 @@
 
 #include "admin/core/firmware/image_reader.h"
 #include "platform/file_read.h"
-#include "platform/module_path.h"
 #include "platform/settings_location.h"
 
 namespace admin {
@@ -20,7 +19,7 @@ std::string KeyName(const char* section, const char* key) { return std::string("
 }  // namespace
 
 ToolConfig ToolConfig::LoadBesideProgram() {
-  return Load(platform::TechnicianFilePath(platform::ExecutableDirectory(), kToolConfigName));
+  return Load(platform::TechnicianFileBeside(kToolConfigName));
 }
 
 ToolConfig ToolConfig::Load(const std::string& path) {

@@ -7,7 +7,9 @@
 #include "admin/qt/main_window.h"
 #include "admin/qt/modal_dialogs.h"
 #include "admin/qt/qt_translations.h"
+#include "formats/settings_ini.h"
 #include "platform/instance.h"
+#include "platform/settings_location.h"
 
 namespace admin {
 
@@ -26,7 +28,7 @@ int RunMainWindow(const ProgramOptions& options) {
   }
 
   MainWindowOptions setup;
-  setup.settingsPath = options.settingsPath.empty() ? SettingsFilePath() : options.settingsPath;
+  setup.settingsPath = options.settingsPath.empty() ? platform::TechnicianFileBeside(settings_ini::kFileName) : options.settingsPath;
   setup.driver = options.driver;
   setup.trayAvailable = QSystemTrayIcon::isSystemTrayAvailable();
   MainWindow window(setup);

@@ -8,7 +8,9 @@
 #include "admin/win32/main_window.h"
 #include "admin/win32/message_loop.h"
 #include "admin/win32/win32_message_boxes.h"
+#include "formats/settings_ini.h"
 #include "platform/instance.h"
+#include "platform/settings_location.h"
 
 namespace admin::win32 {
 
@@ -41,7 +43,7 @@ int RunProgram(const ProgramOptions& options) {
   MakeMissingTechnicianFiles(InstalledTechnicianFilePlaces());
 
   MainWindowOptions setup;
-  setup.settingsPath = options.settingsPath.empty() ? SettingsFilePath() : options.settingsPath;
+  setup.settingsPath = options.settingsPath.empty() ? platform::TechnicianFileBeside(settings_ini::kFileName) : options.settingsPath;
   setup.driver = options.driver;
   MainWindow window(setup);
   if (!window.StartsHidden()) {

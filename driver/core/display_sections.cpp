@@ -1,7 +1,8 @@
 #include "driver/core/display_sections.h"
 
-#include "platform/module_path.h"
-#include "platform/settings_location.h"
+#include <utility>
+
+#include "platform/file_read.h"
 
 namespace driver::core {
 
@@ -36,10 +37,11 @@ std::vector<DisplaySection> ReadDisplaySections(const platform::Profile& setting
   return sections;
 }
 
-std::string SettingsFilePath() {
-  // The address of this very function names the module the driver's code was loaded from.
-  const std::string dir = platform::ModuleDirectory(reinterpret_cast<const void*>(&SettingsFilePath));
-  return platform::TechnicianFilePath(dir, kSettingsFileName);
+std::optional<platform::Profile> ReadSettingsFile(const std::string& path, std::string& error) {
+  std::string bytes;
+  if (platform::ReadRegularFile(path, platform::kMaxProfileFileSize, bytes, error) != platform::FileReadStatus::Read)
+    return std::nullopt;
+  return platform::Profile::Parse(std::move(bytes));
 }
 
 }  // namespace driver::core

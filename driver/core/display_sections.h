@@ -2,6 +2,7 @@
 // settings.ini as the driver reads it: the display sections VORLANCD0 to VORLANCD99, which
 // the display table (display_table.h) is built from, and where the driver finds the file.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,9 +32,9 @@ std::string DisplaySectionName(int32_t index);
 // is missing, empty or -12345, and after VORLANCD99 at most. Missing keys take the driver's defaults.
 std::vector<DisplaySection> ReadDisplaySections(const platform::Profile& settings);
 
-// settings.ini in the directory of the module that holds the driver's code, or in the settings
-// folder the Windows package recorded; empty when neither can be found.
-std::string SettingsFilePath();
+// The settings file at `path` as the driver reads it (a regular file, within a profile's
+// bound); none, with the system's reason in `error`, when it cannot be read.
+std::optional<platform::Profile> ReadSettingsFile(const std::string& path, std::string& error);
 
 }  // namespace driver::core
 

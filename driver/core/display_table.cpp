@@ -7,8 +7,8 @@
 #include "driver/core/display_sections.h"
 #include "driver/core/result_codes.h"
 #include "driver/core/two_row_display.h"
-#include "platform/file_read.h"
 #include "platform/profile.h"
+#include "platform/settings_location.h"
 
 namespace driver::core {
 namespace {
@@ -105,25 +105,25 @@ int32_t CDisplayTable::Load() {
   // Every port the table held is closed before any is opened again.
   CloseAll();
   // Without the module's directory there is no file of ours to read: a guessed path
-  // could read someone else's file, so the table stays empty.
-  const std::string path = SettingsFilePath();
+  // could read someone else's file, so the table stays empty. The address of one of the
+  // table's own functions names the module the driver's code was loaded from.
+  const std::string path = platform::TechnicianFileBeside(kSettingsFileName, reinterpret_cast<const void*>(&ReadSettingsFile));
   if (path.empty()) return 0;
-  std::string bytes, reason;
-  if (platform::ReadRegularFile(path, platform::kMaxProfileFileSize, bytes, reason) == platform::FileReadStatus::Read)
-    Fill(platform::Profile::Parse(std::move(bytes)));
+  std::string reason;
+  if (const std::optional<platform::Profile> settings = ReadSettingsFile(path, reason)) Fill(*settings);
   return 0;
 }
 
 bool CDisplayTable::LoadFrom(const std::string& path, std::string* error) {
   // Read first: a file that cannot be read must leave the table as it was.
-  std::string bytes, reason;
-  if (platform::ReadRegularFile(path, platform::kMaxProfileFileSize, bytes, reason) != platform::FileReadStatus::Read) {
+  std::string reason;
+  const std::optional<platform::Profile> settings = ReadSettingsFile(path, reason);
+  if (!settings) {
     if (error != nullptr) *error = reason;
     return false;
   }
-  const platform::Profile settings = platform::Profile::Parse(std::move(bytes));
   CloseAll();
-  Fill(settings);
+  Fill(*settings);
   return true;
 }
 

@@ -2,7 +2,6 @@
 
 #include "driver/core/display_sections.h"
 #include "platform/file_read.h"
-#include "platform/module_path.h"
 #include "platform/profile.h"
 #include "platform/settings_location.h"
 
@@ -24,9 +23,7 @@ std::string StartSettingsPath(const std::string& besideModule, const std::vector
 }
 
 std::string ModuleStartSettingsPath(const void* ownFunction) {
-  const std::string dir = platform::ModuleDirectory(ownFunction);
-  return StartSettingsPath(dir.empty() ? std::string() : platform::TechnicianFilePath(dir, core::kSettingsFileName),
-                           InstalledSettingsPaths());
+  return StartSettingsPath(platform::TechnicianFileBeside(core::kSettingsFileName, ownFunction), InstalledSettingsPaths());
 }
 
 }  // namespace driver::native_api
