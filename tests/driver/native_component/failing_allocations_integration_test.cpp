@@ -17,19 +17,13 @@ namespace {
 
 using namespace native;
 
-tVariant I4(int32_t value) {
+// A value of the given type, set by `set`.
+template <typename Set>
+tVariant Value(TYPEVAR type, Set set) {
   tVariant v;
   std::memset(&v, 0, sizeof v);
-  v.vt = VTYPE_I4;
-  v.lVal = value;
-  return v;
-}
-
-tVariant R8(double value) {
-  tVariant v;
-  std::memset(&v, 0, sizeof v);
-  v.vt = VTYPE_R8;
-  v.dblVal = value;
+  v.vt = type;
+  set(v);
   return v;
 }
 
@@ -47,9 +41,10 @@ TEST(NativeComponentWhenMemoryRunsOut, SentTextAnswersAResultCodeWhicheverAlloca
 
   // A number for the text: its text is made by the conversion, too long to be kept without
   // an allocation.
-  tVariant parameters[] = {I4(5), R8(1234567.125)};
+  tVariant parameters[] = {Value(VTYPE_I4, [](tVariant& v) { v.lVal = 5; }),
+                           Value(VTYPE_R8, [](tVariant& v) { v.dblVal = 1234567.125; })};
   const std::function<int32_t()> call = [&] {
-    tVariant result = I4(12345);
+    tVariant result = Value(VTYPE_I4, [](tVariant& v) { v.lVal = 12345; });
     if (!object.CallAsFunc(0, &result, parameters, 2)) return kRefused;
     return result.vt == VTYPE_I4 ? result.lVal : kNoNumber;
   };
