@@ -1,13 +1,13 @@
 #pragma once
 // What every component object of the driver holds and does the same way, whatever its host:
-// its own display table behind the object's lock, and SentText's answer. The host may call
-// one object from several threads at once: a call that touches the table, or the state a
-// component keeps beside it, holds the lock; none holds it while it calls the host.
+// its own display table behind the object's lock, and SentText's answer. A call that touches
+// the table, or the state a component keeps beside it, holds the lock (object_lock.h).
 #include <cstdint>
 #include <mutex>
 #include <string>
 #include <string_view>
 
+#include "driver/component/object_lock.h"
 #include "driver/core/display_table.h"
 
 namespace driver::component {
@@ -20,7 +20,7 @@ class ComponentObject {
   ComponentObject& operator=(const ComponentObject&) = delete;
 
   // The object's lock, for the table and whatever the component guards with it.
-  [[nodiscard]] std::unique_lock<std::mutex> Lock() const { return std::unique_lock(mutex_); }
+  [[nodiscard]] std::unique_lock<std::mutex> Lock() const { return lock_.Hold(); }
   // The table; only with the lock held.
   core::CDisplayTable& Table() { return table_; }
 
@@ -33,7 +33,7 @@ class ComponentObject {
   static std::u16string VersionText();
 
  private:
-  mutable std::mutex mutex_;
+  ObjectLock lock_;
   core::CDisplayTable table_;
 };
 

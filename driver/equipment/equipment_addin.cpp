@@ -169,14 +169,14 @@ CEquipmentAddIn::~CEquipmentAddIn() { driver_.DisconnectAll(); }
 bool CEquipmentAddIn::Init(void*) { return true; }
 
 bool CEquipmentAddIn::setMemManager(void* memoryManager) {
-  std::lock_guard lock(mutex_);
+  const auto lock = lock_.Hold();
   return memory_.Use(memoryManager);
 }
 
 long CEquipmentAddIn::GetInfo() { return kNativeComponentVersion; }
 
 void CEquipmentAddIn::Done() {
-  std::lock_guard lock(mutex_);
+  const auto lock = lock_.Hold();
   component::AnswerOr(0, [&] {
     driver_.DisconnectAll();
     return 0;
@@ -184,7 +184,7 @@ void CEquipmentAddIn::Done() {
 }
 
 bool CEquipmentAddIn::RegisterExtensionAs(WCHAR_T** name) {
-  std::lock_guard lock(mutex_);
+  const auto lock = lock_.Hold();
   return component::AnswerOr(false, [&] {
     if (name == nullptr) return false;
     *name = memory_.Copy(kExtensionName);
@@ -207,7 +207,7 @@ bool CEquipmentAddIn::IsPropWritable(const long) { return false; }
 long CEquipmentAddIn::GetNMethods() { return kMethodCount; }
 
 long CEquipmentAddIn::FindMethod(const WCHAR_T* name) {
-  std::lock_guard lock(mutex_);
+  const auto lock = lock_.Hold();
   return component::AnswerOr(-1L, [&] {
     if (name == nullptr) return -1L;
     const std::u16string_view given(name);
@@ -222,7 +222,7 @@ long CEquipmentAddIn::FindMethod(const WCHAR_T* name) {
 }
 
 const WCHAR_T* CEquipmentAddIn::GetMethodName(const long method, const long alias) {
-  std::lock_guard lock(mutex_);
+  const auto lock = lock_.Hold();
   return component::AnswerOr<const WCHAR_T*>(nullptr, [&]() -> const WCHAR_T* {
     if (method < 0 || method >= kMethodCount || alias < 0 || alias > 1) return nullptr;
     return memory_.Copy(alias == 0 ? kMethods[method].english : kMethods[method].russian);
@@ -244,7 +244,7 @@ bool CEquipmentAddIn::CallAsProc(const long method, tVariant* parameters, const 
   // Called without a use for the answer: the work is the same, the answer is dropped.
   tVariant result;
   native_api::SetEmpty(&result);
-  std::lock_guard lock(mutex_);
+  const auto lock = lock_.Hold();
   return component::AnswerOr(false, [&] {
     const bool ran = Run(method, &result, parameters, count);
     memory_.Free(&result);
@@ -253,7 +253,7 @@ bool CEquipmentAddIn::CallAsProc(const long method, tVariant* parameters, const 
 }
 
 bool CEquipmentAddIn::CallAsFunc(const long method, tVariant* result, tVariant* parameters, const long count) {
-  std::lock_guard lock(mutex_);
+  const auto lock = lock_.Hold();
   return component::AnswerOr(false, [&] {
     if (result == nullptr) return false;
     native_api::SetEmpty(result);

@@ -5,9 +5,9 @@
 // its Russian name, found in any letter case. One object serves every display of a
 // workplace. Every string it hands to the platform comes from the platform's memory manager;
 // no exception leaves it; each call from the platform holds the object's lock.
-#include <mutex>
 #include <string>
 
+#include "driver/component/object_lock.h"
 #include "driver/equipment/connection_settings.h"
 #include "driver/equipment/customer_display_driver.h"
 #include "driver/native_api/native_api.h"
@@ -60,7 +60,7 @@ class CEquipmentAddIn final : public native::IComponentBase {
   class Call;
   bool Run(long method, native::tVariant* result, native::tVariant* parameters, long count);
 
-  std::mutex mutex_;
+  component::ObjectLock lock_;
   native_api::NativeMemory memory_;
   CustomerDisplayDriver driver_;
   // The classic family's parameters, set one by one before Open, DeviceTest and actions.
