@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
+#include "driver/component/settings_source.h"
 #include "driver/equipment/equipment_addin.h"
 #include "driver/native_api/native_exports.h"
-#include "driver/native_api/native_settings.h"
 
 // The platform calls this before any object (and so any memory manager) exists: the text is
 // the module's own, never freed.
@@ -18,7 +18,7 @@ long GetClassObject(const native::WCHAR_T* name, native::IComponentBase** object
     if (name == nullptr || std::u16string_view(name) != driver::equipment::kEquipmentClassName) return 0;
     // The INI way finds settings.ini as the Native component finds its own: beside this
     // module (the address of one of its own functions names it), else the installed one.
-    const std::string settings = driver::native_api::ModuleStartSettingsPath(reinterpret_cast<const void*>(&GetClassObject));
+    const std::string settings = driver::component::ModuleStartSettingsPath(reinterpret_cast<const void*>(&GetClassObject));
     *object = new (std::nothrow) driver::equipment::CEquipmentAddIn(settings);
     return *object != nullptr ? 1 : 0;
   } catch (...) {

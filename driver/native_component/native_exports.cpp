@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "driver/component/settings_source.h"
 #include "driver/native_api/native_exports.h"
-#include "driver/native_api/native_settings.h"
 #include "driver/native_component/native_addin.h"
 
 // One class; the list would separate more names with "|". The platform calls this before
@@ -17,7 +17,7 @@ long GetClassObject(const native::WCHAR_T* name, native::IComponentBase** object
     *object = nullptr;
     if (name == nullptr || std::u16string_view(name) != driver::native_component::kNativeClassName) return 0;
     // settings.ini beside this module (the address of one of its own functions names it).
-    const std::string settings = driver::native_api::ModuleStartSettingsPath(reinterpret_cast<const void*>(&GetClassObject));
+    const std::string settings = driver::component::ModuleStartSettingsPath(reinterpret_cast<const void*>(&GetClassObject));
     *object = new (std::nothrow) driver::native_component::CNativeAddIn(settings);
     return *object != nullptr ? 1 : 0;
   } catch (...) {

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/core/display_table.h"
-#include "driver/native_api/native_settings.h"
+#include "driver/component/settings_source.h"
 #include "driver/native_api/native_values.h"
 #include "tests/support/pseudo_terminal.h"
 #include "tests/support/temp_dir.h"
@@ -179,7 +179,7 @@ TEST(StartSettingsPath, BesideTheModuleFirstThenTheInstalledOnes) {
   TempDir dir;
   const std::string beside = dir.File("beside.ini"), first = dir.File("first.ini"), second = dir.File("second.ini");
   auto make = [](const std::string& path) { testing_support::WriteFile(path, "[GLOBALP]\n"); };
-  using driver::native_api::StartSettingsPath;
+  using driver::component::StartSettingsPath;
   EXPECT_EQ(StartSettingsPath(beside, {first, second}), first) << "none exists: where the technician writes it";
   EXPECT_EQ(StartSettingsPath(beside, {}), beside) << "nothing installed";
   make(second);

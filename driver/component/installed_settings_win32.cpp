@@ -4,13 +4,13 @@
 #include <algorithm>
 
 #include "driver/component/addin_identity.h"
+#include "driver/component/settings_source.h"
 #include "driver/core/display_sections.h"
-#include "driver/native_api/native_settings.h"
 #include "platform/com/registry.h"
 #include "platform/module_path.h"
 #include "platform/settings_location.h"
 
-namespace driver::native_api {
+namespace driver::component {
 
 std::vector<std::string> InstalledSettingsPaths() {
   const std::string key = "CLSID\\" + com::GuidToString(component::CLSID_AddIn) + "\\InprocServer32";
@@ -24,4 +24,4 @@ std::vector<std::string> InstalledSettingsPaths() {
   return paths;
 }
 
-}  // namespace driver::native_api
+}  // namespace driver::component

@@ -1,11 +1,11 @@
-#include "driver/native_api/native_settings.h"
+#include "driver/component/settings_source.h"
 
 #include "driver/core/display_sections.h"
 #include "platform/file_read.h"
 #include "platform/profile.h"
 #include "platform/settings_location.h"
 
-namespace driver::native_api {
+namespace driver::component {
 namespace {
 // A file that is there, readable or not: a file we cannot read is still the one meant.
 bool IsThere(const std::string& path) {
@@ -26,4 +26,4 @@ std::string ModuleStartSettingsPath(const void* ownFunction) {
   return StartSettingsPath(platform::TechnicianFileBeside(core::kSettingsFileName, ownFunction), InstalledSettingsPaths());
 }
 
-}  // namespace driver::native_api
+}  // namespace driver::component

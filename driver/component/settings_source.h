@@ -1,11 +1,12 @@
 #pragma once
-// Where a Native component object reads its displays at first. The platform unpacks the
+// Where a component object reads its displays at first. The COM component and the exports
+// read settings.ini beside their module (CDisplayTable::Load). The platform unpacks a Native
 // component into a directory of its own, so the technician's settings.ini is seldom beside
 // the module; the installed driver's file is the usual one.
 #include <string>
 #include <vector>
 
-namespace driver::native_api {
+namespace driver::component {
 
 // settings.ini beside the module if there is one, else the first installed one there is,
 // else the first installed place (where the technician will write it), else beside the module.
@@ -19,4 +20,4 @@ std::vector<std::string> InstalledSettingsPaths();
 // the installed driver's files.
 std::string ModuleStartSettingsPath(const void* ownFunction);
 
-}  // namespace driver::native_api
+}  // namespace driver::component
