@@ -5,7 +5,7 @@
 
 namespace driver::component {
 
-const AddInMember* AddInMembers::Member(MemberKind kind, int32_t number) const {
+const AddInMember* AddInMembers::Member(MemberKind kind, int64_t number) const {
   for (const AddInMember& member : kAddInMembers)
     if (member.kind == kind && member.number == number && (face_ == Face::Native || member.nameString != 0))
       return &member;
@@ -36,10 +36,11 @@ int32_t AddInMembers::Find(MemberKind kind, std::u16string_view name) const {
   return -1;
 }
 
-std::u16string_view AddInMembers::Name(MemberKind kind, int32_t number, int32_t alias) const {
+std::u16string_view AddInMembers::Name(MemberKind kind, int64_t number, int64_t alias) const {
   const AddInMember* member = Member(kind, number);
   if (member == nullptr) return {};
-  return NameAlias(Names(*member), alias);
+  // Every alias but 0 and 1 is alike: 2 stands for them all, however wide.
+  return NameAlias(Names(*member), alias == 0 || alias == 1 ? static_cast<int32_t>(alias) : 2);
 }
 
 }  // namespace driver::component

@@ -43,9 +43,10 @@ class AddInMembers {
   // The number of the member of that kind with this name in either language; -1 for none.
   int32_t Find(MemberKind kind, std::u16string_view name) const;
   // Alias 0 is the English name, 1 the Russian one; empty for any other alias or number.
-  std::u16string_view Name(MemberKind kind, int32_t number, int32_t alias) const;
+  // Numbers and aliases come as wide as a host passes them (a Native host's long).
+  std::u16string_view Name(MemberKind kind, int64_t number, int64_t alias) const;
   // The member of that kind and number; none when this component does not offer it.
-  const AddInMember* Member(MemberKind kind, int32_t number) const;
+  const AddInMember* Member(MemberKind kind, int64_t number) const;
 
  private:
   std::u16string_view Names(const AddInMember& member) const;

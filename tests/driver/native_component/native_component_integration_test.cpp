@@ -214,6 +214,23 @@ TEST_F(NativeComponent, RefusesWhatCannotGiveAKeyAndATextAndSendsNothing) {
   EXPECT_EQ(pty_.Drain(100), "");
 }
 
+// The platform passes member numbers and aliases as its long: one beyond 32 bits is no
+// member, however its low bits read.
+TEST_F(NativeComponent, WideNumbersAndAliasesNameNoMember) {
+  const long wide = sizeof(long) > 4 ? static_cast<long>(int64_t{1} << 32) : -2147483647L - 1;
+  for (const long number : {2L, -1L, wide, wide + 1}) {
+    EXPECT_EQ(Extender<const char16_t*>(kGetPropName, number, 0L), nullptr) << number;
+    EXPECT_FALSE(Extender<bool>(kIsPropReadable, number)) << number;
+    EXPECT_EQ(Extender<const char16_t*>(kGetMethodName, number - 1, 0L), nullptr) << number;
+    EXPECT_EQ(Extender<long>(kGetNParams, number - 1), 0L) << number;
+    EXPECT_FALSE(Extender<bool>(kHasRetVal, number - 1)) << number;
+  }
+  for (const long alias : {2L, -1L, wide, wide + 1}) {
+    EXPECT_EQ(Extender<const char16_t*>(kGetPropName, 0L, alias), nullptr) << alias;
+    EXPECT_EQ(Extender<const char16_t*>(kGetMethodName, 0L, alias), nullptr) << alias;
+  }
+}
+
 TEST_F(NativeComponent, EmptyKeyAndTextAreEmptyTexts) {
   // Undefined becomes an empty text, as the COM component's conversion makes it.
   Variant result;
