@@ -45,26 +45,18 @@ bool COMPort::SetBaudRate(int32_t baud) {
 // The driver speaks of the line in the device control block's byte codes (parity 0 = none,
 // stop bits 0 = one); the serial layer in its own types. A code that no line has is a
 // setting the device refuses.
-bool COMPort::SetParity(uint8_t parity) {
-  const auto typed = platform::ParityFromCode(parity);
-  if (!typed) return Fail(platform::InvalidArgumentFailure());
-  settings_.parity = *typed;
+template <typename Setting>
+bool COMPort::SetField(Setting& field, std::optional<Setting> value) {
+  if (!value) return Fail(platform::InvalidArgumentFailure());
+  field = *value;
   return WriteSettings();
 }
 
-bool COMPort::SetByteSize(uint8_t bits) {
-  const auto typed = platform::DataBitsFromCode(bits);
-  if (!typed) return Fail(platform::InvalidArgumentFailure());
-  settings_.dataBits = *typed;
-  return WriteSettings();
-}
+bool COMPort::SetParity(uint8_t parity) { return SetField(settings_.parity, platform::ParityFromCode(parity)); }
 
-bool COMPort::SetStopBits(uint8_t stopBits) {
-  const auto typed = platform::StopBitsFromCode(stopBits);
-  if (!typed) return Fail(platform::InvalidArgumentFailure());
-  settings_.stopBits = *typed;
-  return WriteSettings();
-}
+bool COMPort::SetByteSize(uint8_t bits) { return SetField(settings_.dataBits, platform::DataBitsFromCode(bits)); }
+
+bool COMPort::SetStopBits(uint8_t stopBits) { return SetField(settings_.stopBits, platform::StopBitsFromCode(stopBits)); }
 
 bool COMPort::SetXonXoff(bool on) {
   settings_.xonXoffOut = on;

@@ -3,6 +3,7 @@
 // after one that did not, LastFailure() says why (its kind and the system's text).
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/link_failure.h"
@@ -41,6 +42,9 @@ class COMPort {
  private:
   bool ReadSettings();
   bool WriteSettings();
+  // Sets one field from a code of the device control block and writes the line.
+  template <typename Setting>
+  bool SetField(Setting& field, std::optional<Setting> value);
   // Keeps the device's failure (or, without a device, a value nothing took); answers false.
   bool Fail();
   bool Fail(platform::LinkFailure failure);
