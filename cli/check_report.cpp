@@ -13,7 +13,7 @@
 namespace cli {
 namespace {
 
-using platform::SerialAvailability;
+using platform::LinkFailureKind;
 
 std::string Section(int32_t index) { return driver::DisplaySectionName(index); }
 std::string Text(const std::string& ansi) { return platform::ansi::ToUtf8(ansi); }
@@ -31,21 +31,21 @@ std::string Holders(const platform::SerialProbe& p) {
 std::string DeviceMessage(const platform::SerialProbe& p) {
   const std::string path = Text(p.path);
   switch (p.availability) {
-    case SerialAvailability::Missing:
+    case LinkFailureKind::NoSuchDevice:
       if (p.path.empty()) return Tr("no serial device is named (fComPortName is empty)");
       return Fill(Tr("serial device %s does not exist (%s)"), {path, p.reason});
-    case SerialAvailability::NotTerminal:
+    case LinkFailureKind::NotSerialLine:
       return Fill(Tr("%s is not a serial device (%s)"), {path, p.reason});
-    case SerialAvailability::Busy:
+    case LinkFailureKind::Busy:
       return Fill(Tr("%s is busy: another program holds it; %s"), {path, Holders(p)});
-    case SerialAvailability::NotPermitted:
+    case LinkFailureKind::PermissionDenied:
       if (p.group.empty()) return Fill(Tr("this user may not open %s (%s), and no group may: ask the administrator"), {path, p.reason});
       return Fill(Tr("this user may not open %1$s (%2$s): add the user to the group %3$s (usermod -aG %3$s USER, then log in again)"),
                   {path, p.reason, p.group});
-    case SerialAvailability::Failed:
-      return Fill(Tr("%s does not open: %s"), {path, p.reason});
-    case SerialAvailability::Free:
+    case LinkFailureKind::None:
       break;
+    default:
+      return Fill(Tr("%s does not open: %s"), {path, p.reason});
   }
   return {};
 }
@@ -139,12 +139,11 @@ const char* Code(const Finding& f) {
     case Issue::ReadersDisagree: return "readers-disagree";
     case Issue::Device:
       switch (f.device.availability) {
-        case SerialAvailability::Missing: return "device-missing";
-        case SerialAvailability::NotTerminal: return "not-a-serial-device";
-        case SerialAvailability::Busy: return "device-busy";
-        case SerialAvailability::NotPermitted: return "not-permitted";
-        case SerialAvailability::Failed:
-        case SerialAvailability::Free: return "device-failed";
+        case LinkFailureKind::NoSuchDevice: return "device-missing";
+        case LinkFailureKind::NotSerialLine: return "not-a-serial-device";
+        case LinkFailureKind::Busy: return "device-busy";
+        case LinkFailureKind::PermissionDenied: return "not-permitted";
+        default: return "device-failed";
       }
   }
   return "unknown";
@@ -286,7 +285,7 @@ void PrintCheckJson(std::ostream& out, const std::string& settingsPath, const st
           out << ",\"group\":";
           JsonString(out, f.device.group);
         }
-        if (f.device.availability == SerialAvailability::Busy) {
+        if (f.device.availability == LinkFailureKind::Busy) {
           out << ",\"holdersKnown\":" << (f.device.holdersKnowable ? "true" : "false") << ",\"holders\":[";
           for (size_t h = 0; h < f.device.holders.size(); ++h) {
             out << (h ? "," : "") << "{\"pid\":" << f.device.holders[h].pid << ",\"program\":";

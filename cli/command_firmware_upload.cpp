@@ -71,7 +71,7 @@ int FirmwareUpload(const std::vector<std::string>& args) {
   // as a display that does not answer. Asked first, it is named with the reason.
   if (connection.linkKind == settings_ini::LinkKind::Serial) {
     const platform::SerialProbe port = platform::ProbeSerialDevice(connection.comPortName);
-    if (port.availability != platform::SerialAvailability::Free)
+    if (port.availability != platform::LinkFailureKind::None)
       return Fail(Fill(Tr("%s; nothing was sent"), {DeviceMessage(port)}));
   }
 

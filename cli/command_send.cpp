@@ -14,6 +14,7 @@
 #include "driver/core/display_table.h"
 #include "driver/core/result_codes.h"
 #include "platform/ansi.h"
+#include "platform/link_failure.h"
 
 namespace cli {
 namespace {
@@ -39,11 +40,12 @@ int RunSend(const std::vector<std::string>& args) {
   const int32_t result = table.Send(key.c_str(), text.c_str());
   std::cout << result << ": " << Tr(driver::ResultMeaning(result));
   if (const driver::Display* display = table.Find(key.c_str()); result != driver::kDone && display != nullptr) {
-    if (const std::string& reason = display->LastFailure(); !reason.empty()) {
-      std::cout << ": " << reason;
-      // A display with no TCP port is opened as a serial device (driver::Display::Connect).
-      const std::string holders = display->TcpPort() > 0 ? std::string()
-                                  : admin::BusyDeviceHolders(reason, platform::ProbeSerialDevice(display->ConnectionName()));
+    if (const platform::LinkFailure& failure = display->Failure(); !failure.text.empty()) {
+      std::cout << ": " << failure.text;
+      // Only a serial device is ever busy (a display with no TCP port is opened as one).
+      const std::string holders = failure.kind == platform::LinkFailureKind::Busy
+                                      ? admin::DeviceHolders(platform::ProbeSerialDevice(display->ConnectionName()))
+                                      : std::string();
       if (!holders.empty()) std::cout << ": " << Fill(Tr("held by %s"), {holders});
     }
   }

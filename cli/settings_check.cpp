@@ -12,8 +12,8 @@
 #include "driver/core/display_table.h"
 #include "driver/core/result_codes.h"
 #include "driver/core/two_row_display.h"
+#include "platform/link_failure.h"
 #include "platform/serial.h"
-#include "platform/socket.h"
 
 namespace cli {
 namespace {
@@ -74,7 +74,7 @@ void CheckSerial(DisplayVerdict& d, std::map<std::string, platform::SerialProbe>
   const std::string path = platform::SerialDevicePath(s.connectionName);
   auto probe = probes.find(path);
   if (probe == probes.end()) probe = probes.emplace(path, platform::ProbeSerialDevice(s.connectionName)).first;
-  if (probe->second.availability != platform::SerialAvailability::Free) {
+  if (probe->second.availability != platform::LinkFailureKind::None) {
     Finding f = Found(Issue::Device);
     f.device = probe->second;
     d.findings.push_back(std::move(f));
@@ -96,6 +96,20 @@ void CheckSharedDevices(std::vector<DisplayVerdict*>& serial) {
   }
 }
 
+// What a converter's connect that failed is to the check.
+Issue ConnectIssue(platform::LinkFailureKind kind) {
+  switch (kind) {
+    case platform::LinkFailureKind::NotTried:
+      return Issue::NotReached;
+    case platform::LinkFailureKind::NoAnswer:
+      return Issue::NoAnswer;
+    case platform::LinkFailureKind::Refused:
+      return Issue::ConnectRefused;
+    default:
+      return Issue::ConnectFailed;
+  }
+}
+
 // The converters, connected to together as a reload connects (within the reload's one
 // deadline, one converter's displays in turn), and let go again.
 void Connect(const std::vector<DisplayVerdict*>& tcp) {
@@ -109,15 +123,11 @@ void Connect(const std::vector<DisplayVerdict*>& tcp) {
   }
   driver::ConnectTogether(targets);
   for (size_t i = 0; i < tcp.size(); ++i) {
-    const std::string& failure = displays[i]->LastFailure();
-    const bool notReached = failure == driver::kReloadDeadlinePassed;
-    tcp[i]->connectTried = !notReached;
-    if (failure.empty()) continue;
-    Finding f = Found(notReached                                  ? Issue::NotReached
-                      : failure == platform::SocketTimedOutText() ? Issue::NoAnswer
-                      : failure == platform::SocketRefusedText()  ? Issue::ConnectRefused
-                                                                  : Issue::ConnectFailed);
-    f.reason = failure;
+    const platform::LinkFailure& failure = displays[i]->Failure();
+    tcp[i]->connectTried = failure.kind != platform::LinkFailureKind::NotTried;
+    if (!failure.Failed()) continue;
+    Finding f = Found(ConnectIssue(failure.kind));
+    f.reason = failure.text;
     tcp[i]->findings.push_back(std::move(f));
   }
 }

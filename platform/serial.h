@@ -24,6 +24,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/link_failure.h"
+
 namespace platform {
 
 // The framing of a line. The values are the codes of the Windows device control block,
@@ -78,14 +80,16 @@ uint32_t SerialWriteBoundMs(size_t count, int32_t baudRate);
 class SerialDevice {
  public:
   // Opens an existing device for exclusive use by this process; nullptr on failure, with
-  // the system's text for it in `error`.
+  // its kind and the system's text in `failure` (or only the text in `error`).
+  static std::unique_ptr<SerialDevice> Open(const std::string& name, LinkFailure& failure);
   static std::unique_ptr<SerialDevice> Open(const std::string& name, std::string& error);
   static std::unique_ptr<SerialDevice> Open(const std::string& name);
   virtual ~SerialDevice() = default;
 
-  // The system's text for the last call here that failed (a write that ran out of time
-  // counts as timed out); empty while none has.
-  const std::string& LastError() const { return lastError_; }
+  // The last call here that failed (a write that ran out of time counts as timed out):
+  // its kind and the system's text; nothing while none has.
+  const LinkFailure& LastFailure() const { return lastFailure_; }
+  const std::string& LastError() const { return lastFailure_.text; }
 
   virtual bool GetSettings(SerialSettings& settings) = 0;
   virtual bool SetSettings(const SerialSettings& settings) = 0;
@@ -100,7 +104,7 @@ class SerialDevice {
   virtual bool Close() = 0;
 
  protected:
-  std::string lastError_;
+  LinkFailure lastFailure_;
 };
 
 }  // namespace platform

@@ -173,7 +173,7 @@ class PosixSerialDevice final : public SerialDevice {
 
  private:
   bool Fail(int code) {
-    lastError_ = SystemErrorText(code);
+    lastFailure_ = SystemLinkFailure(code);
     return false;
   }
 
@@ -350,10 +350,10 @@ const char* OwnTerminalReason(const struct stat& device) {
   return nullptr;
 }
 
-std::unique_ptr<SerialDevice> SerialDevice::Open(const std::string& name, std::string& error) {
+std::unique_ptr<SerialDevice> SerialDevice::Open(const std::string& name, LinkFailure& failure) {
   const std::string path = SerialDevicePath(name);
-  auto fail = [&error](int code) -> std::unique_ptr<SerialDevice> {
-    error = SystemErrorText(code);
+  auto fail = [&failure](int code) -> std::unique_ptr<SerialDevice> {
+    failure = SystemLinkFailure(code);
     return nullptr;
   };
   if (path.empty()) return fail(ENOENT);
@@ -371,7 +371,7 @@ std::unique_ptr<SerialDevice> SerialDevice::Open(const std::string& name, std::s
   struct stat device {};
   if (fstat(looked.fd, &device) != 0) return fail(errno);
   if (const char* own = OwnTerminalReason(device)) {
-    error = own;
+    failure = {LinkFailureKind::NotSerialLine, own};
     return nullptr;
   }
   const std::string self = "/proc/self/fd/" + std::to_string(looked.fd);

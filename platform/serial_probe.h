@@ -5,17 +5,9 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+#include "platform/link_failure.h"
 
-enum class SerialAvailability {
-  Free,          // it opens
-  Missing,       // no such device
-  NotTerminal,   // the name is something else: a file, a directory, another kind of device,
-                 // or a terminal of the system or of this program (serial.h)
-  Busy,          // another program holds it for exclusive use
-  NotPermitted,  // this user may not open it
-  Failed,        // the system refused it for another reason (see `reason`)
-};
+namespace platform {
 
 struct SerialHolder {
   long pid = 0;
@@ -23,10 +15,12 @@ struct SerialHolder {
 };
 
 struct SerialProbe {
-  SerialAvailability availability = SerialAvailability::Failed;
+  // None when it opens; else why not, as the driver's open would fail: NoSuchDevice,
+  // NotSerialLine, Busy, PermissionDenied, or Other (see `reason`).
+  LinkFailureKind availability = LinkFailureKind::Other;
   std::string path;    // what the name stands for on this system
   std::string reason;  // the system's text for a device that did not open
-  // NotPermitted: the group whose members may open the device; empty when no group may.
+  // PermissionDenied: the group whose members may open the device; empty when no group may.
   std::string group;
   // Busy: whether this system can tell who holds a device (Linux can, for the processes
   // this user may look into; Windows cannot), and the holders it found.

@@ -63,27 +63,28 @@ std::vector<SerialHolder> Holders(dev_t device) {
 SerialProbe ProbeSerialDevice(const std::string& name) {
   SerialProbe probe;
   probe.path = SerialDevicePath(name);
-  const auto result = [&probe](SerialAvailability availability, int code) {
-    probe.availability = availability;
+  // The kind as the driver's open names it (LinkFailureKindOf); whatever else the system
+  // answers a serial device's open is one of the others.
+  const auto result = [&probe](int code) {
+    probe.availability = LinkFailureKindOf(static_cast<unsigned long>(code));
+    if (probe.availability != LinkFailureKind::None && probe.availability != LinkFailureKind::NoSuchDevice &&
+        probe.availability != LinkFailureKind::NotSerialLine && probe.availability != LinkFailureKind::Busy &&
+        probe.availability != LinkFailureKind::PermissionDenied)
+      probe.availability = LinkFailureKind::Other;
     if (code != 0) probe.reason = SystemErrorText(code);
     return probe;
   };
-  if (probe.path.empty()) return result(SerialAvailability::Missing, ENOENT);
+  if (probe.path.empty()) return result(ENOENT);
 
   // The same steps as the driver's open: look the name up once, check it is a terminal,
   // open that very file.
   const Descriptor looked(::open(probe.path.c_str(), O_PATH | O_CLOEXEC));
-  if (looked.Get() < 0) {
-    const int code = errno;
-    if (code == ENOENT || code == ENOTDIR) return result(SerialAvailability::Missing, code);
-    if (code == EACCES) return result(SerialAvailability::NotPermitted, code);
-    return result(SerialAvailability::Failed, code);
-  }
-  if (!IsTerminalDevice(looked.Get())) return result(SerialAvailability::NotTerminal, ENOTTY);
+  if (looked.Get() < 0) return result(errno);
+  if (!IsTerminalDevice(looked.Get())) return result(ENOTTY);
   struct stat st {};
-  if (fstat(looked.Get(), &st) != 0) return result(SerialAvailability::Failed, errno);
+  if (fstat(looked.Get(), &st) != 0) return result(errno);
   if (const char* own = OwnTerminalReason(st)) {
-    probe.availability = SerialAvailability::NotTerminal;
+    probe.availability = LinkFailureKind::NotSerialLine;
     probe.reason = own;
     return probe;
   }
@@ -95,20 +96,20 @@ SerialProbe ProbeSerialDevice(const std::string& name) {
     const int code = errno;
     if (code == EACCES || code == EPERM) {
       probe.group = GroupWithAccess(st, S_IRGRP | S_IWGRP);  // the group that may read and write it
-      return result(SerialAvailability::NotPermitted, code);
+      return result(code);
     }
     // A terminal another process marked exclusive answers EBUSY to everyone but root.
-    if (code != EBUSY) return result(SerialAvailability::Failed, code);
+    if (code != EBUSY) return result(code);
     busyCode = code;
   } else if (flock(opened.Get(), LOCK_EX | LOCK_NB) != 0) {
     // The driver's lock, held by another process (root passes the exclusive mark, not the lock).
-    if (errno != EWOULDBLOCK) return result(SerialAvailability::Failed, errno);
+    if (errno != EWOULDBLOCK) return result(errno);
     busyCode = EBUSY;
   }
-  if (busyCode == 0) return result(SerialAvailability::Free, 0);  // the lock goes with the descriptor
+  if (busyCode == 0) return result(0);  // the lock goes with the descriptor
   probe.holdersKnowable = true;
   probe.holders = Holders(st.st_rdev);
-  return result(SerialAvailability::Busy, busyCode);
+  return result(busyCode);
 }
 
 }  // namespace platform

@@ -11,8 +11,13 @@ namespace platform {
 SerialProbe ProbeSerialDevice(const std::string& name) {
   SerialProbe probe;
   probe.path = SerialDevicePath(name);
-  const auto result = [&probe](SerialAvailability availability, DWORD code) {
-    probe.availability = availability;
+  // The kind as the driver's open names it (LinkFailureKindOf); whatever else the system
+  // answers a port's open is one of the others.
+  const auto result = [&probe](DWORD code) {
+    probe.availability = LinkFailureKindOf(code);
+    if (probe.availability != LinkFailureKind::None && probe.availability != LinkFailureKind::NoSuchDevice &&
+        probe.availability != LinkFailureKind::NotSerialLine && probe.availability != LinkFailureKind::Busy)
+      probe.availability = LinkFailureKind::Other;
     if (code != 0) probe.reason = SystemErrorText(code);
     return probe;
   };
@@ -21,21 +26,19 @@ SerialProbe ProbeSerialDevice(const std::string& name) {
   const std::u16string wide = ansi::ToUtf16(probe.path);
   HANDLE h = CreateFileW(reinterpret_cast<const wchar_t*>(wide.c_str()), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                          OPEN_EXISTING, 0, nullptr);
-  if (h == INVALID_HANDLE_VALUE) {
-    const DWORD code = GetLastError();
-    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND || code == ERROR_INVALID_NAME)
-      return result(SerialAvailability::Missing, code);
-    if (code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION) return result(SerialAvailability::Busy, code);
-    return result(SerialAvailability::Failed, code);
-  }
+  if (h == INVALID_HANDLE_VALUE) return result(GetLastError());
   // Only a character device with a device control block is a serial port.
   DCB dcb{};
   dcb.DCBlength = sizeof dcb;
   DWORD refused = GetFileType(h) != FILE_TYPE_CHAR ? ERROR_INVALID_FUNCTION : 0;
   if (refused == 0 && !GetCommState(h, &dcb)) refused = GetLastError();
   CloseHandle(h);
-  if (refused != 0) return result(SerialAvailability::NotTerminal, refused);
-  return result(SerialAvailability::Free, 0);
+  if (refused != 0) {
+    probe.availability = LinkFailureKind::NotSerialLine;
+    probe.reason = SystemErrorText(refused);
+    return probe;
+  }
+  return result(0);
 }
 
 }  // namespace platform

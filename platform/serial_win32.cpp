@@ -102,7 +102,7 @@ class Win32SerialDevice final : public SerialDevice {
 
  private:
   bool Failed(DWORD code = GetLastError()) {
-    lastError_ = SystemErrorText(code);
+    lastFailure_ = SystemLinkFailure(code);
     return false;
   }
 
@@ -127,12 +127,12 @@ bool IsPlainComName(const std::string& name) {
 // reaches every port, so a plain name gets it. Anything else is passed on as it stands.
 std::string SerialDevicePath(const std::string& name) { return IsPlainComName(name) ? "\\\\.\\" + name : name; }
 
-std::unique_ptr<SerialDevice> SerialDevice::Open(const std::string& name, std::string& error) {
+std::unique_ptr<SerialDevice> SerialDevice::Open(const std::string& name, LinkFailure& failure) {
   // Exclusive (no sharing), only if it exists, synchronous.
   HANDLE h = CreateFileA(SerialDevicePath(name).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
                          nullptr);
   if (h == INVALID_HANDLE_VALUE) {
-    error = SystemErrorText(GetLastError());
+    failure = SystemLinkFailure(GetLastError());
     return nullptr;
   }
   // Only a serial device: a character device with a device control block. A file, a
@@ -144,7 +144,7 @@ std::unique_ptr<SerialDevice> SerialDevice::Open(const std::string& name, std::s
   if (refused == 0 && !GetCommState(h, &dcb)) refused = GetLastError();
   if (refused != 0) {
     CloseHandle(h);
-    error = SystemErrorText(refused);
+    failure = {LinkFailureKind::NotSerialLine, SystemErrorText(refused)};
     return nullptr;
   }
   try {

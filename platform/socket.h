@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/link_failure.h"
+
 namespace platform {
 
 #ifdef _WIN32
@@ -47,9 +49,9 @@ bool SocketWaitConnected(SocketHandle socket, int timeoutMs);
 enum class ConnectProgress { InProgress, Connected, Failed };
 // Waits on several connects in progress together, any number of them, until at least one
 // has completed or failed, or timeoutMs has passed; `progress` gets one entry per socket.
-// `failures`, when given, gets the system's text for each connect that failed (empty for the others).
+// `failures`, when given, gets the failure of each connect that failed (none for the others).
 void SocketWaitConnects(const std::vector<SocketHandle>& sockets, int timeoutMs,
-                        std::vector<ConnectProgress>& progress, std::vector<std::string>* failures = nullptr);
+                        std::vector<ConnectProgress>& progress, std::vector<LinkFailure>* failures = nullptr);
 
 enum class WaitResult { Ready, TimedOut, Error };
 WaitResult SocketWaitWritable(SocketHandle socket, int timeoutMs);
@@ -79,12 +81,11 @@ bool SocketKeepAlive(SocketHandle socket, int idleSeconds, int intervalSeconds, 
 // 0 when the socket takes nothing right now.
 long SocketSend(SocketHandle socket, const void* bytes, size_t count);
 
-// The system's text for the reason the last call here failed on this thread; asked right
-// after the failure, before anything else can change the thread's last error.
+// Why the last call here failed on this thread (its kind and the system's text, or only the
+// text); asked right after the failure, before anything else can change the thread's last error.
+LinkFailure SocketLastFailure();
 std::string SocketLastError();
-// The system's text for a connect or a send that ran out of time.
-std::string SocketTimedOutText();
-// The system's text for a connect that the peer refused.
-std::string SocketRefusedText();
+// A connect or a send that ran out of time, in the system's words.
+LinkFailure SocketTimedOutFailure();
 
 }  // namespace platform

@@ -104,17 +104,17 @@ bool SocketWaitConnected(SocketHandle socket, int timeoutMs) {
 }
 
 void SocketWaitConnects(const std::vector<SocketHandle>& sockets, int timeoutMs,
-                        std::vector<ConnectProgress>& progress, std::vector<std::string>* failures) {
+                        std::vector<ConnectProgress>& progress, std::vector<LinkFailure>* failures) {
   std::vector<pollfd> fds(sockets.size());
   for (size_t i = 0; i < sockets.size(); ++i) fds[i] = pollfd{sockets[i], POLLOUT, 0};
   progress.assign(sockets.size(), ConnectProgress::InProgress);
-  if (failures) failures->assign(sockets.size(), std::string());
+  if (failures) failures->assign(sockets.size(), LinkFailure{});
   if (PollUntil(fds.data(), fds.size(), timeoutMs) <= 0) return;
   for (size_t i = 0; i < sockets.size(); ++i) {
     if (fds[i].revents == 0) continue;
     const int error = ConnectError(sockets[i], fds[i].revents);
     progress[i] = error == 0 ? ConnectProgress::Connected : ConnectProgress::Failed;
-    if (error != 0 && failures) (*failures)[i] = SystemErrorText(error);
+    if (error != 0 && failures) (*failures)[i] = SystemLinkFailure(error);
   }
 }
 
@@ -202,9 +202,9 @@ long SocketSend(SocketHandle socket, const void* bytes, size_t count) {
   return static_cast<long>(n);
 }
 
+LinkFailure SocketLastFailure() { return SystemLinkFailure(errno); }
 std::string SocketLastError() { return SystemErrorText(errno); }
 
-std::string SocketTimedOutText() { return SystemErrorText(ETIMEDOUT); }
-std::string SocketRefusedText() { return SystemErrorText(ECONNREFUSED); }
+LinkFailure SocketTimedOutFailure() { return SystemLinkFailure(ETIMEDOUT); }
 
 }  // namespace platform

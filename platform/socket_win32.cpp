@@ -111,9 +111,9 @@ ConnectStart SocketConnectStart(SocketHandle socket, uint32_t address, uint16_t 
 }
 
 void SocketWaitConnects(const std::vector<SocketHandle>& sockets, int timeoutMs,
-                        std::vector<ConnectProgress>& progress, std::vector<std::string>* failures) {
+                        std::vector<ConnectProgress>& progress, std::vector<LinkFailure>* failures) {
   progress.assign(sockets.size(), ConnectProgress::InProgress);
-  if (failures) failures->assign(sockets.size(), std::string());
+  if (failures) failures->assign(sockets.size(), LinkFailure{});
   if (sockets.empty()) return;
   // A connect that succeeds makes its socket writable; one that fails lands in the
   // exception set, not the writable one.
@@ -127,7 +127,7 @@ void SocketWaitConnects(const std::vector<SocketHandle>& sockets, int timeoutMs,
   for (size_t i = 0; i < sockets.size(); ++i) {
     if (failed.Has(sockets[i])) {
       progress[i] = ConnectProgress::Failed;
-      if (failures) (*failures)[i] = SystemErrorText(ConnectError(sockets[i]));
+      if (failures) (*failures)[i] = SystemLinkFailure(ConnectError(sockets[i]));
     } else if (writable.Has(sockets[i])) {
       progress[i] = ConnectProgress::Connected;
     }
@@ -234,9 +234,9 @@ long SocketSend(SocketHandle socket, const void* bytes, size_t count) {
   return n;
 }
 
+LinkFailure SocketLastFailure() { return SystemLinkFailure(WSAGetLastError()); }
 std::string SocketLastError() { return SystemErrorText(WSAGetLastError()); }
 
-std::string SocketTimedOutText() { return SystemErrorText(WSAETIMEDOUT); }
-std::string SocketRefusedText() { return SystemErrorText(WSAECONNREFUSED); }
+LinkFailure SocketTimedOutFailure() { return SystemLinkFailure(WSAETIMEDOUT); }
 
 }  // namespace platform

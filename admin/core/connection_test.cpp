@@ -92,7 +92,11 @@ std::string SendFailureReason(const DriverApi& driver, int32_t number, settings_
 }
 
 std::string BusyDeviceHolders(const std::string& driverReason, const platform::SerialProbe& probe) {
-  if (probe.availability != platform::SerialAvailability::Busy || probe.reason != driverReason) return {};
+  return probe.reason == driverReason ? DeviceHolders(probe) : std::string();
+}
+
+std::string DeviceHolders(const platform::SerialProbe& probe) {
+  if (probe.availability != platform::LinkFailureKind::Busy) return {};
   std::string list;
   for (const auto& h : probe.holders) list += (list.empty() ? "" : ", ") + h.program + " (" + std::to_string(h.pid) + ")";
   return list;

@@ -38,8 +38,11 @@ std::vector<LogEntry> SendOutcomeEntries(const std::string& timestamp, int32_t r
 std::string SendFailureReason(const DriverApi& driver, int32_t number, settings_ini::LinkKind linkKind,
                               const std::string& comPortName);
 
-// The programs holding a device, "minicom (4242), cat (4243)", when the probe found it busy
-// for the very reason the driver gave; empty otherwise (or when the system does not say).
+// The programs holding a device, "minicom (4242), cat (4243)", when the probe found it busy;
+// empty otherwise (or when the system does not say).
+std::string DeviceHolders(const platform::SerialProbe& probe);
+// The same when the probe found it busy for the very reason the driver gave: the tool has
+// only the driver's text (GetFailureReasonScalesDLL).
 std::string BusyDeviceHolders(const std::string& driverReason, const platform::SerialProbe& probe);
 
 // The text of "Отправить текущее время": time and date with a lone carriage return between.

@@ -26,13 +26,13 @@ void Display::SetTcpTarget(const char* host, int32_t tcpPort) {
 void Display::TakeConnection(std::unique_ptr<link::TcpClientSocket> socket) {
   link_.AdoptTcpConnection(std::move(socket));
   if (keepConnection_) link_.KeepAlive();
-  lastFailure_.clear();
+  lastFailure_ = {};
   ReleaseConnection();
 }
 
-void Display::ConnectionFailed(std::string reason) {
+void Display::ConnectionFailed(platform::LinkFailure failure) {
   Disconnect();
-  lastFailure_ = std::move(reason);
+  lastFailure_ = std::move(failure);
 }
 
 int32_t Display::OpenSerial(const char* deviceName, int32_t baudRate) {
@@ -55,18 +55,17 @@ int32_t Display::Connect() {
   Disconnect();
   // A serial device opens with its whole line set in one go (the configured speed, 8 data
   // bits, no parity, one stop bit): on a USB adapter each settings call costs milliseconds.
-  const int32_t r = KindOfLink() == settings_ini::LinkKind::Tcp ? link_.OpenTcpConnection(connectionName_.c_str(), tcpPort_)
-                                                       : link_.OpenComPort(connectionName_.c_str(), baudRate_);
-  lastFailure_ = r == 0 ? std::string() : link_.LastFailure();
-  if (r == 0 && keepConnection_) link_.KeepAlive();
-  return r;
+  const bool opened = KindOfLink() == settings_ini::LinkKind::Tcp ? link_.OpenTcpConnection(connectionName_.c_str(), tcpPort_)
+                                                                   : link_.OpenComPort(connectionName_.c_str(), baudRate_);
+  lastFailure_ = opened ? platform::LinkFailure{} : link_.LastFailure();
+  if (opened && keepConnection_) link_.KeepAlive();
+  return ResultOf(lastFailure_);
 }
 
 int32_t Display::WriteFrame(const Frame& frame) {
-  lastFailure_.clear();
-  const int32_t e = EnsureConnected();
-  if (e != 0) return e;
-  if (WriteText(frame.data(), static_cast<int32_t>(frame.size())) != kDone) return kPortFailed;
+  lastFailure_ = {};
+  if (EnsureConnected() != kDone || WriteText(frame.data(), static_cast<int32_t>(frame.size())) != kDone)
+    return ResultOf(lastFailure_);
   ReleaseConnection();
   return kDone;
 }
@@ -97,7 +96,7 @@ int32_t Display::EnsureConnected() {
   // A kept connection that the converter closed or reset since the last text is made
   // again first, so that this text arrives.
   link_.CloseIfPeerGone();
-  return ConnectionState() == 0 ? 0 : Connect();
+  return ConnectionState() == 0 ? kDone : Connect();
 }
 
 int32_t Display::ReleaseConnection() {
@@ -109,15 +108,15 @@ int32_t Display::WriteText(const void* bytes, int32_t count) {
   for (int attempt = 1;; ++attempt) {
     // A text that did not go out whole is lost and said so; the link closes, so that the
     // next text starts a whole frame on a reopened link.
-    if (link_.Write(bytes, count) != count) {
+    if (!link_.Write(bytes, count)) {
       lastFailure_ = link_.LastFailure();
       Disconnect();
-      return kPortFailed;
+      return ResultOf(lastFailure_);
     }
     // A converter that restarted knows nothing of the connection and says so only now.
     if (!keepConnection_ || !link_.ResetAfterWrite(kResetWaitMs)) return kDone;
     lastFailure_ = link_.LastFailure();
-    if (attempt == 2 || Connect() != 0) return kPortFailed;
+    if (attempt == 2 || Connect() != kDone) return ResultOf(lastFailure_);
   }
 }
 

@@ -45,8 +45,8 @@ class Display {
   // Takes the connection made for it, as if Connect had made it, and keeps it only when
   // the display keeps its connection.
   void TakeConnection(std::unique_ptr<link::TcpClientSocket> socket);
-  // A connection made for it failed, as if Connect had failed: keeps the reason.
-  void ConnectionFailed(std::string reason);
+  // A connection made for it failed, as if Connect had failed: keeps the failure.
+  void ConnectionFailed(platform::LinkFailure failure);
 
   // Writes a frame laid out elsewhere to the display: the link is opened if it is not open,
   // and released afterwards unless the display keeps its connection. kDone when all 40 bytes
@@ -54,9 +54,11 @@ class Display {
   // not go out whole (the link is then closed, so that the next frame reopens it).
   int32_t WriteFrame(const Frame& frame);
 
-  // The system's reason the last opening or text of this display failed (the device, the
-  // name lookup, the connect, the line setting, the write); empty when it went through.
-  const std::string& LastFailure() const { return lastFailure_; }
+  // Why the last opening or text of this display failed (the device, the name lookup, the
+  // connect, the line setting, the write): its kind and the system's text; nothing when it
+  // went through. LastFailure() is the text alone.
+  const platform::LinkFailure& Failure() const { return lastFailure_; }
+  const std::string& LastFailure() const { return lastFailure_.text; }
 
   const std::string& ConnectionName() const { return connectionName_; }
   const std::string& Number() const { return number_; }
@@ -78,7 +80,7 @@ class Display {
   int32_t tcpPort_ = 0;
   int32_t keepConnection_ = 0;
   std::string number_;
-  std::string lastFailure_;
+  platform::LinkFailure lastFailure_;
 };
 
 }  // namespace driver::core

@@ -11,7 +11,9 @@ class ToDisplays final : public link::ConnectOutcomes {
   void Connected(size_t target, std::unique_ptr<link::TcpClientSocket> socket) override {
     displays_[target]->TakeConnection(std::move(socket));
   }
-  void Failed(size_t target, std::string reason) override { displays_[target]->ConnectionFailed(std::move(reason)); }
+  void Failed(size_t target, platform::LinkFailure failure) override {
+    displays_[target]->ConnectionFailed(std::move(failure));
+  }
 
  private:
   const std::vector<Display*>& displays_;

@@ -9,8 +9,8 @@
 namespace driver::core {
 
 // Opens each display once over TCP, as OpenTcp would, and closes it again unless it keeps
-// its connection; a display whose connect failed keeps the reason (kReloadDeadlinePassed
-// for one the reload's deadline did not reach).
+// its connection; a display whose connect failed keeps the failure (NotTried for one the
+// reload's deadline did not reach).
 void ConnectTogether(const std::vector<Display*>& displays);
 
 }  // namespace driver::core

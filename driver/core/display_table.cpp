@@ -83,10 +83,12 @@ int32_t CDisplayTable::Send(const char* key, const char* text) {
   return sent;
 }
 
-std::string CDisplayTable::LastFailure(const char* key) const {
+platform::LinkFailure CDisplayTable::Failure(const char* key) const {
   const Display* display = Find(key);
-  return display != nullptr ? display->LastFailure() : std::string();
+  return display != nullptr ? display->Failure() : platform::LinkFailure{};
 }
+
+std::string CDisplayTable::LastFailure(const char* key) const { return Failure(key).text; }
 
 void CDisplayTable::SetHoldsPorts(bool hold) {
   holdsPorts_ = hold;

@@ -38,8 +38,9 @@ class CDisplayTable {
   int32_t Add(const char* connectionName, int32_t connectionValue, int32_t model, settings_ini::LinkKind linkKind,
               const char* number, bool keepConnection);
   int32_t Send(const char* key, const char* text);
-  // The system's reason the last opening or text of the display that `key` finds failed;
-  // empty when it went through, or when no display matches the key.
+  // Why the last opening or text of the display that `key` finds failed (Display::Failure),
+  // or only the system's text; nothing when it went through, or when no display matches the key.
+  platform::LinkFailure Failure(const char* key) const;
   std::string LastFailure(const char* key) const;
 
   size_t Count() const;

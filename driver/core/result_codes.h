@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/link_failure.h"
+
 // Answers of the driver's operations and exports, with their meaning. The driver answers
 // with these; displayctl prints the meaning; the tool's connection test words them for
 // the user.
@@ -23,6 +25,10 @@ inline constexpr ResultCode kResultCodes[] = {
     {kNoSuchDisplay, "no display with this number in settings.ini"},
     {kTableFull, "the display table is full"},
 };
+
+// The one place where a link's failure becomes the driver's answer: whatever its kind,
+// a link that did not open or a text that did not go out is kPortFailed.
+inline int32_t ResultOf(const platform::LinkFailure& failure) { return failure.Failed() ? kPortFailed : kDone; }
 
 // The meaning of a result, or "unknown result".
 constexpr const char* ResultMeaning(int32_t code) {

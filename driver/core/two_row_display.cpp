@@ -14,7 +14,7 @@ int32_t TwoRowDisplay::SendText(const char* text) {
   try {
     return WriteFrame(LayOutText(text));
   } catch (const std::exception& failure) {
-    lastFailure_ = failure.what();
+    lastFailure_ = {platform::LinkFailureKind::Other, failure.what()};
     Disconnect();
     return kPortFailed;
   }

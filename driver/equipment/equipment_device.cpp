@@ -3,7 +3,7 @@
 #include "driver/core/display_table.h"
 #include "driver/core/result_codes.h"
 #include "driver/core/two_row_display.h"
-#include "platform/socket.h"
+#include "platform/link_failure.h"
 
 namespace driver::equipment {
 
@@ -70,7 +70,8 @@ EquipmentFailure EquipmentDevice::OpenFailure() const {
   const std::string& reason = display_->LastFailure();
   if (display_->KindOfLink() == settings_ini::LinkKind::Tcp) {
     const std::string target = display_->ConnectionName() + ":" + std::to_string(display_->TcpPort());
-    if (reason == platform::SocketTimedOutText()) return {ErrorCode::kNoAnswer, "Нет ответа от " + target + " за 3 с"};
+    if (display_->Failure().kind == platform::LinkFailureKind::NoAnswer)
+      return {ErrorCode::kNoAnswer, "Нет ответа от " + target + " за 3 с"};
     return {ErrorCode::kPortNotOpened, "Не удалось подключиться к " + target + ": " + reason};
   }
   return {ErrorCode::kPortNotOpened, "Не удалось открыть " + display_->ConnectionName() + ": " + reason};

@@ -1,20 +1,6 @@
 #include "driver/link/com_port.h"
 
-#include "platform/system_error.h"
-
 namespace driver::link {
-namespace {
-
-// The driver speaks of the line in the device control block's byte codes (parity 0 = none,
-// stop bits 0 = one); the serial layer in its own types. A code that no line has is a
-// setting the device refuses.
-template <typename Setting>
-Setting Typed(std::optional<Setting> setting) {
-  if (!setting) throw COMPortError("COMPort: could not modify serial port state.", platform::InvalidArgumentText());
-  return *setting;
-}
-
-}  // namespace
 
 // A write may take the line time of its bytes and one second more (SerialWriteBoundMs):
 // a device that takes no more bytes must not hang the till.
@@ -22,14 +8,13 @@ COMPort::~COMPort() {
   if (device_) device_->Close();
 }
 
-void COMPort::Open(const std::string& deviceName, int32_t baudRate) {
-  std::string reason;
-  device_ = platform::SerialDevice::Open(deviceName, reason);
-  if (!device_) throw COMPortError("COMPort: failed to open.", reason);
-  try {
-    // The whole line in one write of the settings and one of the timeouts: reads return at
-    // once; 8 data bits, no parity, one stop bit, no handshake, no XON/XOFF, at the speed.
-    ReadSettings();
+bool COMPort::Open(const std::string& deviceName, int32_t baudRate) {
+  device_ = platform::SerialDevice::Open(deviceName, failure_);
+  if (!device_) return false;
+  // The whole line in one write of the settings and one of the timeouts: reads return at
+  // once; 8 data bits, no parity, one stop bit, no handshake, no XON/XOFF, at the speed.
+  bool set = ReadSettings();
+  if (set) {
     settings_.baudRate = baudRate;
     settings_.dataBits = platform::DataBits::Eight;
     settings_.parity = platform::Parity::None;
@@ -39,85 +24,85 @@ void COMPort::Open(const std::string& deviceName, int32_t baudRate) {
     settings_.rtsControl = platform::RtsControl::Enable;
     settings_.xonXoffOut = false;
     settings_.xonXoffIn = false;
-    WriteSettings();
-    SetTimeouts(platform::kMaxDword, 0, 0);
-  } catch (...) {
-    // A failed open leaves the device free.
-    device_->Close();
-    device_.reset();
-    throw;
+    set = WriteSettings() && SetTimeouts(platform::kMaxDword, 0, 0);
   }
+  if (set) return true;
+  // A failed open leaves the device free.
+  device_->Close();
+  device_.reset();
+  return false;
 }
 
-void COMPort::ReadSettings() {
-  if (!device_ || !device_->GetSettings(settings_)) Fail("COMPort: could not retrieve serial port state.");
-}
+bool COMPort::ReadSettings() { return (device_ && device_->GetSettings(settings_)) || Fail(); }
 
-void COMPort::WriteSettings() {
-  if (!device_ || !device_->SetSettings(settings_)) Fail("COMPort: could not modify serial port state.");
-}
+bool COMPort::WriteSettings() { return (device_ && device_->SetSettings(settings_)) || Fail(); }
 
-void COMPort::SetBaudRate(int32_t baud) {
+bool COMPort::SetBaudRate(int32_t baud) {
   settings_.baudRate = baud;
-  WriteSettings();
+  return WriteSettings();
 }
 
-void COMPort::SetParity(uint8_t parity) {
-  settings_.parity = Typed(platform::ParityFromCode(parity));
-  WriteSettings();
+// The driver speaks of the line in the device control block's byte codes (parity 0 = none,
+// stop bits 0 = one); the serial layer in its own types. A code that no line has is a
+// setting the device refuses.
+template <typename Setting>
+bool COMPort::SetField(Setting& field, std::optional<Setting> value) {
+  if (!value) return Fail(platform::InvalidArgumentFailure());
+  field = *value;
+  return WriteSettings();
 }
 
-void COMPort::SetByteSize(uint8_t bits) {
-  settings_.dataBits = Typed(platform::DataBitsFromCode(bits));
-  WriteSettings();
-}
+bool COMPort::SetParity(uint8_t parity) { return SetField(settings_.parity, platform::ParityFromCode(parity)); }
 
-void COMPort::SetStopBits(uint8_t stopBits) {
-  settings_.stopBits = Typed(platform::StopBitsFromCode(stopBits));
-  WriteSettings();
-}
+bool COMPort::SetByteSize(uint8_t bits) { return SetField(settings_.dataBits, platform::DataBitsFromCode(bits)); }
 
-void COMPort::SetXonXoff(bool on) {
+bool COMPort::SetStopBits(uint8_t stopBits) { return SetField(settings_.stopBits, platform::StopBitsFromCode(stopBits)); }
+
+bool COMPort::SetXonXoff(bool on) {
   settings_.xonXoffOut = on;
   settings_.xonXoffIn = on;
-  WriteSettings();
+  return WriteSettings();
 }
 
-void COMPort::SetHandshake(bool on) {
+bool COMPort::SetHandshake(bool on) {
   settings_.ctsOutFlow = on;
   settings_.dsrOutFlow = false;
   settings_.rtsControl = on ? platform::RtsControl::Handshake : platform::RtsControl::Enable;
-  WriteSettings();
+  return WriteSettings();
 }
 
-void COMPort::SetTimeouts(uint32_t interval, uint32_t multiplier, uint32_t constant) {
+bool COMPort::SetTimeouts(uint32_t interval, uint32_t multiplier, uint32_t constant) {
   platform::SerialTimeouts t;
-  if (!device_ || !device_->GetTimeouts(t)) Fail("COMPort: failed to retrieve timeouts.");
+  if (!device_ || !device_->GetTimeouts(t)) return Fail();
   t.readInterval = interval;
   t.readTotalMultiplier = interval == platform::kMaxDword ? 0 : multiplier;
   t.readTotalConstant = interval == platform::kMaxDword ? 0 : constant;
-  if (!device_->SetTimeouts(t)) Fail("COMPort: failed to modify timeouts.");
+  return device_->SetTimeouts(t) || Fail();
 }
 
-size_t COMPort::Write(const void* bytes, size_t count) {
+bool COMPort::Write(const void* bytes, size_t count) {
   size_t written = 0;
-  if (!device_ || !device_->Write(bytes, count, platform::SerialWriteBoundMs(count, settings_.baudRate), written))
-    Fail("COMPort: write failed.");
-  return written;
+  return (device_ && device_->Write(bytes, count, platform::SerialWriteBoundMs(count, settings_.baudRate), written)) ||
+         Fail();
 }
 
-void COMPort::Close() {
-  if (!device_) return;
+bool COMPort::Close() {
+  if (!device_) return true;
   const bool closed = device_->Close();
-  const std::string reason = device_->LastError();
+  if (!closed) failure_ = device_->LastFailure();
   device_.reset();
   settings_ = {};
-  if (!closed) throw COMPortError("COMPort: failed to close.", reason);
+  return closed;
 }
 
-void COMPort::Fail(const char* what) const {
+bool COMPort::Fail() {
   // Without a device (never opened, or closed) nothing was there to take the call.
-  throw COMPortError(what, device_ ? device_->LastError() : platform::InvalidArgumentText());
+  return Fail(device_ ? device_->LastFailure() : platform::InvalidArgumentFailure());
+}
+
+bool COMPort::Fail(platform::LinkFailure failure) {
+  failure_ = std::move(failure);
+  return false;
 }
 
 }  // namespace driver::link

@@ -1,25 +1,15 @@
 #pragma once
-// COMPort owns one open serial device. Every failure raises COMPortError with an
-// English text beginning "COMPort: " and the system's reason; the display's link above
-// catches all of them.
+// COMPort owns one open serial device. Every operation answers whether it went through;
+// after one that did not, LastFailure() says why (its kind and the system's text).
 #include <cstdint>
 #include <memory>
-#include <stdexcept>
+#include <optional>
 #include <string>
 
+#include "platform/link_failure.h"
 #include "platform/serial.h"
 
 namespace driver::link {
-
-class COMPortError : public std::runtime_error {
- public:
-  COMPortError(const char* what, std::string reason) : std::runtime_error(what), reason_(std::move(reason)) {}
-  // The system's text for the failure underneath.
-  const std::string& Reason() const { return reason_; }
-
- private:
-  std::string reason_;
-};
 
 class COMPort {
  public:
@@ -32,29 +22,36 @@ class COMPort {
   // settings and one of the timeouts: the speed, 8 data bits, no parity, one stop bit, no
   // handshake, no XON/XOFF, reads that return at once. The other settings stay as the device
   // had them. A device that refuses the line fails the open and is left free.
-  void Open(const std::string& deviceName, int32_t baudRate);
+  bool Open(const std::string& deviceName, int32_t baudRate);
   // Each of these changes one field of the line and writes the whole line again.
-  void SetBaudRate(int32_t baud);
-  void SetParity(uint8_t parity);
-  void SetByteSize(uint8_t bits);
-  void SetStopBits(uint8_t stopBits);
-  void SetXonXoff(bool on);
-  void SetHandshake(bool on);
-  void SetTimeouts(uint32_t interval, uint32_t multiplier, uint32_t constant);
-  // One write of all bytes; returns how many were written.
-  size_t Write(const void* bytes, size_t count);
-  void Close();
+  bool SetBaudRate(int32_t baud);
+  bool SetParity(uint8_t parity);
+  bool SetByteSize(uint8_t bits);
+  bool SetStopBits(uint8_t stopBits);
+  bool SetXonXoff(bool on);
+  bool SetHandshake(bool on);
+  bool SetTimeouts(uint32_t interval, uint32_t multiplier, uint32_t constant);
+  // One write of all bytes; false when they did not all go out in time.
+  bool Write(const void* bytes, size_t count);
+  // The device is let go whatever the system says; false when it reported a failure.
+  bool Close();
 
   bool IsOpen() const { return device_ != nullptr; }
+  const platform::LinkFailure& LastFailure() const { return failure_; }
 
  private:
-  void ReadSettings();
-  void WriteSettings();
-  // Raises the error `what` with the device's reason.
-  [[noreturn]] void Fail(const char* what) const;
+  bool ReadSettings();
+  bool WriteSettings();
+  // Sets one field from a code of the device control block and writes the line.
+  template <typename Setting>
+  bool SetField(Setting& field, std::optional<Setting> value);
+  // Keeps the device's failure (or, without a device, a value nothing took); answers false.
+  bool Fail();
+  bool Fail(platform::LinkFailure failure);
 
   std::unique_ptr<platform::SerialDevice> device_;
   platform::SerialSettings settings_{};
+  platform::LinkFailure failure_;
 };
 
 }  // namespace driver::link

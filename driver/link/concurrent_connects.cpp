@@ -37,7 +37,7 @@ class Connects {
       if (StartNext(turns, true)) running_.push_back(&turns);
     std::vector<platform::SocketHandle> sockets;
     std::vector<platform::ConnectProgress> progress;
-    std::vector<std::string> failures;
+    std::vector<platform::LinkFailure> failures;
     while (!running_.empty() && !deadline_.Passed()) {
       sockets.clear();
       for (Turns* turns : running_) sockets.push_back(turns->front().socket->Handle());
@@ -61,8 +61,9 @@ class Connects {
     // The deadline has passed: what is still in line was not reached.
     for (auto& [converter, turns] : converters_)
       for (Attempt& a : turns)
-        outcomes_.Failed(a.target, a.socket && a.fromTheStart ? platform::SocketTimedOutText()
-                                                              : std::string(kReloadDeadlinePassed));
+        outcomes_.Failed(a.target, a.socket && a.fromTheStart
+                                       ? platform::SocketTimedOutFailure()
+                                       : platform::LinkFailure{platform::LinkFailureKind::NotTried, kReloadDeadlinePassed});
   }
 
  private:
@@ -76,7 +77,7 @@ class Connects {
       const platform::ConnectStart start = a.socket->StartConnect(a.address, a.tcpPort);
       if (start == platform::ConnectStart::InProgress) return true;
       if (start == platform::ConnectStart::Connected) outcomes_.Connected(a.target, std::move(a.socket));
-      else outcomes_.Failed(a.target, a.socket->LastError());
+      else outcomes_.Failed(a.target, a.socket->LastFailure());
       turns.pop_front();
     }
     return false;
@@ -101,7 +102,7 @@ void ConnectTogether(const std::vector<ConnectTarget>& targets, ConnectOutcomes&
   for (size_t i = 0; i < targets.size(); ++i) {
     // A host without an address stays closed, as its own connect would leave it.
     if (!resolved[i].address) {
-      outcomes.Failed(i, resolved[i].failure);
+      outcomes.Failed(i, {platform::LinkFailureKind::NameNotFound, resolved[i].failure});
       continue;
     }
     Attempt a;

@@ -11,8 +11,8 @@
 
 namespace driver::link {
 
-// The reason a display keeps when the reload's deadline passed before its connect was
-// made; it connects at its first text instead, as any display whose open failed.
+// The text of a display whose connect the reload's deadline left untried (NotTried); it
+// connects at its first text instead, as any display whose open failed.
 inline constexpr char kReloadDeadlinePassed[] = "not tried: the reload's deadline had passed";
 
 // Where one connect goes.
@@ -27,15 +27,16 @@ class ConnectOutcomes {
  public:
   virtual ~ConnectOutcomes() = default;
   virtual void Connected(size_t target, std::unique_ptr<TcpClientSocket> socket) = 0;
-  virtual void Failed(size_t target, std::string reason) = 0;
+  virtual void Failed(size_t target, platform::LinkFailure failure) = 0;
 };
 
 // Connects to each target once, as TcpClientSocket::Connect would, and tells `outcomes`
 // of every one. The name lookups and the connects share one deadline, 3 s after they
 // begin, however the targets are spread over converters: connects to the same converter
 // (address and port) take turns, in order, since a converter serves one client. A connect
-// that began with the reload and is not answered by then has timed out; every other target
-// not connected by then fails with kReloadDeadlinePassed.
+// that began with the reload and is not answered by then has timed out (NoAnswer); every
+// other target not connected by then was not tried (NotTried, kReloadDeadlinePassed). A name
+// without an address is NameNotFound.
 void ConnectTogether(const std::vector<ConnectTarget>& targets, ConnectOutcomes& outcomes);
 
 }  // namespace driver::link

@@ -1,37 +1,33 @@
 #include "driver/link/display_link.h"
 
-#include "platform/system_error.h"
-
 namespace driver::link {
 
 DisplayLink::~DisplayLink() { Close(); }
 
-int32_t DisplayLink::OpenComPort(const char* deviceName, int32_t baudRate) {
+bool DisplayLink::OpenComPort(const char* deviceName, int32_t baudRate) {
   Close();
   if (deviceName == nullptr) {
-    lastFailure_ = platform::InvalidArgumentText();
-    return 1;
+    lastFailure_ = platform::InvalidArgumentFailure();
+    return false;
   }
   auto port = std::make_unique<COMPort>();
-  try {
-    port->Open(deviceName, baudRate);
-  } catch (const COMPortError& e) {
-    lastFailure_ = e.Reason();
-    return 1;
+  if (!port->Open(deviceName, baudRate)) {
+    lastFailure_ = port->LastFailure();
+    return false;
   }
   serial_ = std::move(port);
-  return 0;
+  return true;
 }
 
-int32_t DisplayLink::OpenTcpConnection(const char* host, int32_t port) {
+bool DisplayLink::OpenTcpConnection(const char* host, int32_t port) {
   Close();
   socket_ = std::make_unique<TcpClientSocket>();
-  if (socket_->Connect(host, port) != 0) {
-    lastFailure_ = socket_->LastError();
+  if (!socket_->Connect(host, port)) {
+    lastFailure_ = socket_->LastFailure();
     Close();
-    return 1;
+    return false;
   }
-  return 0;
+  return true;
 }
 
 void DisplayLink::AdoptTcpConnection(std::unique_ptr<TcpClientSocket> socket) {
@@ -39,38 +35,29 @@ void DisplayLink::AdoptTcpConnection(std::unique_ptr<TcpClientSocket> socket) {
   socket_ = std::move(socket);
 }
 
-int32_t DisplayLink::Close() {
+void DisplayLink::Close() {
   socket_.reset();
-  if (serial_) {
-    // The handle is gone whatever the system said about closing it.
-    try {
-      serial_->Close();
-    } catch (const COMPortError&) {
-    }
-    serial_.reset();
-  }
-  return 0;
+  // The handle is gone whatever the system said about closing it.
+  if (serial_) serial_->Close();
+  serial_.reset();
 }
 
-int32_t DisplayLink::Write(const void* bytes, int32_t count) {
+bool DisplayLink::Write(const void* bytes, int32_t count) {
+  const int32_t wanted = count > 0 ? count : 0;
   if (socket_) {
-    int32_t r = socket_->SendAll(bytes, count, 0);
-    // Fewer bytes than asked: a wait for the converter ran out.
-    if (r < count) lastFailure_ = socket_->LastError();
-    if (r >= 0) return r;
+    const int32_t r = socket_->SendAll(bytes, count, 0);
+    if (r == wanted) return true;
+    // Fewer bytes than asked: a wait for the converter ran out; none: the send failed.
+    lastFailure_ = socket_->LastFailure();
+    if (r < 0) Close();
+  } else if (serial_) {
+    if (serial_->Write(bytes, static_cast<size_t>(wanted))) return true;
+    lastFailure_ = serial_->LastFailure();
     Close();
-    return 0;
   }
-  if (serial_) {
-    try {
-      return static_cast<int32_t>(serial_->Write(bytes, count > 0 ? static_cast<size_t>(count) : 0));
-    } catch (const COMPortError& e) {
-      lastFailure_ = e.Reason();
-      Close();
-      return -2;
-    }
-  }
-  return -1;
+  // Whatever the system said, these bytes are lost (unless the connection was).
+  lastFailure_ = platform::WriteFailure(std::move(lastFailure_));
+  return false;
 }
 
 void DisplayLink::KeepAlive() {
@@ -85,7 +72,7 @@ bool DisplayLink::ResetAfterWrite(int waitMs) {
   if (!socket_) return false;
   const platform::PeerState state = socket_->WatchPeer(waitMs);
   if (state == platform::PeerState::Open) return false;
-  if (state == platform::PeerState::Failed) lastFailure_ = socket_->LastError();
+  if (state == platform::PeerState::Failed) lastFailure_ = socket_->LastFailure();
   Close();
   return state == platform::PeerState::Failed;
 }

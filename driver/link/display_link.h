@@ -1,12 +1,14 @@
 #pragma once
 // DisplayLink: a display's way to its hardware, either a serial device or a TCP
-// connection to an Ethernet-to-serial converter, behind one set of operations.
+// connection to an Ethernet-to-serial converter, behind one set of operations. Every
+// operation that can fail answers whether it went through and keeps why not.
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "driver/link/com_port.h"
 #include "driver/link/tcp_client_socket.h"
+#include "platform/link_failure.h"
 
 namespace driver::link {
 
@@ -17,15 +19,16 @@ class DisplayLink {
   DisplayLink(const DisplayLink&) = delete;
   DisplayLink& operator=(const DisplayLink&) = delete;
 
-  // Opens the serial device with its line set in one go (COMPort::Open); 0 opened, 1 not.
-  int32_t OpenComPort(const char* deviceName, int32_t baudRate);
-  int32_t OpenTcpConnection(const char* host, int32_t port);  // 0 opened, 1 not
+  // Opens the serial device with its line set in one go (COMPort::Open).
+  bool OpenComPort(const char* deviceName, int32_t baudRate);
+  bool OpenTcpConnection(const char* host, int32_t port);
   // Takes a TCP connection that was made elsewhere (a reload connects many together).
   void AdoptTcpConnection(std::unique_ptr<TcpClientSocket> socket);
-  int32_t Close();                                         // always 0
-  // Bytes written or sent; TCP: 0 after a failed send that closed the connection;
-  // serial: -2 after a failed write that closed the port; -1 when nothing is open.
-  int32_t Write(const void* bytes, int32_t count);
+  void Close();
+  // True when all bytes went out on the open link; else a WriteFailed or ConnectionLost
+  // failure (with nothing open, the text of the last one). A TCP send that failed, and a
+  // serial write that failed, close the link.
+  bool Write(const void* bytes, int32_t count);
   int32_t GetState() const;  // 0 open, 2 not open
 
   // For a TCP connection that stays open between texts (nothing for a serial device):
@@ -39,14 +42,14 @@ class DisplayLink {
   // reason kept, when it did: the bytes never reached the display. A converter that closed
   // after taking them closes the link too, but answers false.
   bool ResetAfterWrite(int waitMs);
-  // The system's text for why the last open or write that failed did
-  // (a write that did not go out whole included); kept until the next such failure.
-  const std::string& LastFailure() const { return lastFailure_; }
+  // Why the last open or write that failed did (a write that did not go out whole
+  // included); kept until the next such failure.
+  const platform::LinkFailure& LastFailure() const { return lastFailure_; }
 
  private:
   std::unique_ptr<TcpClientSocket> socket_;
   std::unique_ptr<COMPort> serial_;
-  std::string lastFailure_;
+  platform::LinkFailure lastFailure_;
 };
 
 }  // namespace driver::link

@@ -25,16 +25,16 @@ class Ipv4Socket {
   // dropped, and the reason kept when it failed.
   platform::PeerState WatchPeer(int timeoutMs);
   bool IsValid() const { return socket_ != platform::kInvalidSocket; }
-  // The system's text for the last failure here (a send that ran out of time counts as
-  // timed out); empty while none has happened.
-  const std::string& LastError() const { return lastError_; }
+  // The last failure here (a send that ran out of time counts as timed out); nothing while
+  // none has happened.
+  const platform::LinkFailure& LastFailure() const { return lastFailure_; }
 
  protected:
   // Keeps the reason of the socket call that just failed.
-  void NoteFailure() { lastError_ = platform::SocketLastError(); }
+  void NoteFailure() { lastFailure_ = platform::SocketLastFailure(); }
 
   platform::SocketHandle socket_;
-  std::string lastError_;
+  platform::LinkFailure lastFailure_;
 };
 
 }  // namespace driver::link

@@ -2,7 +2,6 @@
 
 #include "platform/deadline.h"
 #include "platform/socket_resolve.h"
-#include "platform/system_error.h"
 
 namespace driver::link {
 
@@ -10,7 +9,7 @@ platform::ConnectStart TcpClientSocket::StartConnect(uint32_t address, int32_t t
   if (!IsValid()) return platform::ConnectStart::Failed;
   // A port number outside 1..65535 would be cut to another port: refuse it.
   if (tcpPort <= 0 || tcpPort > 65535) {
-    lastError_ = platform::InvalidArgumentText();
+    lastFailure_ = platform::InvalidArgumentFailure();
     return platform::ConnectStart::Failed;
   }
   SetBlocking(false);
@@ -25,27 +24,31 @@ void TcpClientSocket::KeepAlive() {
   if (IsValid()) platform::SocketKeepAlive(socket_, kKeepAliveIdleSeconds, kKeepAliveIntervalSeconds, kKeepAliveProbes);
 }
 
-int32_t TcpClientSocket::Connect(const char* host, int32_t tcpPort) {
+bool TcpClientSocket::Connect(const char* host, int32_t tcpPort) {
   // One bound for the whole connect, the lookup of a name included.
   const platform::Deadline deadline = platform::Deadline::After(kConnectWaitMs);
   uint32_t address = 0;
   if (host == nullptr) {
-    lastError_ = platform::InvalidArgumentText();
-    return -1;
+    lastFailure_ = platform::InvalidArgumentFailure();
+    return false;
   }
-  if (!platform::ResolveIPv4(host, address, deadline, &lastError_)) return -1;
+  std::string notFound;
+  if (!platform::ResolveIPv4(host, address, deadline, &notFound)) {
+    lastFailure_ = {platform::LinkFailureKind::NameNotFound, std::move(notFound)};
+    return false;
+  }
   switch (StartConnect(address, tcpPort)) {
     case platform::ConnectStart::Connected:
-      return 0;
+      return true;
     case platform::ConnectStart::Failed:
-      return 2;
+      return false;
     case platform::ConnectStart::InProgress:
       break;
   }
   SetBlocking(true);
-  if (platform::SocketWaitConnected(socket_, deadline.MillisecondsLeft())) return 0;
+  if (platform::SocketWaitConnected(socket_, deadline.MillisecondsLeft())) return true;
   NoteFailure();
-  return 2;
+  return false;
 }
 
 }  // namespace driver::link

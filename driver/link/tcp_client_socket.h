@@ -15,9 +15,9 @@ constexpr int kKeepAliveProbes = 2;
 class TcpClientSocket : public Ipv4Socket {
  public:
   TcpClientSocket() : Ipv4Socket(true) {}
-  // 0 connected; -1 the host cannot be resolved; 2 not connected within 3 seconds
-  // (looking a host name up counts against them). LastError() tells why not.
-  int32_t Connect(const char* host, int32_t tcpPort);
+  // True when connected within 3 seconds (looking a host name up counts against them);
+  // LastFailure() tells why not (a name the resolver does not find is NameNotFound).
+  bool Connect(const char* host, int32_t tcpPort);
 
   // The connect in two halves, so that a reload can wait on many together.
   // Starts connecting to a resolved IPv4 address (host byte order), without waiting.

@@ -265,6 +265,17 @@ TEST_F(CheckCli, ConnectTriesTheConvertersTogether) {
   EXPECT_GE(good.Accept(1000), 0) << "the good converter saw no connection";
 }
 
+// A host without an address is neither refused nor silent: the resolver's reason, no wait,
+// and nothing sent anywhere (an empty name never reaches a name server).
+TEST_F(CheckCli, AHostWithoutAnAddressIsNoConnectionWithTheResolversReason) {
+  const ProgramResult r = Check(Section(0, Tcp(1, "", 20108)), {"--connect", "--json"});
+  EXPECT_EQ(r.exitCode, 1);
+  const std::string json = JsonOf(r.out, "VORLANCD0");
+  EXPECT_TRUE(Has(json, "\"connectTried\":true")) << json;
+  EXPECT_TRUE(Has(json, "\"code\":\"connect-failed\"")) << json;
+  EXPECT_TRUE(Has(json, "Misformatted domain name")) << json;
+}
+
 // A hundred sections on three converters that never answer: the connects take turns per
 // converter and all end at the one deadline a reload has; the first to each timed out, the
 // others were not reached, which does not stop their texts (they connect at the first one).

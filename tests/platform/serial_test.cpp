@@ -275,9 +275,9 @@ TEST(SerialDevice, TheSystemsOwnTerminalsAreNoSerialLines) {
       std::string error;
       const bool opened = SerialDevice::Open(c.name, error) != nullptr;
       const platform::SerialProbe probe = platform::ProbeSerialDevice(c.name);
-      const bool probeRefused = probe.availability == platform::SerialAvailability::NotTerminal;
+      const bool probeRefused = probe.availability == platform::LinkFailureKind::NotSerialLine;
       return std::string(opened ? "opened" : "refused") + "|" + error + "|" +
-             (probe.availability == platform::SerialAvailability::Free ? "free" : probeRefused ? "refused" : "other") +
+             (probe.availability == platform::LinkFailureKind::None ? "free" : probeRefused ? "refused" : "other") +
              "|" + probe.reason;
     });
     if (*c.reason == '\0') {

@@ -111,14 +111,15 @@ TEST(SocketConnect, SeveralConnectsAreWaitedOnTogether) {
   // Wait until the two that can finish have finished; the silent one never does.
   std::vector<ConnectProgress> progress(3, ConnectProgress::InProgress);
   std::vector<ConnectProgress> seen(3, ConnectProgress::InProgress);
-  std::vector<std::string> failures, reasons(3);
+  std::vector<LinkFailure> failures;
+  std::vector<std::string> reasons(3);
   const auto t0 = std::chrono::steady_clock::now();
   while ((seen[0] == ConnectProgress::InProgress || seen[1] == ConnectProgress::InProgress) &&
          std::chrono::steady_clock::now() - t0 < std::chrono::seconds(2)) {
     SocketWaitConnects(sockets, 500, progress, &failures);
     for (size_t i = 0; i < 3; ++i) {
       if (progress[i] != ConnectProgress::InProgress) seen[i] = progress[i];
-      if (!failures[i].empty()) reasons[i] = failures[i];
+      if (failures[i].Failed()) reasons[i] = failures[i].text;
     }
   }
   EXPECT_EQ(seen[0], ConnectProgress::Connected);

@@ -1,6 +1,6 @@
 // displayctl.exe check under Wine (32- and 64-bit): a COM port that is a display-sim and
 // one that does not exist, told apart by opening them as the driver does; converters that
-// never answer, connected to within a reload's deadline.
+// never answer or refuse, connected to within a reload's deadline.
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/display_sim_process.h"
+#include "tests/support/loopback_listener.h"
 #include "tests/support/stalled_peers.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wine_prefix.h"
@@ -95,6 +96,9 @@ TEST_P(WindowsCheck, AGoodComPortAMissingOneAndASilentConverter) {
     file += "[VORLANCD" + std::to_string(i) + "]\r\nfNum=" + std::to_string(i + 1) +
             "\r\nfIsComPort=0\r\nfHost=127.0.0.1\r\nfTCPPort=" + std::to_string(converter.Port()) + "\r\n";
   file += "[VORLANCD10]\r\nfNum=11\r\nfIsComPort=0\r\nfHost=\x1b]0;owned\x07\r\nfTCPPort=0\r\n";
+  // And one whose converter refuses: Windows' own code for it is told apart from a time-out.
+  const uint16_t refused = testing_support::RefusedPort();
+  file += "[VORLANCD11]\r\nfNum=12\r\nfIsComPort=0\r\nfHost=127.0.0.1\r\nfTCPPort=" + std::to_string(refused) + "\r\n";
   testing_support::WriteFile(app_ + "/settings.ini", file);
   prefix_->UseInterfaceLanguage("en_US.UTF-8");  // the lines below are displayctl's English texts
   const auto start = std::chrono::steady_clock::now();
@@ -109,6 +113,9 @@ TEST_P(WindowsCheck, AGoodComPortAMissingOneAndASilentConverter) {
   for (size_t at = 0; (at = out.find("- " + where + " not reached within the 3 s", at)) != std::string::npos; ++at) ++notReached;
   EXPECT_EQ(notReached, 9u) << out;
   EXPECT_NE(out.find("tcp \\x1b]0;owned\\x07:0"), std::string::npos) << out;
+  EXPECT_NE(out.find("- the converter at 127.0.0.1:" + std::to_string(refused) + " refused the connection ("),
+            std::string::npos)
+      << out;
   EXPECT_EQ(out.find('\x1b'), std::string::npos) << out;
 }
 

@@ -74,20 +74,20 @@ TEST(SendOutcome, GreyStampThenGreenOrRed) {
 
 // Who holds a busy device, only when the probe found it busy for the reason the driver gave.
 TEST(SendFailureReason, HoldersOfABusyDeviceOnlyForTheDriversOwnReason) {
-  using platform::SerialAvailability;
+  using platform::LinkFailureKind;
   const std::string busy = "Device or resource busy";
   const std::vector<platform::SerialHolder> two{{4242, "minicom"}, {4300, "cat"}};
   struct Case {
-    SerialAvailability availability;
+    LinkFailureKind availability;
     std::string probeReason;
     std::vector<platform::SerialHolder> holders;
     std::string expected;
   } cases[] = {
-      {SerialAvailability::Busy, busy, two, "minicom (4242), cat (4300)"},
-      {SerialAvailability::Busy, busy, {}, ""},                    // the system does not say, or may not
-      {SerialAvailability::Busy, "Access is denied.", two, ""},    // busy now, for another reason
-      {SerialAvailability::Free, "", {}, ""},                      // let go meanwhile
-      {SerialAvailability::Missing, "No such file or directory", {}, ""},
+      {LinkFailureKind::Busy, busy, two, "minicom (4242), cat (4300)"},
+      {LinkFailureKind::Busy, busy, {}, ""},                    // the system does not say, or may not
+      {LinkFailureKind::Busy, "Access is denied.", two, ""},    // busy now, for another reason
+      {LinkFailureKind::None, "", {}, ""},                      // let go meanwhile
+      {LinkFailureKind::NoSuchDevice, "No such file or directory", {}, ""},
   };
   for (const Case& c : cases) {
     platform::SerialProbe probe;

@@ -107,6 +107,9 @@ TEST(ReloadDeadline, AHundredDisplaysBehindAConverterThatNeverAnswersCostOneDead
   EXPECT_LT(took, 3.5) << "the reload has one deadline, however many displays wait on a converter";
   EXPECT_EQ(table.LastFailure("1"), "Connection timed out");
   for (int n = 2; n <= 100; ++n) EXPECT_EQ(table.LastFailure(std::to_string(n).c_str()), driver::link::kReloadDeadlinePassed) << n;
+  EXPECT_EQ(table.Failure("1").kind, platform::LinkFailureKind::NoAnswer);
+  for (int n = 2; n <= 100; ++n)
+    EXPECT_EQ(table.Failure(std::to_string(n).c_str()).kind, platform::LinkFailureKind::NotTried) << n;
 
   converter.ComeBack();
   EXPECT_EQ(table.Send("100", kText), 0);
@@ -160,16 +163,21 @@ TEST(ReloadReasons, EachDisplayThatDidNotOpenKeepsTheSystemsReason) {
           Section(4, 5, Tcp(silent.Port())) + Section(5, 6, "fIsComPort=0\r\nfHost=\r\n"));
   driver::core::CDisplayTable table;
   ASSERT_TRUE(table.LoadFrom(dir.File("settings.ini")));
+  using platform::LinkFailureKind;
   const struct {
     const char* number;
     const char* reason;
+    LinkFailureKind kind;
   } expected[] = {
-      {"1", ""},
-      {"2", "No such file or directory"},
-      {"3", ""},
-      {"4", "Connection refused"},
-      {"5", "Connection timed out"},
-      {"6", "Misformatted domain name"},  // an empty host
+      {"1", "", LinkFailureKind::None},
+      {"2", "No such file or directory", LinkFailureKind::NoSuchDevice},
+      {"3", "", LinkFailureKind::None},
+      {"4", "Connection refused", LinkFailureKind::Refused},
+      {"5", "Connection timed out", LinkFailureKind::NoAnswer},
+      {"6", "Misformatted domain name", LinkFailureKind::NameNotFound},  // an empty host
   };
-  for (const auto& e : expected) EXPECT_EQ(table.LastFailure(e.number), e.reason) << e.number;
+  for (const auto& e : expected) {
+    EXPECT_EQ(table.LastFailure(e.number), e.reason) << e.number;
+    EXPECT_EQ(table.Failure(e.number).kind, e.kind) << e.number;
+  }
 }
