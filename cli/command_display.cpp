@@ -19,9 +19,9 @@
 #include "cli/running_display_admin.h"
 #include "cli/text_columns.h"
 #include "cli/translate.h"
+#include "driver/core/display_sections.h"
 #include "platform/console.h"
 #include "platform/crypto.h"
-#include "platform/file_read.h"
 #include "platform/profile.h"
 
 namespace cli {
@@ -235,11 +235,11 @@ int List(const std::vector<std::string>& args) {
   int status = kExitOk;
   if (!ParseRequest(args, false, false, request, status)) return status;
   // A file that is not there is most likely a wrong path here: named with the reason.
-  std::string bytes, error;
-  if (platform::ReadRegularFile(request.settings, platform::kMaxProfileFileSize, bytes, error) !=
-      platform::FileReadStatus::Read)
-    return Fail(request.settings + ": " + error);
-  const platform::Profile settings = platform::Profile::Parse(std::move(bytes));
+  // The same reading as the driver's; the tool's own rules decide where its list ends.
+  std::string error;
+  const std::optional<platform::Profile> read = driver::core::ReadSettingsFile(request.settings, error);
+  if (!read) return Fail(request.settings + ": " + error);
+  const platform::Profile& settings = *read;
   admin::DisplayList list;
   list.Load(settings);
   std::cout << Table(list, 0, list.Rows()) << std::flush;
