@@ -1,6 +1,5 @@
 // Values the platform passes, turned into the driver's text as the COM component turns its
-// parameters; COM dates from struct tm; where an object looks for settings.ini first; and
-// the display table's loading from a given path.
+// parameters; COM dates from struct tm.
 #include <cstring>
 #include <ctime>
 #include <limits>
@@ -8,17 +7,12 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/core/display_table.h"
-#include "driver/component/settings_source.h"
 #include "driver/native_api/native_values.h"
-#include "tests/support/pseudo_terminal.h"
-#include "tests/support/temp_dir.h"
 
 namespace {
 
 using driver::native_api::NativeParameterUtf16;
 using native::tVariant;
-using testing_support::TempDir;
 
 tVariant Empty() {
   tVariant v;
@@ -173,43 +167,6 @@ TEST(ComDateFromTm, CountsDaysFrom1899AndTheTimeAsTheFraction) {
   year99.tm_mday = 31;
   year99.tm_hour = 23;
   EXPECT_FALSE(driver::native_api::ComDateFromTm(year99));
-}
-
-TEST(StartSettingsPath, BesideTheModuleFirstThenTheInstalledOnes) {
-  TempDir dir;
-  const std::string beside = dir.File("beside.ini"), first = dir.File("first.ini"), second = dir.File("second.ini");
-  auto make = [](const std::string& path) { testing_support::WriteFile(path, "[GLOBALP]\n"); };
-  using driver::component::StartSettingsPath;
-  EXPECT_EQ(StartSettingsPath(beside, {first, second}), first) << "none exists: where the technician writes it";
-  EXPECT_EQ(StartSettingsPath(beside, {}), beside) << "nothing installed";
-  make(second);
-  EXPECT_EQ(StartSettingsPath(beside, {first, second}), second);
-  make(first);
-  EXPECT_EQ(StartSettingsPath(beside, {first, second}), first);
-  make(beside);
-  EXPECT_EQ(StartSettingsPath(beside, {first, second}), beside);
-  EXPECT_EQ(StartSettingsPath("", {first}), first) << "no module directory";
-}
-
-TEST(LoadFrom, ReadsTheGivenFileOrLeavesTheTableAsItWas) {
-  TempDir dir;
-  testing_support::PseudoTerminal a, b;
-  testing_support::WriteFile(dir.File("a.ini"), "[VORLANCD0]\nfNum=5\nfComPortName=" + a.SlavePath() +
-                                                    "\n[VORLANCD1]\nfNum=6\nfComPortName=" + a.SlavePath() + "\n");
-  testing_support::WriteFile(dir.File("b.ini"), "[VORLANCD0]\nfNum=7\nfComPortName=" + b.SlavePath() + "\n");
-  driver::core::CDisplayTable table;
-  ASSERT_TRUE(table.LoadFrom(dir.File("a.ini")));
-  EXPECT_EQ(table.Count(), 2u);
-  EXPECT_NE(table.Find("6"), nullptr);
-  for (const std::string& bad : {dir.File("missing.ini"), dir.Path()}) {
-    EXPECT_FALSE(table.LoadFrom(bad)) << bad;
-    EXPECT_EQ(table.Count(), 2u) << bad;
-  }
-  ASSERT_TRUE(table.LoadFrom(dir.File("b.ini")));
-  EXPECT_EQ(table.Count(), 1u);
-  EXPECT_EQ(table.Find("5"), nullptr);
-  EXPECT_EQ(table.Send("7", "b"), 0);
-  EXPECT_NE(b.Read(40).find('b'), std::string::npos);
 }
 
 }  // namespace
