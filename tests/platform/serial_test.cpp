@@ -163,11 +163,15 @@ TEST(SerialDevice, OnlyATerminalOpensAndNothingElseIsOpenedForWriting) {
   testing_support::WriteFile(dir.File("plain"), "x");
   ASSERT_EQ(mkfifo(dir.File("fifo").c_str(), 0600), 0);
   std::filesystem::create_directory(dir.File("directory"));
-  std::filesystem::create_symlink("/dev/null", dir.File("null-link"));
+  // The null device as a node of its own: a watch on /dev/null itself would see every other
+  // program's writes to it. Making a node needs root; without it the node is left out.
+  const bool ownNull = mknod(dir.File("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+  std::filesystem::create_symlink(ownNull ? dir.File("null") : "/dev/null", dir.File("null-link"));
   for (const std::string& name : {dir.File("nothing"), dir.File("plain"), dir.File("fifo"), dir.File("directory"),
-                                  std::string("/dev/null"), dir.File("null-link")}) {
+                                  std::string("/dev/null"), dir.File("null"), dir.File("null-link")}) {
     const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    const bool watched = inotify_add_watch(watch, name.c_str(), IN_CLOSE_WRITE | IN_MODIFY) >= 0;
+    const bool shared = name == "/dev/null" || (!ownNull && name == dir.File("null-link"));
+    const bool watched = !shared && inotify_add_watch(watch, name.c_str(), IN_CLOSE_WRITE | IN_MODIFY) >= 0;
     EXPECT_EQ(SerialDevice::Open(name), nullptr) << name;
     char events[4096];
     if (watched) {
