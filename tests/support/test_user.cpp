@@ -11,12 +11,15 @@
 #include <cstdlib>
 #include <thread>
 
+#include "tests/support/accounts_lock.h"
+
 namespace testing_support {
 namespace {
 
-// useradd and userdel lock the user database; another test doing the same makes them fail
-// for a moment.
+// useradd and userdel lock the user database; a tool of another program doing the same makes
+// them fail for a moment (the tests' own take turns).
 bool RunRetrying(const std::string& command) {
+  const AccountsLock turn(AccountsLock::Use::Machine);
   for (int attempt = 0; attempt < 50; ++attempt) {
     if (std::system(command.c_str()) == 0) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/accounts_lock.h"
 #include "tests/support/program_run.h"
 
 namespace testing_support {
@@ -65,8 +66,10 @@ class ThrowawayRoot {
   // `path` of the root ("/etc/group") as the test sees it.
   std::string Path(const std::string& path) const { return Root() + path; }
 
-  // Runs `args` chrooted into the root, in the environment of the test.
+  // Runs `args` chrooted into the root, in the environment of the test; never while a test
+  // changes the machine's own users (AccountsLock), whose lock files the root sees.
   ProgramResult Run(const std::vector<std::string>& args, const std::string& input = "") const {
+    const AccountsLock turn(AccountsLock::Use::ThrowawayRoot);
     std::vector<std::string> all{Root()};
     all.insert(all.end(), args.begin(), args.end());
     return RunProgram("/usr/sbin/chroot", all, input);
