@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -11,20 +10,15 @@
 #include "tests/support/language_check.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/text_lines.h"
 
 namespace {
 
+using testing_support::Lines;
 using testing_support::ProgramResult;
 
 ProgramResult Displayctl(const std::vector<std::string>& args) {
   return testing_support::RunProgram(testing_support::BinDir() + "/displayctl", args);
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
 }
 
 // Where a long form goes on: below the words after "displayctl".

@@ -18,9 +18,11 @@
 #include "tests/support/net_namespace.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/text_lines.h"
 
 namespace {
 
+using testing_support::Lines;
 using testing_support::ProgramResult;
 
 ProgramResult Netns(const std::vector<std::string>& args) {
@@ -34,13 +36,6 @@ bool Runs(pid_t pid) {
   const std::string stat = testing_support::ReadFile("/proc/" + std::to_string(pid) + "/stat");
   const size_t close = stat.rfind(')');
   return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
 }
 
 class NetnsScriptTest : public ::testing::Test {

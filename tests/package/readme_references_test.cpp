@@ -4,28 +4,19 @@
 #include <fstream>
 #include <regex>
 #include <set>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
 #include "tests/support/source_tree.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/text_lines.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using testing_support::BuildDir;
+using testing_support::LinesWithoutCr;
 using testing_support::SourceDir;
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
 
 // GitHub's anchor of a heading: lower case (ASCII), spaces to hyphens, punctuation dropped.
 std::string Anchor(const std::string& heading) {
@@ -42,7 +33,7 @@ TEST(ReadmeReferences, EveryNamedSectionOfTheReadmeIsThere) {
   const std::string text = testing_support::ReadFile(SourceDir() + "/README.md");
   ASSERT_FALSE(text.empty());
   std::set<std::string> headings, anchors;
-  for (const std::string& line : Lines(text)) {
+  for (const std::string& line : LinesWithoutCr(text)) {
     const auto hashes = line.find_first_not_of('#');
     if (hashes == 0 || hashes == std::string::npos || line[hashes] != ' ') continue;
     headings.insert(line.substr(hashes + 1));
@@ -65,7 +56,7 @@ TEST(ReadmeReferences, EveryNamedSectionOfTheWindowsPackagesReadmeIsThere) {
   const std::string text = testing_support::ReadFile(SourceDir() + "/docs/windows-package-readme.txt");
   ASSERT_FALSE(text.empty());
   std::set<std::string> headings;
-  for (const std::string& line : Lines(text))
+  for (const std::string& line : LinesWithoutCr(text))
     if (!line.empty() && line[0] != ' ') headings.insert(line);
   const std::regex named(R"re((?:see|см\.) (?:"([^"\n]+)"|«([^\n]+?)»))re");
   int references = 0;

@@ -4,33 +4,24 @@
 // a port that is not there.
 #include <filesystem>
 #include <memory>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
 #include "tests/support/display_sim_process.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/text_lines.h"
 #include "tests/support/wine_prefix.h"
 #include "tests/windows/pe_file.h"
 
 namespace fs = std::filesystem;
 using testing_support::DisplaySimProcess;
+using testing_support::LinesWithoutCr;
 using testing_support::WinePrefix;
 
 namespace {
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
-
 bool Holds(const std::string& out, const std::string& wanted) {
-  for (const std::string& line : Lines(out))
+  for (const std::string& line : LinesWithoutCr(out))
     if (line.find(wanted) != std::string::npos) return true;
   return false;
 }

@@ -5,31 +5,22 @@
 // run for both Windows builds, each in a prefix of its own bitness.
 #include <filesystem>
 #include <memory>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
 #include "tests/driver/native_component/native_members.h"
 #include "tests/support/display_sim_process.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/text_lines.h"
 #include "tests/support/wine_prefix.h"
 #include "tests/windows/pe_file.h"
 
 namespace fs = std::filesystem;
 using testing_support::DisplaySimProcess;
+using testing_support::LinesWithoutCr;
 using testing_support::WinePrefix;
 
 namespace {
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
 
 const char* const kFiles[] = {"VorlanCDNative.dll", "VorlanCDComServer.dll", "onec-host.exe"};
 const std::string kGoods = "Товар тест\r\n1х2.34\r\n567.89";
@@ -82,7 +73,7 @@ TEST_P(WindowsNative, ExportsWhatThePlatformLooksForAndNeedsOnlySystemDlls) {
 TEST_P(WindowsNative, EveryMethodAnswersFromItsSlot) {
   std::string out;
   ASSERT_EQ(Host("--trace members", out), 0) << out;
-  const std::vector<std::string> lines = Lines(out);
+  const std::vector<std::string> lines = LinesWithoutCr(out);
   ASSERT_GE(lines.size(), native_testing::kMembers.size()) << out;
   EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + native_testing::kMembers.size()),
             native_testing::kMembers);
@@ -94,36 +85,36 @@ TEST_P(WindowsNative, SendsToTheInstalledDriversDisplaysInCodePage1251) {
   // The COM driver registered beside the technician's settings.ini: that file is the one read.
   ASSERT_EQ(prefix_->Run("regsvr32 /s 'C:\\vorlancd\\VorlanCDComServer.dll'", out), 0) << out;
   ASSERT_EQ(Host("settings", out), 0) << out;
-  EXPECT_EQ(Lines(out), std::vector<std::string>{"C:\\vorlancd\\settings.ini"});
+  EXPECT_EQ(LinesWithoutCr(out), std::vector<std::string>{"C:\\vorlancd\\settings.ini"});
   ASSERT_EQ(Host("send 5 '" + kGoods + "'", out), 0) << out;
-  EXPECT_EQ(Lines(out), std::vector<std::string>{"0"});
+  EXPECT_EQ(LinesWithoutCr(out), std::vector<std::string>{"0"});
   auto frames = display_->WaitForFrames(1);
   ASSERT_EQ(frames.size(), 1u) << display_->LogText();
   EXPECT_EQ(frames[0].row1, "     Товар тест     ");
   EXPECT_EQ(frames[0].row2, "1х2.34        567.89");
   EXPECT_EQ(frames[0].note, "");
   ASSERT_EQ(Host("--english send COM5 'ВРЕМЯ: 12:34:56'", out), 0) << out;
-  EXPECT_EQ(Lines(out), std::vector<std::string>{"0"});
+  EXPECT_EQ(LinesWithoutCr(out), std::vector<std::string>{"0"});
   frames = display_->WaitForFrames(2);
   ASSERT_EQ(frames.size(), 2u) << display_->LogText();
   EXPECT_EQ(frames[1].row1, "  ВРЕМЯ: 12:34:56   ");
   ASSERT_EQ(Host("send 7 x", out), 8) << out;
-  EXPECT_EQ(Lines(out), std::vector<std::string>{"8"});
+  EXPECT_EQ(LinesWithoutCr(out), std::vector<std::string>{"8"});
   ASSERT_EQ(Host("--english version", out), 0) << out;
-  EXPECT_EQ(Lines(out), std::vector<std::string>{"1.0.1 (20.11.2017)"});
+  EXPECT_EQ(LinesWithoutCr(out), std::vector<std::string>{"1.0.1 (20.11.2017)"});
 
   // A settings.ini beside the module comes first; without any and without a registered
   // driver, the path is beside the module and nothing is found.
   testing_support::WriteFile(app_ + "/native/settings.ini", "");
   ASSERT_EQ(Host("send 5 x", out), 8) << out;
-  EXPECT_EQ(Lines(out), std::vector<std::string>{"8"});
+  EXPECT_EQ(LinesWithoutCr(out), std::vector<std::string>{"8"});
   fs::remove(app_ + "/native/settings.ini");
   ASSERT_EQ(prefix_->Run("regsvr32 /u /s 'C:\\vorlancd\\VorlanCDComServer.dll'", out), 0) << out;
   ASSERT_EQ(Host("settings", out), 0) << out;
-  EXPECT_EQ(Lines(out), std::vector<std::string>{"C:\\vorlancd\\native\\settings.ini"});
+  EXPECT_EQ(LinesWithoutCr(out), std::vector<std::string>{"C:\\vorlancd\\native\\settings.ini"});
   // Written by the script, the technician's file is read again.
   ASSERT_EQ(Host("--settings 'C:\\vorlancd\\settings.ini' send 5 again", out), 0) << out;
-  EXPECT_EQ(Lines(out), std::vector<std::string>{"0"});
+  EXPECT_EQ(LinesWithoutCr(out), std::vector<std::string>{"0"});
   EXPECT_EQ(display_->WaitForFrames(3).size(), 3u);
 }
 

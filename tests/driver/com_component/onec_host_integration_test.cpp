@@ -2,29 +2,23 @@
 // through a private registry store.
 #include <gtest/gtest.h>
 
-#include <sstream>
 
 #include "tests/driver/com_component/installed_component.h"
 #include "tests/support/program_run.h"
 #include "tests/support/pseudo_terminal.h"
+#include "tests/support/text_lines.h"
 
 namespace {
 
 using com_testing::InstalledComponent;
 using com_testing::SerialDisplay;
+using testing_support::Lines;
 using testing_support::ProgramResult;
 using testing_support::PseudoTerminal;
 using testing_support::RunProgram;
 
 ProgramResult Host(const std::vector<std::string>& args) {
   return RunProgram(testing_support::BinDir() + "/onec-host", args);
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
 }
 
 class OnecHost : public ::testing::Test {

@@ -6,30 +6,24 @@
 #include <netinet/in.h>
 #include <unistd.h>
 
-#include <sstream>
 
 #include <gtest/gtest.h>
 
 #include "tests/support/display_sim_process.h"
 #include "tests/support/program_run.h"
-#include "tests/support/standin_process.h"
 #include "tests/support/stalled_peers.h"
+#include "tests/support/standin_process.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/text_lines.h"
 
 namespace {
 
 using testing_support::DisplaySimProcess;
+using testing_support::Lines;
 using testing_support::ProgramResult;
 using testing_support::TempDir;
 
 constexpr size_t kFramesPerSale = 6;  // three changes, the empty text, clear, test
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 bool Holds(const std::vector<std::string>& lines, const std::string& wanted) {
   for (const std::string& line : lines)

@@ -2,7 +2,6 @@
 // module with display-sim as the display: the members a script uses, the settings property,
 // the order of the platform's calls, and what the host says when something is wrong.
 #include <filesystem>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -10,21 +9,16 @@
 #include "tests/support/display_sim_process.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/text_lines.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using testing_support::DisplaySimProcess;
+using testing_support::Lines;
 using testing_support::ProgramResult;
 using testing_support::RunProgram;
 using testing_support::TempDir;
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 std::string SerialDisplay(const std::string& number, const std::string& device) {
   return "[VORLANCD0]\r\nfNum=" + number + "\r\nfIsComPort=1\r\nfComBaudRate=4800\r\nfComPortName=" + device + "\r\n";
