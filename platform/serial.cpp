@@ -13,13 +13,6 @@ uint64_t SerialSettingsWrites() { return settingsWrites.load(); }
 
 void CountSerialSettingsWrite() { settingsWrites.fetch_add(1); }
 
-std::unique_ptr<SerialDevice> SerialDevice::Open(const std::string& name, std::string& error) {
-  LinkFailure failure;
-  std::unique_ptr<SerialDevice> device = Open(name, failure);
-  error = failure.text;
-  return device;
-}
-
 std::unique_ptr<SerialDevice> SerialDevice::Open(const std::string& name) {
   LinkFailure failure;
   return Open(name, failure);

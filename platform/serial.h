@@ -80,16 +80,14 @@ uint32_t SerialWriteBoundMs(size_t count, int32_t baudRate);
 class SerialDevice {
  public:
   // Opens an existing device for exclusive use by this process; nullptr on failure, with
-  // its kind and the system's text in `failure` (or only the text in `error`).
+  // its kind and the system's text in `failure`.
   static std::unique_ptr<SerialDevice> Open(const std::string& name, LinkFailure& failure);
-  static std::unique_ptr<SerialDevice> Open(const std::string& name, std::string& error);
   static std::unique_ptr<SerialDevice> Open(const std::string& name);
   virtual ~SerialDevice() = default;
 
   // The last call here that failed (a write that ran out of time counts as timed out):
   // its kind and the system's text; nothing while none has.
   const LinkFailure& LastFailure() const { return lastFailure_; }
-  const std::string& LastError() const { return lastFailure_.text; }
 
   virtual bool GetSettings(SerialSettings& settings) = 0;
   virtual bool SetSettings(const SerialSettings& settings) = 0;

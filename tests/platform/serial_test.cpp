@@ -205,9 +205,9 @@ TEST(SerialDevice, AFailedOpenGivesTheSystemsReason) {
       {pty.SlavePath(), "Device or resource busy"},    // held by `holder`
   };
   for (const Case& c : cases) {
-    std::string error = "untouched";
-    EXPECT_EQ(SerialDevice::Open(c.name, error), nullptr) << c.name;
-    EXPECT_EQ(error, c.reason) << c.name;
+    platform::LinkFailure failure{platform::LinkFailureKind::Other, "untouched"};
+    EXPECT_EQ(SerialDevice::Open(c.name, failure), nullptr) << c.name;
+    EXPECT_EQ(failure.text, c.reason) << c.name;
   }
 }
 
@@ -276,8 +276,9 @@ TEST(SerialDevice, TheSystemsOwnTerminalsAreNoSerialLines) {
   }
   for (const Case& c : cases) {
     const std::string seen = InSessionOf(own.SlavePath(), [&] {
-      std::string error;
-      const bool opened = SerialDevice::Open(c.name, error) != nullptr;
+      platform::LinkFailure failure;
+      const bool opened = SerialDevice::Open(c.name, failure) != nullptr;
+      const std::string& error = failure.text;
       const platform::SerialProbe probe = platform::ProbeSerialDevice(c.name);
       const bool probeRefused = probe.availability == platform::LinkFailureKind::NotSerialLine;
       return std::string(opened ? "opened" : "refused") + "|" + error + "|" +
@@ -297,12 +298,12 @@ TEST(SerialDevice, ARefusedSettingGivesTheSystemsReason) {
   PseudoTerminal pty;
   auto dev = SerialDevice::Open(pty.SlavePath());
   ASSERT_NE(dev, nullptr);
-  EXPECT_EQ(dev->LastError(), "");
+  EXPECT_EQ(dev->LastFailure().text, "");
   SerialSettings s;
   ASSERT_TRUE(dev->GetSettings(s));
   s.stopBits = platform::StopBits::OneAndAHalf;
   EXPECT_FALSE(dev->SetSettings(s));
-  EXPECT_EQ(dev->LastError(), "Invalid argument");
+  EXPECT_EQ(dev->LastFailure().text, "Invalid argument");
 }
 
 TEST(SerialDevice, AStalledWriteEndsWithinItsBound) {
@@ -319,7 +320,7 @@ TEST(SerialDevice, AStalledWriteEndsWithinItsBound) {
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
   EXPECT_LT(ms, 2000);
   EXPECT_LT(written, big.size());
-  EXPECT_EQ(dev->LastError(), "Connection timed out") << "the bound ran out";
+  EXPECT_EQ(dev->LastFailure().text, "Connection timed out") << "the bound ran out";
 }
 
 TEST(SerialDevice, AWriteToAVanishedDeviceFails) {
@@ -329,7 +330,7 @@ TEST(SerialDevice, AWriteToAVanishedDeviceFails) {
   pty.CloseMaster();
   size_t written = 0;
   EXPECT_FALSE(dev->Write("abc", 3, 1000, written));
-  EXPECT_EQ(dev->LastError(), "Input/output error");
+  EXPECT_EQ(dev->LastFailure().text, "Input/output error");
 }
 
 // Root ignores the exclusive mark, so these run the other side as an unprivileged user.

@@ -141,8 +141,8 @@ TEST_F(ConnectionModelTest, KeptConnectionsAreFreeBetweenTheToolsActions) {
   WriteSettings(SerialDisplay(5, display.SlavePath()) + "fLeaveConnect=1\r\n[VORLANCD1]\r\nfNum=6\r\nfIsComPort=0\r\n" +
                 "fHost=127.0.0.1\r\nfTCPPort=" + std::to_string(converter.Port()) + "\r\nfLeaveConnect=1\r\n");
   const auto deviceFree = [&](const char* moment) {
-    std::string error;
-    EXPECT_NE(platform::SerialDevice::Open(display.SlavePath(), error), nullptr) << moment << ": " << error;
+    platform::LinkFailure failure;
+    EXPECT_NE(platform::SerialDevice::Open(display.SlavePath(), failure), nullptr) << moment << ": " << failure.text;
   };
   auto& m = Created();
   deviceFree("after the load at creation");
