@@ -81,10 +81,9 @@ bool SocketKeepAlive(SocketHandle socket, int idleSeconds, int intervalSeconds, 
 // 0 when the socket takes nothing right now.
 long SocketSend(SocketHandle socket, const void* bytes, size_t count);
 
-// Why the last call here failed on this thread (its kind and the system's text, or only the
-// text); asked right after the failure, before anything else can change the thread's last error.
+// Why the last call here failed on this thread (its kind and the system's text); asked right
+// after the failure, before anything else can change the thread's last error.
 LinkFailure SocketLastFailure();
-std::string SocketLastError();
 // A connect or a send that ran out of time, in the system's words.
 LinkFailure SocketTimedOutFailure();
 

@@ -11,7 +11,6 @@
 #include <cerrno>
 
 #include "platform/deadline.h"
-#include "platform/system_error.h"
 
 namespace platform {
 namespace {
@@ -203,7 +202,6 @@ long SocketSend(SocketHandle socket, const void* bytes, size_t count) {
 }
 
 LinkFailure SocketLastFailure() { return SystemLinkFailure(errno); }
-std::string SocketLastError() { return SystemErrorText(errno); }
 
 LinkFailure SocketTimedOutFailure() { return SystemLinkFailure(ETIMEDOUT); }
 

@@ -10,7 +10,6 @@
 #include <mutex>
 
 #include "platform/deadline.h"
-#include "platform/system_error.h"
 
 namespace platform {
 namespace {
@@ -235,7 +234,6 @@ long SocketSend(SocketHandle socket, const void* bytes, size_t count) {
 }
 
 LinkFailure SocketLastFailure() { return SystemLinkFailure(WSAGetLastError()); }
-std::string SocketLastError() { return SystemErrorText(WSAGetLastError()); }
 
 LinkFailure SocketTimedOutFailure() { return SystemLinkFailure(WSAETIMEDOUT); }
 

@@ -72,7 +72,7 @@ TEST(SocketConnect, RefusedConnectionIsNotConnected) {
   } else {
     EXPECT_EQ(start, ConnectStart::Failed);
   }
-  EXPECT_EQ(SocketLastError(), "Connection refused") << "the system's reason, asked right after";
+  EXPECT_EQ(SocketLastFailure().text, "Connection refused") << "the system's reason, asked right after";
   EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
   SocketClose(s);
 }
@@ -92,7 +92,7 @@ TEST(SocketSend, APeerThatResetsMakesTheSendFailWithoutSignal) {
     usleep(10000);
   }
   EXPECT_EQ(r, -1);
-  const std::string reason = SocketLastError();
+  const std::string reason = SocketLastFailure().text;
   EXPECT_TRUE(reason == "Connection reset by peer" || reason == "Broken pipe") << reason;
   SocketClose(s);
 }
@@ -189,7 +189,7 @@ TEST(SocketWatchPeer, TellsWhatThePeerDidAndDropsWhatItSent) {
       const auto t0 = std::chrono::steady_clock::now();
       const PeerState state = SocketWatchPeer(connection.socket, timeoutMs);
       const auto took = std::chrono::steady_clock::now() - t0;
-      const std::string reason = state == PeerState::Failed ? SocketLastError() : "";
+      const std::string reason = state == PeerState::Failed ? SocketLastFailure().text : "";
       EXPECT_EQ(state, timeoutMs == 0 ? c.look : c.wait) << c.what << ", waiting " << timeoutMs << " ms";
       if (state == PeerState::Failed) {
         EXPECT_EQ(reason, c.reason) << c.what;
