@@ -15,7 +15,7 @@ namespace {
 
 using platform::LinkFailureKind;
 
-std::string Section(int32_t index) { return driver::DisplaySectionName(index); }
+std::string Section(int32_t index) { return driver::core::DisplaySectionName(index); }
 std::string Text(const std::string& ansi) { return platform::ansi::ToUtf8(ansi); }
 
 std::string Holders(const platform::SerialProbe& p) {
@@ -74,7 +74,8 @@ std::string Message(const DisplayVerdict& d, const Finding& f) {
     case Issue::AfterEnd:
       return Fill(Tr("never read: the driver's list of displays ends at %s, which has no usable fNum"), {Section(f.other)});
     case Issue::BeyondLimit:
-      return Fill(Tr("never read: the driver reads at most %s display sections"), {std::to_string(driver::kMaxDisplaySections)});
+      return Fill(Tr("never read: the driver reads at most %s display sections"),
+                  {std::to_string(driver::core::kMaxDisplaySections)});
     case Issue::OddName:
       return Tr("never read: the driver reads only sections named VORLANCD0, VORLANCD1 and so on, without leading zeros");
     case Issue::Replaced: {
@@ -151,7 +152,7 @@ const char* Code(const Finding& f) {
 
 std::string Connection(const DisplayVerdict& d) {
   if (!d.read) return "-";
-  const driver::DisplaySection& s = d.settings;
+  const driver::core::DisplaySection& s = d.settings;
   if (s.linkKind == settings_ini::LinkKind::Tcp) return "tcp " + Text(s.connectionName) + ":" + std::to_string(s.connectionValue);
   return "serial " + (s.connectionName.empty() ? std::string("-") : Text(s.connectionName)) + " " +
          std::to_string(s.connectionValue);
@@ -247,7 +248,7 @@ void PrintCheckJson(std::ostream& out, const std::string& settingsPath, const st
   out << ",\"displays\":[";
   for (size_t i = 0; i < verdicts.size(); ++i) {
     const DisplayVerdict& d = verdicts[i];
-    const driver::DisplaySection& s = d.settings;
+    const driver::core::DisplaySection& s = d.settings;
     out << (i ? "," : "") << "\n{\"section\":";
     JsonString(out, d.section);
     out << ",\"read\":" << (d.read ? "true" : "false") << ",\"number\":";

@@ -17,7 +17,7 @@ namespace cli {
 namespace {
 
 // The connection name comes from the file: shown, never obeyed by the terminal.
-std::string Connection(const driver::DisplaySection& s) {
+std::string Connection(const driver::core::DisplaySection& s) {
   const std::string name = PrintableText(platform::ansi::ToUtf8(s.connectionName));
   if (s.linkKind == settings_ini::LinkKind::Tcp) return "tcp " + name + ":" + std::to_string(s.connectionValue);
   return "serial " + (name.empty() ? std::string(Tr("(none)")) : name) + " " + std::to_string(s.connectionValue);
@@ -37,7 +37,7 @@ int RunList(const std::vector<std::string>& args) {
   const std::optional<platform::Profile> read = driver::core::ReadSettingsFile(path, error);
   if (!read) return Fail(path + ": " + error);
   const platform::Profile& settings = *read;
-  const auto sections = driver::ReadDisplaySections(settings);
+  const auto sections = driver::core::ReadDisplaySections(settings);
 
   std::vector<std::vector<std::string>> rows{{Tr("INDEX"), Tr("NUMBER"), Tr("MODEL"), Tr("KEEP"), Tr("CONNECTION")}};
   for (const auto& s : sections)
@@ -47,22 +47,22 @@ int RunList(const std::vector<std::string>& args) {
 
   // Say why the driver stops where it does, when later sections exist.
   const int32_t next = static_cast<int32_t>(sections.size());
-  if (next < driver::kMaxDisplaySections && settings.HasSection(driver::DisplaySectionName(next)))
+  if (next < driver::core::kMaxDisplaySections && settings.HasSection(driver::core::DisplaySectionName(next)))
     std::cerr << Fill(Tr("note: %s has no usable fNum: the driver reads no further sections"),
-                      {driver::DisplaySectionName(next)})
+                      {driver::core::DisplaySectionName(next)})
               << "\n";
-  else if (next == driver::kMaxDisplaySections && settings.HasSection(driver::DisplaySectionName(next)))
+  else if (next == driver::core::kMaxDisplaySections && settings.HasSection(driver::core::DisplaySectionName(next)))
     std::cerr << Fill(Tr("note: the driver reads at most %s display sections"),
-                      {std::to_string(driver::kMaxDisplaySections)})
+                      {std::to_string(driver::core::kMaxDisplaySections)})
               << "\n";
   for (const auto& s : sections) {
     if (s.model != 0)
       std::cerr << Fill(Tr("note: %s has model %s, which the driver does not support"),
-                        {driver::DisplaySectionName(s.index), std::to_string(s.model)})
+                        {driver::core::DisplaySectionName(s.index), std::to_string(s.model)})
                 << "\n";
-    if (s.connectionName.size() > driver::kMaxFieldLength)
+    if (s.connectionName.size() > driver::core::kMaxFieldLength)
       std::cerr << Fill(Tr("note: %s has a connection name over %s characters, which the driver leaves out"),
-                        {driver::DisplaySectionName(s.index), std::to_string(driver::kMaxFieldLength)})
+                        {driver::core::DisplaySectionName(s.index), std::to_string(driver::core::kMaxFieldLength)})
                 << "\n";
   }
   return kExitOk;

@@ -33,13 +33,14 @@ int RunSend(const std::vector<std::string>& args) {
   if (!number) return UsageError(Fill(Tr("send: \"%s\" is not a display number"), {words[0]}));
   const std::string text = platform::ansi::FromUtf8(UnescapeLineBreaks(words[1]));
 
-  driver::CDisplayTable table;
+  driver::core::CDisplayTable table;
   if (!table.LoadFrom(path, &error)) return Fail(Fill(Tr("%s: %s; nothing was sent"), {path, error}));
   // The key as the driver's gw1 makes it from a number.
   const std::string key = std::to_string(*number);
   const int32_t result = table.Send(key.c_str(), text.c_str());
-  std::cout << result << ": " << Tr(driver::ResultMeaning(result));
-  if (const driver::Display* display = table.Find(key.c_str()); result != driver::kDone && display != nullptr) {
+  std::cout << result << ": " << Tr(driver::core::ResultMeaning(result));
+  const driver::core::Display* display = table.Find(key.c_str());
+  if (result != driver::core::kDone && display != nullptr) {
     if (const platform::LinkFailure& failure = display->Failure(); !failure.text.empty()) {
       std::cout << ": " << failure.text;
       // Only a serial device is ever busy (a display with no TCP port is opened as one).

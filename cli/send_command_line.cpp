@@ -20,8 +20,8 @@ std::string UnescapeLineBreaks(const std::string& text) {
 
 int SendExitStatus(int32_t result) {
   switch (result) {
-    case driver::kDone: return kExitOk;
-    case driver::kNoSuchDisplay: return kExitNoSuchDisplay;
+    case driver::core::kDone: return kExitOk;
+    case driver::core::kNoSuchDisplay: return kExitNoSuchDisplay;
     default: return kExitFailed;
   }
 }

@@ -47,27 +47,27 @@ int64_t DisplayIndex(const std::string& section) {
 // The findings of the table's placement, as a reload places the sections (the core's own
 // placement): a section that a later one's number or name removed, one with a name too long
 // or a model other than 0 that gets no slot.
-std::vector<driver::CDisplayTable::SectionPlace> Place(std::vector<DisplayVerdict>& verdicts) {
-  std::vector<driver::DisplaySection> sections;
+std::vector<driver::core::CDisplayTable::SectionPlace> Place(std::vector<DisplayVerdict>& verdicts) {
+  std::vector<driver::core::DisplaySection> sections;
   for (const DisplayVerdict& d : verdicts) sections.push_back(d.settings);
-  std::vector<driver::CDisplayTable::SectionPlace> places = driver::CDisplayTable::PlaceSections(sections);
+  std::vector<driver::core::CDisplayTable::SectionPlace> places = driver::core::CDisplayTable::PlaceSections(sections);
   for (size_t v = 0; v < verdicts.size(); ++v) {
     DisplayVerdict& d = verdicts[v];
-    const driver::DisplaySection& s = d.settings;
+    const driver::core::DisplaySection& s = d.settings;
     for (size_t earlier : places[v].replaced) {
       Finding f = Found(Issue::Replaced, 0, s.index);
       f.byName = verdicts[earlier].number != s.number;
       verdicts[earlier].findings.push_back(f);
     }
-    if (places[v].result == driver::kUnknownModel) d.findings.push_back(Found(Issue::UnknownModel, s.model));
-    else if (places[v].result != driver::kDone)
+    if (places[v].result == driver::core::kUnknownModel) d.findings.push_back(Found(Issue::UnknownModel, s.model));
+    else if (places[v].result != driver::core::kDone)
       d.findings.push_back(Found(Issue::NameTooLong, static_cast<int64_t>(s.connectionName.size())));
   }
   return places;
 }
 
 void CheckSerial(DisplayVerdict& d, std::map<std::string, platform::SerialProbe>& probes) {
-  const driver::DisplaySection& s = d.settings;
+  const driver::core::DisplaySection& s = d.settings;
   if (s.connectionValue <= 0) d.findings.push_back(Found(Issue::NoBaudRate, s.connectionValue));
   else if (std::find(std::begin(kStandardRates), std::end(kStandardRates), s.connectionValue) == std::end(kStandardRates))
     d.findings.push_back(Found(Issue::UnusualBaudRate, s.connectionValue));
@@ -113,15 +113,15 @@ Issue ConnectIssue(platform::LinkFailureKind kind) {
 // The converters, connected to together as a reload connects (within the reload's one
 // deadline, one converter's displays in turn), and let go again.
 void Connect(const std::vector<DisplayVerdict*>& tcp) {
-  std::vector<std::unique_ptr<driver::TwoRowDisplay>> displays;
-  std::vector<driver::Display*> targets;
+  std::vector<std::unique_ptr<driver::core::TwoRowDisplay>> displays;
+  std::vector<driver::core::Display*> targets;
   for (const DisplayVerdict* d : tcp) {
-    auto display = std::make_unique<driver::TwoRowDisplay>();
+    auto display = std::make_unique<driver::core::TwoRowDisplay>();
     display->SetTcpTarget(d->settings.connectionName.c_str(), d->settings.connectionValue);
     targets.push_back(display.get());
     displays.push_back(std::move(display));
   }
-  driver::ConnectTogether(targets);
+  driver::core::ConnectTogether(targets);
   for (size_t i = 0; i < tcp.size(); ++i) {
     const platform::LinkFailure& failure = displays[i]->Failure();
     tcp[i]->connectTried = failure.kind != platform::LinkFailureKind::NotTried;
@@ -135,7 +135,7 @@ void Connect(const std::vector<DisplayVerdict*>& tcp) {
 // Sections the driver never reads, each with the reason, in file order.
 void AddUnread(const platform::Profile& settings, size_t readCount, std::vector<DisplayVerdict>& verdicts) {
   const int64_t end = static_cast<int64_t>(readCount);
-  const bool endHasSection = settings.HasSection(driver::DisplaySectionName(static_cast<int32_t>(end)));
+  const bool endHasSection = settings.HasSection(driver::core::DisplaySectionName(static_cast<int32_t>(end)));
   for (const std::string& name : settings.Sections()) {
     const int64_t index = DisplayIndex(name);
     if (index == -2 || (index >= 0 && index < end)) continue;
@@ -143,7 +143,7 @@ void AddUnread(const platform::Profile& settings, size_t readCount, std::vector<
     d.section = name;
     d.number = settings.Get(name, key::kNum.name).value_or("");
     Finding f = Found(Issue::OddName);
-    if (index >= 0 && end == driver::kMaxDisplaySections) {
+    if (index >= 0 && end == driver::core::kMaxDisplaySections) {
       f.issue = Issue::BeyondLimit;
     } else if (index == end) {
       f.issue = Issue::NoNumber;
@@ -171,7 +171,7 @@ void CheckReaders(const platform::Profile& settings, std::vector<DisplayVerdict>
   } keys[] = {{key::kNum, false},         {key::kType, false},    {key::kIsComPort, true},
               {key::kComBaudRate, false}, {key::kTCPPort, false}, {key::kLeaveConnect, true}};
   for (int i = 0; i < tool.Rows(); ++i) {
-    const std::string section = driver::DisplaySectionName(i);
+    const std::string section = driver::core::DisplaySectionName(i);
     const auto verdict = std::find_if(verdicts.begin(), verdicts.end(),
                                       [&](const DisplayVerdict& d) { return DisplayIndex(d.section) == i; });
     if (verdict == verdicts.end()) continue;
@@ -204,16 +204,16 @@ bool DisplayVerdict::ReceivesTexts() const {
 
 std::vector<DisplayVerdict> CheckSettings(const platform::Profile& settings, bool connect) {
   std::vector<DisplayVerdict> verdicts;
-  for (const driver::DisplaySection& s : driver::ReadDisplaySections(settings)) {
+  for (const driver::core::DisplaySection& s : driver::core::ReadDisplaySections(settings)) {
     DisplayVerdict d;
-    d.section = driver::DisplaySectionName(s.index);
+    d.section = driver::core::DisplaySectionName(s.index);
     d.read = true;
     d.settings = s;
     d.number = s.number;
     verdicts.push_back(std::move(d));
   }
   const size_t readCount = verdicts.size();
-  const std::vector<driver::CDisplayTable::SectionPlace> places = Place(verdicts);
+  const std::vector<driver::core::CDisplayTable::SectionPlace> places = Place(verdicts);
   // The displays in the order of the table's slots.
   std::vector<size_t> held;
   for (size_t v = 0; v < readCount; ++v)

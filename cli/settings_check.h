@@ -63,7 +63,7 @@ struct Finding {
 struct DisplayVerdict {
   std::string section;  // the name as the file spells it
   bool read = false;    // the driver reads it (then `settings` holds what it read)
-  driver::DisplaySection settings;
+  driver::core::DisplaySection settings;
   std::string number;   // fNum: as the driver keeps it, or as the file has it for a section it never reads
   bool connectTried = false;
   std::vector<Finding> findings;

@@ -22,12 +22,12 @@ constexpr char kHeldBy[] = "его держит ";
 }  // namespace
 
 std::string SendErrorText(int32_t res, int32_t numVes, settings_ini::LinkKind linkKind) {
-  if (res == driver::kDone) return {};
+  if (res == driver::core::kDone) return {};
   const std::string n = std::to_string(numVes);
   const std::string head = "; Ошибка_" + std::to_string(res);
   const std::string com = kCom;
   switch (res) {
-    case driver::kPortFailed:
+    case driver::core::kPortFailed:
       if (linkKind == settings_ini::LinkKind::Serial)
         return "Индикатор:" + n + head + ": Не возможно открыть " + com + "-порт. Убедитесь в правильности имени " +
                com + " порта, возможно, он занят другим приложением.";
@@ -57,7 +57,7 @@ std::string SendErrorText(int32_t res, int32_t numVes, settings_ini::LinkKind li
              "кнопку \"Что нужно настроить в весах\".";
     case kPriceFormat:
       return "Индикатор" + n + head + ": Ошибка в формате цены.";
-    case driver::kUnknownModel:
+    case driver::core::kUnknownModel:
       return "Индикатор: " + n + head + ": Текущий тип весов не поддерживает этой команды.";
     case kOverload:
       return "Индикатор: " + n + head + ": На весах ПЕРЕГРУЗ.";
@@ -69,7 +69,7 @@ std::string SendErrorText(int32_t res, int32_t numVes, settings_ini::LinkKind li
 std::vector<LogEntry> SendOutcomeEntries(const std::string& timestamp, int32_t res, int32_t numVes, settings_ini::LinkKind linkKind,
                                          const std::string& reason) {
   std::vector<LogEntry> entries{{timestamp, LogColor::Grey}};
-  if (res == driver::kDone) {
+  if (res == driver::core::kDone) {
     entries.push_back({kSentText, LogColor::Green});
   } else {
     entries.push_back({SendErrorText(res, numVes, linkKind), LogColor::Red});
@@ -82,8 +82,8 @@ std::string SendFailureReason(const DriverApi& driver, int32_t number, settings_
                               const std::string& comPortName) {
   if (driver.GetFailureReasonScalesDLL == nullptr) return {};
   std::array<char, 1024> buffer{};
-  if (driver.GetFailureReasonScalesDLL(number, buffer.data(), static_cast<int32_t>(buffer.size())) != driver::kDone)
-    return {};
+  const int32_t size = static_cast<int32_t>(buffer.size());
+  if (driver.GetFailureReasonScalesDLL(number, buffer.data(), size) != driver::core::kDone) return {};
   const std::string reason = platform::ansi::ToUtf8(buffer.data());
   if (reason.empty() || linkKind != settings_ini::LinkKind::Serial) return reason;
   const std::string holders =

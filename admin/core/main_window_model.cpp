@@ -261,7 +261,7 @@ void MainWindowModel::SendTestText(const std::string& text) {
   const int32_t res = admin::SendTestText(setup_.driver, r.fNum, text);
   const settings_ini::LinkKind linkKind = LinkKindOf(r);
   const std::string reason =
-      res == driver::kDone ? "" : SendFailureReason(setup_.driver, r.fNum, linkKind, r.fComPortName);
+      res == driver::core::kDone ? "" : SendFailureReason(setup_.driver, r.fNum, linkKind, r.fComPortName);
   for (const LogEntry& e : SendOutcomeEntries(TimeStampText(clock_.Now()), res, r.fNum, linkKind, reason))
     AddText(e.text, e.color);
 }

@@ -22,9 +22,3 @@ inline constexpr int32_t kEventBufferDepth = 20;
 inline constexpr int32_t kComponentTechnologyVersion = 1000;
 
 }  // namespace driver::component
-
-// displayctl, DisplayAdmin's models and onec-host still name these driver::…, without the
-// part; they go once those callers name it.
-namespace driver {
-using component::kVersionIndependentProgId;
-}  // namespace driver

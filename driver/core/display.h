@@ -84,10 +84,3 @@ class Display {
 };
 
 }  // namespace driver::core
-
-// displayctl, DisplayAdmin's models and onec-host still name these driver::…, without the
-// part; they go once those callers name it.
-namespace driver {
-using core::Display;
-using core::kMaxFieldLength;
-}  // namespace driver

@@ -14,10 +14,3 @@ namespace driver::core {
 void ConnectTogether(const std::vector<Display*>& displays);
 
 }  // namespace driver::core
-
-// displayctl, DisplayAdmin's models and onec-host still name these driver::…, without the
-// part; they go once those callers name it.
-namespace driver {
-using core::ConnectTogether;
-using link::kReloadDeadlinePassed;
-}  // namespace driver

@@ -37,12 +37,3 @@ std::vector<DisplaySection> ReadDisplaySections(const platform::Profile& setting
 std::optional<platform::Profile> ReadSettingsFile(const std::string& path, std::string& error);
 
 }  // namespace driver::core
-
-// displayctl, DisplayAdmin's models and onec-host still name these driver::…, without the
-// part; they go once those callers name it.
-namespace driver {
-using core::DisplaySection;
-using core::DisplaySectionName;
-using core::ReadDisplaySections;
-using core::kMaxDisplaySections;
-}  // namespace driver

@@ -80,9 +80,3 @@ class CDisplayTable {
 };
 
 }  // namespace driver::core
-
-// displayctl, DisplayAdmin's models and onec-host still name these driver::…, without the
-// part; they go once those callers name it.
-namespace driver {
-using core::CDisplayTable;
-}  // namespace driver

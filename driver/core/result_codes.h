@@ -37,14 +37,3 @@ constexpr const char* ResultMeaning(int32_t code) {
   return "unknown result";
 }
 }  // namespace driver::core
-
-// displayctl, DisplayAdmin's models and onec-host still name these driver::…, without the
-// part; they go once those callers name it.
-namespace driver {
-using core::kDone;
-using core::kPortFailed;
-using core::kUnknownModel;
-using core::kNoSuchDisplay;
-using core::kTableFull;
-using core::ResultMeaning;
-}  // namespace driver

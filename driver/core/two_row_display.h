@@ -13,9 +13,3 @@ class TwoRowDisplay : public Display {
 };
 
 }  // namespace driver::core
-
-// displayctl, DisplayAdmin's models and onec-host still name these driver::…, without the
-// part; they go once those callers name it.
-namespace driver {
-using core::TwoRowDisplay;
-}  // namespace driver

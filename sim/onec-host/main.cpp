@@ -217,7 +217,7 @@ int main(int argc, char** argv) {
     if (std::find(args.begin(), args.end(), "--help") == args.end() && std::find(args.begin(), args.end(), "-h") == args.end())
       return RunEquipment(args);
   }
-  std::string progId = driver::kVersionIndependentProgId;
+  std::string progId = driver::component::kVersionIndependentProgId;
   bool trace = false, english = false, skipDone = false;
   std::string nativeModule, settings;
   bool native = false, setSettings = false;
